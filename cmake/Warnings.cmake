@@ -1,0 +1,8 @@
+# Warnings for the project's own targets: drovana_warnings(target)
+function(drovana_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    endif()
+endfunction()
