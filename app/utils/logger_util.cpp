@@ -17,7 +17,9 @@
 #include <cmath>
 #include <exception>
 
-void debugPrint(const QString& line) { qDebug().noquote() << line; }
+void debugPrint(const QString& line) {
+    qDebug().noquote() << line;
+}
 
 namespace {
 
@@ -60,13 +62,27 @@ QString jsonString(const QString& s) {
     out += QLatin1Char('"');
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -285,20 +301,30 @@ LoggerUtil& LoggerUtil::instance() {
     return *logger;
 }
 
-LoggerUtil& logger() { return LoggerUtil::instance(); }
+LoggerUtil& logger() {
+    return LoggerUtil::instance();
+}
 
-LoggerUtil::LoggerUtil(QObject* parent) : QObject(parent) { _pool.setMaxThreadCount(1); }
+LoggerUtil::LoggerUtil(QObject* parent) : QObject(parent) {
+    _pool.setMaxThreadCount(1);
+}
 
-LoggerUtil::~LoggerUtil() { _pool.waitForDone(); }
+LoggerUtil::~LoggerUtil() {
+    _pool.waitForDone();
+}
 
 void LoggerUtil::setDocumentsPath(const QString& path) {
     _documentsPath = path;
     _documentsPathSet = true;
 }
 
-void LoggerUtil::setClockForTest(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+void LoggerUtil::setClockForTest(std::function<QDateTime()> clock) {
+    _clock = std::move(clock);
+}
 
-QDateTime LoggerUtil::now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
+QDateTime LoggerUtil::now() const {
+    return _clock ? _clock() : QDateTime::currentDateTime();
+}
 
 QString LoggerUtil::logFilePath(const QDate& date) const {
     return _folder + QLatin1String("/app_") + date.toString(kFileDateFormat) + QLatin1String(".log");
@@ -478,20 +504,28 @@ QString LoggerUtil::truncateResponse(const QString& response) {
 
 QString LoggerUtil::levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::info: return QStringLiteral("INFO");
-    case LogLevel::warning: return QStringLiteral("WARNING");
-    case LogLevel::error: return QStringLiteral("ERROR");
-    case LogLevel::api: return QStringLiteral("API");
+    case LogLevel::info:
+        return QStringLiteral("INFO");
+    case LogLevel::warning:
+        return QStringLiteral("WARNING");
+    case LogLevel::error:
+        return QStringLiteral("ERROR");
+    case LogLevel::api:
+        return QStringLiteral("API");
     }
     return {};
 }
 
 QString LoggerUtil::consolePrefix(LogLevel level) {
     switch (level) {
-    case LogLevel::error: return QStringLiteral("❌ ");
-    case LogLevel::warning: return QStringLiteral("\u26A0\uFE0F  ");
-    case LogLevel::api: return QStringLiteral("🌐 ");
-    case LogLevel::info: return QStringLiteral("📝 ");
+    case LogLevel::error:
+        return QStringLiteral("❌ ");
+    case LogLevel::warning:
+        return QStringLiteral("\u26A0\uFE0F  ");
+    case LogLevel::api:
+        return QStringLiteral("🌐 ");
+    case LogLevel::info:
+        return QStringLiteral("📝 ");
     }
     return {};
 }

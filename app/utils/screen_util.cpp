@@ -41,11 +41,17 @@ QString formatScaleNumber(double value) {
     return text;
 }
 
-void ScreenUtil::setRootWidget(QWidget* root) { state().root = root; }
+void ScreenUtil::setRootWidget(QWidget* root) {
+    state().root = root;
+}
 
-QWidget* ScreenUtil::rootWidget() { return state().root.data(); }
+QWidget* ScreenUtil::rootWidget() {
+    return state().root.data();
+}
 
-void ScreenUtil::setTextScaleFactorForTest(double factor) { state().testTextScale = factor; }
+void ScreenUtil::setTextScaleFactorForTest(double factor) {
+    state().testTextScale = factor;
+}
 
 const ScreenUtil& ScreenUtil::getInstance() {
     ScaleState& s = state();
@@ -87,7 +93,9 @@ void setGlobalScale(double scale) {
     state().globalScale = std::clamp(scale, kMinGlobalScale, kMaxGlobalScale);
 }
 
-double globalScale() { return state().globalScale; }
+double globalScale() {
+    return state().globalScale;
+}
 
 void resetInstance() {
     ScaleState& s = state();

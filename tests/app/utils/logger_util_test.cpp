@@ -70,12 +70,10 @@ private slots:
         QTest::newRow("chinese tag padded by characters")
             << int(LogLevel::info) << QStringLiteral("应用启动")
             << ts + QStringLiteral(" [INFO   ] [应用启动        ] 启动应用");
-        QTest::newRow("level already 7 wide")
-            << int(LogLevel::warning) << QStringLiteral("API")
-            << ts + QStringLiteral(" [WARNING] [API         ] 启动应用");
-        QTest::newRow("long tag is not cut")
-            << int(LogLevel::error) << QStringLiteral("ABCDEFGHIJKLMNO")
-            << ts + QStringLiteral(" [ERROR  ] [ABCDEFGHIJKLMNO] 启动应用");
+        QTest::newRow("level already 7 wide") << int(LogLevel::warning) << QStringLiteral("API")
+                                              << ts + QStringLiteral(" [WARNING] [API         ] 启动应用");
+        QTest::newRow("long tag is not cut") << int(LogLevel::error) << QStringLiteral("ABCDEFGHIJKLMNO")
+                                             << ts + QStringLiteral(" [ERROR  ] [ABCDEFGHIJKLMNO] 启动应用");
         QTest::newRow("emoji counts as one character")
             << int(LogLevel::api) << QStringLiteral("🚗")
             << ts + QStringLiteral(" [API    ] [🚗           ] 启动应用");
@@ -92,28 +90,28 @@ private slots:
         const LoggerUtil::LogData data{
             {QStringLiteral("step"), QStringLiteral("加载")},
             {QStringLiteral("count"), 3},
-            {QStringLiteral("nested"), QVariantMap{{QStringLiteral("b"), true},
-                                                   {QStringLiteral("a"), QVariantList{1, QStringLiteral("x\"y")}}}},
+            {QStringLiteral("nested"),
+             QVariantMap{{QStringLiteral("b"), true},
+                         {QStringLiteral("a"), QVariantList{1, QStringLiteral("x\"y")}}}},
             {QStringLiteral("empty"), QVariantMap{}},
             {QStringLiteral("none"), QVariant()},
         };
         const QString entry = LoggerUtil::formatEntry(kNoon, LogLevel::info, QStringLiteral("首页加载"),
                                                       QStringLiteral("加载"), data);
-        const QString expected = QStringLiteral(
-            "2024-03-10 12:00:00.000 [INFO   ] [首页加载        ] 加载\n"
-            "    数据: {\n"
-            "  \"step\": \"加载\",\n"
-            "  \"count\": 3,\n"
-            "  \"nested\": {\n"
-            "    \"a\": [\n"
-            "      1,\n"
-            "      \"x\\\"y\"\n"
-            "    ],\n"
-            "    \"b\": true\n"
-            "  },\n"
-            "  \"empty\": {},\n"
-            "  \"none\": null\n"
-            "}");
+        const QString expected = QStringLiteral("2024-03-10 12:00:00.000 [INFO   ] [首页加载        ] 加载\n"
+                                                "    数据: {\n"
+                                                "  \"step\": \"加载\",\n"
+                                                "  \"count\": 3,\n"
+                                                "  \"nested\": {\n"
+                                                "    \"a\": [\n"
+                                                "      1,\n"
+                                                "      \"x\\\"y\"\n"
+                                                "    ],\n"
+                                                "    \"b\": true\n"
+                                                "  },\n"
+                                                "  \"empty\": {},\n"
+                                                "  \"none\": null\n"
+                                                "}");
         QCOMPARE(entry, expected);
     }
 
@@ -137,8 +135,7 @@ private slots:
             pairs += QStringLiteral("😀");
         QTest::newRow("1000 emoji are 1000 characters") << pairs << pairs;
         QTest::newRow("pairs are never split")
-            << pairs + QStringLiteral("😀")
-            << pairs + QStringLiteral("... (截断，总长度: 1001)");
+            << pairs + QStringLiteral("😀") << pairs + QStringLiteral("... (截断，总长度: 1001)");
         QTest::newRow("empty") << QString() << QString();
     }
     void truncation() {
@@ -226,7 +223,8 @@ private slots:
         f.init();
         for (const auto& file : files)
             QCOMPARE(QFile::exists(logs + QLatin1Char('/') + QLatin1String(file.name)), file.survives);
-        QVERIFY(consoleHas(QStringLiteral("【日志系统】删除旧日志: ") + logs + QStringLiteral("/app_old.log")));
+        QVERIFY(
+            consoleHas(QStringLiteral("【日志系统】删除旧日志: ") + logs + QStringLiteral("/app_old.log")));
         QVERIFY(consoleHas(QStringLiteral("【日志系统】初始化完成，日志目录: ") + logs));
     }
 
