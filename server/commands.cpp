@@ -1,0 +1,413 @@
+#include "commands.h"
+
+#include "api_server.h"
+#include "bank_import.h"
+#include "drovana_version.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <pthread.h>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace drovana::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::set<std::string> flags;
+    bool help = false;
+
+    std::string opt(const std::string &k, const std::string &fallback = {}) const
+    {
+        auto it = options.find(k);
+        return it == options.end() ? fallback : it->second;
+    }
+};
+
+Args parse(const std::vector<std::string> &in, const std::set<std::string> &valued, const std::set<std::string> &flags)
+{
+    Args a;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const std::string &s = in[i];
+        if (s == "--help" || s == "-h") {
+            a.help = true;
+        } else if (s.rfind("--", 0) == 0) {
+            std::string key = s, value;
+            auto eq = s.find('=');
+            bool hasValue = eq != std::string::npos;
+            if (hasValue) key = s.substr(0, eq), value = s.substr(eq + 1);
+            if (valued.count(key)) {
+                if (!hasValue) {
+                    if (i + 1 >= in.size()) throw UsageError(key + " needs a value");
+                    value = in[++i];
+                }
+                a.options[key] = value;
+            } else if (flags.count(key) && !hasValue) {
+                a.flags.insert(key);
+            } else {
+                throw UsageError("unknown option " + s);
+            }
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+const char *kMainHelp = R"(drovana-server — reference question-bank server of 汀禾学车
+
+Usage: drovana-server COMMAND [options]   (COMMAND --help for details)
+
+Commands:
+  serve     answer the application's requests
+  init      create a database (optionally with the demo bank)
+  import    replace the question bank with a JSON bank file
+  user      add, lock or unlock an account
+  set       change a server setting (register_enabled 0|1)
+  publish   publish an update package for the version check
+  version   print the version
+)";
+
+std::string requireDb(const Args &a)
+{
+    std::string db = a.opt("--db");
+    if (db.empty()) throw UsageError("--db PATH is required");
+    return db;
+}
+
+fs::path dbFolder(const std::string &db)
+{
+    fs::path p = fs::absolute(db).parent_path();
+    return p;
+}
+
+std::string defaultMedia(const std::string &db) { return (dbFolder(db) / "media").string(); }
+std::string defaultPackages(const std::string &db) { return (dbFolder(db) / "packages").string(); }
+
+fs::path demoDir()
+{
+    if (const char *env = std::getenv("DROVANA_SERVER_DEMO_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::is_regular_file(exe.parent_path() / "demo" / "bank.json")) return exe.parent_path() / "demo";
+    return DROVANA_SERVER_DEMO_DIR;
+}
+
+// ---------------------------------------------------------------- serve
+int cmdServe(const std::vector<std::string> &in)
+{
+    Args a = parse(in, {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body"}, {});
+    if (a.help) {
+        std::cout << R"(Usage: drovana-server serve --db PATH [options]
+
+  --db PATH           database file (created by init)
+  --listen HOST:PORT  address to listen on (default 127.0.0.1:8787; port 0 picks a free port)
+  --media DIR         media folder served under /uploads/ (default: <db folder>/media)
+  --packages DIR      update packages served under /api/updata/ (default: <db folder>/packages)
+  --public-url URL    base address put in front of media paths (default: from the request's Host)
+  --threads N         worker threads; each keep-alive connection holds one (default 64)
+  --max-body BYTES    largest request body accepted (default 1048576)
+
+Prints "drovana-server listening on http://HOST:PORT/" once it accepts connections;
+stops cleanly on SIGINT or SIGTERM.
+)";
+        return 0;
+    }
+    ServerOptions o;
+    o.dbPath = requireDb(a);
+    checkDatabase(o.dbPath);
+    std::string listen = a.opt("--listen", "127.0.0.1:8787");
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos) throw UsageError("--listen must be HOST:PORT");
+    o.host = listen.substr(0, colon);
+    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+    auto port = parseInt(listen.substr(colon + 1));
+    if (o.host.empty() || !port || *port < 0 || *port > 65535) throw UsageError("--listen must be HOST:PORT");
+    o.port = static_cast<int>(*port);
+    o.mediaDir = a.opt("--media", defaultMedia(o.dbPath));
+    o.packagesDir = a.opt("--packages", defaultPackages(o.dbPath));
+    o.publicUrl = a.opt("--public-url");
+    while (!o.publicUrl.empty() && o.publicUrl.back() == '/') o.publicUrl.pop_back();
+    if (a.options.count("--threads")) {
+        auto n = parseInt(a.opt("--threads"));
+        if (!n || *n < 2 || *n > 1024) throw UsageError("--threads must be 2..1024");
+        o.threads = static_cast<int>(*n);
+    }
+    if (a.options.count("--max-body")) {
+        auto n = parseInt(a.opt("--max-body"));
+        if (!n || *n < 1024) throw UsageError("--max-body must be at least 1024");
+        o.maxBody = static_cast<size_t>(*n);
+    }
+
+    // Signals are taken by one thread with sigwait; every other thread keeps them blocked.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ApiServer server(o);
+    server.bank().current(); // load the bank (and fail here, not at the first request)
+    int bound = server.bind();
+    std::string shownHost = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
+    std::cout << "drovana-server listening on http://" << shownHost << ":" << bound << "/" << std::endl;
+
+    std::thread watcher([&server, set] {
+        int sig = 0;
+        sigwait(&set, &sig);
+        server.stop();
+    });
+    bool ok = server.run();
+    pthread_kill(watcher.native_handle(), SIGTERM); // wakes the watcher if run() ended by itself
+    watcher.join();
+    std::cerr << "drovana-server: stopped" << std::endl;
+    return ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- init
+void copyTree(const fs::path &from, const fs::path &to)
+{
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+int cmdInit(const std::vector<std::string> &in)
+{
+    Args a = parse(in, {"--db", "--synthetic", "--media"}, {"--demo"});
+    if (a.help) {
+        std::cout << R"(Usage: drovana-server init --db PATH [--demo] [--synthetic N] [--media DIR]
+
+Creates a new database with the four vehicle types and registration enabled.
+  --demo         load the demo bank and copy its pictures and recordings into the media folder
+  --synthetic N  add N generated questions (for benchmarks)
+  --media DIR    media folder (default: <db folder>/media)
+)";
+        return 0;
+    }
+    std::string db = requireDb(a);
+    if (fs::exists(db)) throw UsageError("database already exists: " + db + " (remove it first to start again)");
+    std::int64_t synthetic = 0;
+    if (a.options.count("--synthetic")) {
+        auto n = parseInt(a.opt("--synthetic"));
+        if (!n || *n < 0 || *n > 10000000) throw UsageError("--synthetic must be a number of questions");
+        synthetic = *n;
+    }
+    fs::create_directories(dbFolder(db));
+    std::string media = a.opt("--media", defaultMedia(db));
+    try {
+        Connection c(db, true);
+        createSchema(c);
+        if (a.flags.count("--demo")) {
+            fs::path demo = demoDir();
+            auto sum = importBankFile(c, (demo / "bank.json").string());
+            if (fs::is_directory(demo / "media")) copyTree(demo / "media", media);
+            std::cout << "demo bank: " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, "
+                      << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli << " three-ability, " << sum.signs
+                      << " signs; media in " << media << "\n";
+        } else {
+            importBank(c, json::object());
+            fs::create_directories(media);
+        }
+        if (synthetic > 0) {
+            auto first = addSyntheticQuestions(c, synthetic);
+            std::cout << "added " << synthetic << " generated questions from id " << first << "\n";
+        }
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(db, ec); // a half-made database is worse than none
+        fs::remove(db + "-wal", ec);
+        fs::remove(db + "-shm", ec);
+        throw;
+    }
+    fs::create_directories(defaultPackages(db));
+    std::cout << "created " << db << "\n";
+    return 0;
+}
+
+// ---------------------------------------------------------------- import
+int cmdImport(const std::vector<std::string> &in)
+{
+    Args a = parse(in, {"--db"}, {});
+    if (a.help || a.positional.size() != 1) {
+        std::cout << "Usage: drovana-server import FILE.json --db PATH\n\n"
+                     "Replaces the question bank (questions, special banks, vehicle types, signs) with the\n"
+                     "contents of FILE.json; accounts, wrong books and exam logs are kept. The file is checked\n"
+                     "completely first; an error names the record and the field and changes nothing.\n"
+                     "The format is described in the README (section \"Reference server\").\n";
+        return a.help ? 0 : 2;
+    }
+    std::string db = requireDb(a);
+    checkDatabase(db);
+    Connection c(db, false);
+    auto sum = importBankFile(c, a.positional[0]);
+    std::cout << "imported " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, " << sum.zhuxiaohuifu
+              << " cancellation-recovery, " << sum.sanli << " three-ability questions, " << sum.signTypes
+              << " sign types, " << sum.signs << " signs, " << sum.categories << " vehicle types\n";
+    return 0;
+}
+
+// ---------------------------------------------------------------- user
+int cmdUser(const std::vector<std::string> &in)
+{
+    Args a = parse(in, {"--db"}, {});
+    if (a.help || a.positional.size() != 2) {
+        std::cout << "Usage: drovana-server user add NAME --db PATH     (password read from standard input)\n"
+                     "       drovana-server user lock NAME --db PATH\n"
+                     "       drovana-server user unlock NAME --db PATH\n";
+        return a.help ? 0 : 2;
+    }
+    std::string db = requireDb(a);
+    checkDatabase(db);
+    Database d(db);
+    const std::string &action = a.positional[0];
+    std::string name = trim(a.positional[1]);
+    if (action == "add") {
+        if (utf8Length(name) < 3) throw UsageError("the account name needs at least 3 characters");
+        std::string password;
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+        if (utf8Length(password) < 6) throw UsageError("the password (standard input) needs at least 6 characters");
+        try {
+            auto u = createUser(d, name, password);
+            std::cout << "added user " << u.username << " (id " << u.id << ")\n";
+        } catch (const std::invalid_argument &) {
+            throw UsageError("user already exists: " + name);
+        }
+        return 0;
+    }
+    if (action == "lock" || action == "unlock") {
+        auto u = findUserByAccount(d, name);
+        if (!u) throw UsageError("no such user: " + name);
+        setUserLocked(d, u->id, action == "lock");
+        std::cout << (action == "lock" ? "locked " : "unlocked ") << u->username << "\n";
+        return 0;
+    }
+    throw UsageError("unknown user action: " + action);
+}
+
+// ---------------------------------------------------------------- set
+int cmdSet(const std::vector<std::string> &in)
+{
+    Args a = parse(in, {"--db"}, {});
+    if (a.help || a.positional.size() != 2) {
+        std::cout << "Usage: drovana-server set register_enabled 0|1 --db PATH\n";
+        return a.help ? 0 : 2;
+    }
+    if (a.positional[0] != "register_enabled") throw UsageError("unknown setting: " + a.positional[0]);
+    if (a.positional[1] != "0" && a.positional[1] != "1") throw UsageError("register_enabled must be 0 or 1");
+    std::string db = requireDb(a);
+    checkDatabase(db);
+    Database d(db);
+    d.setSetting("register_enabled", a.positional[1]);
+    std::cout << "register_enabled = " << a.positional[1] << "\n";
+    return 0;
+}
+
+// ---------------------------------------------------------------- publish
+int cmdPublish(const std::vector<std::string> &in)
+{
+    Args a = parse(in, {"--db", "--version", "--notes", "--notes-file", "--packages"}, {"--enforce"});
+    if (a.help || a.positional.size() != 1) {
+        std::cout << R"(Usage: drovana-server publish FILE.zip --version V --db PATH [options]
+
+Copies the package into the package folder, computes its size and MD5, and records it as the
+newest version offered by the version check.
+  --version V         version of the package, e.g. 1.21.0+21
+  --notes TEXT        release notes shown to learners (or --notes-file FILE)
+  --enforce           the update is mandatory
+  --packages DIR      package folder (default: <db folder>/packages)
+)";
+        return a.help ? 0 : 2;
+    }
+    std::string db = requireDb(a);
+    checkDatabase(db);
+    std::string version = trim(a.opt("--version"));
+    if (!isValidVersion(version)) throw UsageError("--version must be a dotted version such as 1.21.0 or 1.21.0+21");
+    fs::path src = a.positional[0];
+    if (!fs::is_regular_file(src)) throw UsageError("package not found: " + src.string());
+    std::string name = src.filename().string();
+    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-+") != std::string::npos || name[0] == '.')
+        throw UsageError("package file names may use letters, digits, '.', '_', '-' and '+' only");
+    std::string notes = a.opt("--notes");
+    if (a.options.count("--notes-file")) {
+        std::ifstream nf(a.opt("--notes-file"));
+        if (!nf) throw UsageError("cannot read " + a.opt("--notes-file"));
+        std::stringstream ss;
+        ss << nf.rdbuf();
+        notes = trim(ss.str());
+    }
+    fs::path dir = a.opt("--packages", defaultPackages(db));
+    fs::create_directories(dir);
+    fs::path dest = dir / name;
+    if (!fs::exists(dest) || !fs::equivalent(src, dest)) {
+        fs::path tmp = dest;
+        tmp += ".part";
+        fs::copy_file(src, tmp, fs::copy_options::overwrite_existing);
+        fs::rename(tmp, dest);
+    }
+    auto size = static_cast<std::int64_t>(fs::file_size(dest));
+    std::string md5 = md5File(dest.string());
+    Database d(db);
+    d.conn()
+        .cached("INSERT INTO versions(version, notes, enforce, file, size, md5, published_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, version)
+        .bind(2, notes)
+        .bind(3, a.flags.count("--enforce") ? 1 : 0)
+        .bind(4, name)
+        .bind(5, size)
+        .bind(6, md5)
+        .bind(7, nowSeconds())
+        .run();
+    std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5 << ")"
+              << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
+    return 0;
+}
+} // namespace
+
+int runCommand(const std::vector<std::string> &args)
+{
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << kMainHelp;
+        return args.empty() ? 2 : 0;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    const std::string &cmd = args[0];
+    try {
+        if (cmd == "serve") return cmdServe(rest);
+        if (cmd == "init") return cmdInit(rest);
+        if (cmd == "import") return cmdImport(rest);
+        if (cmd == "user") return cmdUser(rest);
+        if (cmd == "set") return cmdSet(rest);
+        if (cmd == "publish") return cmdPublish(rest);
+        if (cmd == "version" || cmd == "--version") {
+            std::cout << "drovana-server " << DROVANA_VERSION << "\n";
+            return 0;
+        }
+        std::cerr << "drovana-server: unknown command " << cmd << "\n\n" << kMainHelp;
+        return 2;
+    } catch (const UsageError &e) {
+        std::cerr << "drovana-server " << cmd << ": " << e.what() << "\n";
+        return 2;
+    } catch (const ImportError &e) {
+        std::cerr << "drovana-server " << cmd << ": invalid bank: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception &e) {
+        std::cerr << "drovana-server " << cmd << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace drovana::server
