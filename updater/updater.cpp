@@ -52,7 +52,8 @@ bool ApplyZip(const fs::path& package, const fs::path& appDir, const std::string
     bool copied = CopyTree(*content, appDir, transaction);
     bool backupNeeded = false;
     if (!copied) {
-        platform.log("copy failed, restoring the previous files");
+        platform.log("copy failed after " + std::to_string(transaction.changeCount()) +
+                     " changes; restoring the previous files");
         if (!transaction.rollBack()) {
             // Whatever could not be put back is still in the backup; keep it for a manual repair.
             backupNeeded = true;
