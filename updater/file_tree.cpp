@@ -25,6 +25,29 @@ std::optional<fs::path> FindContentFolder(const fs::path& folder, const std::str
     return std::nullopt;
 }
 
+bool LinksStayInside(const fs::path& folder, std::string* problem) {
+    std::error_code ec;
+    fs::path root = fs::canonical(folder, ec);
+    if (ec) {
+        *problem = "cannot resolve " + PathToUtf8(folder);
+        return false;
+    }
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_symlink(ec))
+            continue;
+        std::error_code resolveError;
+        fs::path resolved = fs::weakly_canonical(it->path(), resolveError);
+        if (resolveError || !IsInsideFolder(PathToUtf8(resolved), PathToUtf8(root))) {
+            *problem = "link " + PathToUtf8(it->path()) + " leads outside the package";
+            return false;
+        }
+    }
+    if (ec)
+        *problem = "cannot list " + PathToUtf8(folder) + ": " + ec.message();
+    return !ec;
+}
+
 void DeleteTree(const fs::path& folder) {
     std::error_code ec;
     fs::file_status status = fs::symlink_status(folder, ec);

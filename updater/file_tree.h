@@ -19,6 +19,10 @@ struct RetryPolicy {
 std::optional<std::filesystem::path> FindContentFolder(const std::filesystem::path& folder,
                                                        const std::string& exe);
 
+// True when every link below folder resolves, through any further links, to a place inside it.
+// Otherwise problem names the first link that leads out (or cannot be resolved).
+bool LinksStayInside(const std::filesystem::path& folder, std::string* problem);
+
 // Removes folder and everything below it, read-only entries too. Links are removed, never
 // followed. Errors are ignored; a missing folder is fine.
 void DeleteTree(const std::filesystem::path& folder);

@@ -245,26 +245,6 @@ bool IsSafeLinkTarget(const std::string& entry, const std::string& target) {
     return resolved.is_relative() && (resolved.empty() || *resolved.begin() != "..");
 }
 
-// After unpacking, every link must resolve (through any other links) to a place inside root.
-bool LinksStayInside(const fs::path& root, std::string* problem) {
-    std::error_code ec;
-    fs::path canonicalRoot = fs::canonical(root, ec);
-    if (ec)
-        return false;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
-    for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_symlink(ec))
-            continue;
-        std::error_code resolveError;
-        fs::path resolved = fs::weakly_canonical(it->path(), resolveError);
-        if (resolveError || !IsInsideFolder(resolved.string(), canonicalRoot.string())) {
-            *problem = "link " + it->path().string() + " points outside the package";
-            return false;
-        }
-    }
-    return !ec;
-}
-
 class CurrentDirectoryGuard {
 public:
     CurrentDirectoryGuard() : _fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
@@ -437,7 +417,7 @@ public:
         std::error_code ec;
         fs::create_directories(folder, ec);
         std::string problem;
-        if (!Extract(package, folder, &problem) || !LinksStayInside(folder, &problem)) {
+        if (!Extract(package, folder, &problem)) {
             log("unpacking " + package.string() + " failed: " + problem);
             return false;
         }

@@ -41,6 +41,13 @@ bool ApplyZip(const fs::path& package, const fs::path& appDir, const std::string
         DeleteTree(extract);
         return false;
     }
+    // Links are copied as links; one that leads out of the package would lead out of the
+    // application folder too.
+    if (std::string problem; !LinksStayInside(extract, &problem)) {
+        platform.log(problem);
+        DeleteTree(extract);
+        return false;
+    }
     std::optional<fs::path> content = FindContentFolder(extract, exe);
     if (!content) {
         platform.log("the package holds no " + exe);
