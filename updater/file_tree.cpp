@@ -70,9 +70,10 @@ void DeleteTree(const fs::path& folder) {
     fs::remove(folder, ec);
 }
 
-InstallTransaction::InstallTransaction(fs::path installRoot, fs::path backupRoot, RetryPolicy retry, Logger log)
-    : _installRoot(std::move(installRoot)), _backupRoot(std::move(backupRoot)), _retry(retry), _log(std::move(log)) {
-}
+InstallTransaction::InstallTransaction(fs::path installRoot, fs::path backupRoot, RetryPolicy retry,
+                                       Logger log)
+    : _installRoot(std::move(installRoot)), _backupRoot(std::move(backupRoot)), _retry(retry),
+      _log(std::move(log)) {}
 
 void InstallTransaction::note(const std::string& text) const {
     if (_log)

@@ -34,8 +34,8 @@ class InstallTransaction {
 public:
     using Logger = std::function<void(const std::string&)>;
 
-    InstallTransaction(std::filesystem::path installRoot, std::filesystem::path backupRoot, RetryPolicy retry = {},
-                       Logger log = {});
+    InstallTransaction(std::filesystem::path installRoot, std::filesystem::path backupRoot,
+                       RetryPolicy retry = {}, Logger log = {});
 
     // Copies one file (or link) over destination, which lies below the install root, trying up to
     // the policy's number of attempts.

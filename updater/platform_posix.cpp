@@ -86,7 +86,7 @@ void AppendLog(const std::string& text) {
     std::ofstream out(*folder / "update.log", std::ios::app);
     std::time_t now = std::time(nullptr);
     char stamp[32] = {};
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     out << stamp << " [" << getpid() << "] " << text << '\n';
@@ -114,7 +114,8 @@ bool Spawn(const fs::path& program, const std::vector<std::string>& args, const 
     sigfillset(&all_signals);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
@@ -129,7 +130,8 @@ bool Spawn(const fs::path& program, const std::vector<std::string>& args, const 
 // Parent folder and escaping rules of a freedesktop entry.
 std::string DesktopFolderFromUserDirs() {
     std::string config = EnvironmentValue("XDG_CONFIG_HOME");
-    fs::path configDir = (!config.empty() && fs::path(config).is_absolute()) ? fs::path(config) : HomeFolder() / ".config";
+    fs::path configDir =
+        (!config.empty() && fs::path(config).is_absolute()) ? fs::path(config) : HomeFolder() / ".config";
     std::ifstream in(configDir / "user-dirs.dirs");
     std::string line;
     while (std::getline(in, line)) {
@@ -316,7 +318,8 @@ bool Extract(const fs::path& package, const fs::path& folder, std::string* probl
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK) {
-            *problem = archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "damaged archive";
+            *problem =
+                archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "damaged archive";
             return false;
         }
         const char* rawPath = archive_entry_pathname(entry);
@@ -342,13 +345,16 @@ bool Extract(const fs::path& package, const fs::path& folder, std::string* probl
             return false;
         }
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
-            *problem = archive_error_string(writer.get()) ? archive_error_string(writer.get()) : "cannot write";
+            *problem =
+                archive_error_string(writer.get()) ? archive_error_string(writer.get()) : "cannot write";
             return false;
         }
-        if (type == AE_IFREG && archive_entry_size(entry) > 0 && !CopyEntryData(reader.get(), writer.get(), problem))
+        if (type == AE_IFREG && archive_entry_size(entry) > 0 &&
+            !CopyEntryData(reader.get(), writer.get(), problem))
             return false;
         if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
-            *problem = archive_error_string(writer.get()) ? archive_error_string(writer.get()) : "cannot finish";
+            *problem =
+                archive_error_string(writer.get()) ? archive_error_string(writer.get()) : "cannot finish";
             return false;
         }
     }
@@ -390,8 +396,8 @@ public:
             auto deadline = std::chrono::steady_clock::now() + limit;
             int ready = 0;
             for (;;) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                  std::chrono::steady_clock::now());
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
                 ready = poll(&watch, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
                 if (ready >= 0 || errno != EINTR)
                     break;
@@ -451,8 +457,9 @@ public:
             }
         }
         // Desktops start only entries that are marked executable.
-        fs::permissions(fresh, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec,
+        fs::permissions(fresh,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
                         ec);
         fs::rename(fresh, file, ec);
         if (ec) {
@@ -463,7 +470,9 @@ public:
         return true;
     }
 
-    bool openApplication(const fs::path& exePath) override { return Spawn(exePath, {}, exePath.parent_path()); }
+    bool openApplication(const fs::path& exePath) override {
+        return Spawn(exePath, {}, exePath.parent_path());
+    }
 
     void showMessage(const std::string& text) override {
         std::cerr << "drovana update: " << text << '\n';
@@ -486,4 +495,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<Platform> CreatePlatform() { return std::make_unique<PosixPlatform>(); }
+std::unique_ptr<Platform> CreatePlatform() {
+    return std::make_unique<PosixPlatform>();
+}

@@ -44,7 +44,7 @@ void AppendLog(const std::string& text) {
     std::ofstream out(folder / L"drovana_update.log", std::ios::app);
     std::time_t now = std::time(nullptr);
     char stamp[32] = {};
-    std::tm local {};
+    std::tm local{};
     localtime_s(&local, &now);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     out << stamp << " [" << GetCurrentProcessId() << "] " << text << '\n';
@@ -52,7 +52,8 @@ void AppendLog(const std::string& text) {
 
 // Starts commandLine; hidden asks for no window at all (tar, installers). Gives the process handle
 // when wanted, else closes it.
-bool StartProcess(const std::wstring& commandLine, const fs::path& workingDirectory, bool hidden, HANDLE* process) {
+bool StartProcess(const std::wstring& commandLine, const fs::path& workingDirectory, bool hidden,
+                  HANDLE* process) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (hidden) {
@@ -62,9 +63,9 @@ bool StartProcess(const std::wstring& commandLine, const fs::path& workingDirect
     PROCESS_INFORMATION info{};
     std::wstring mutableLine = commandLine;
     std::wstring folder = workingDirectory.wstring();
-    BOOL started = CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE,
-                                  hidden ? CREATE_NO_WINDOW : 0, nullptr, folder.empty() ? nullptr : folder.c_str(),
-                                  &startup, &info);
+    BOOL started =
+        CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, hidden ? CREATE_NO_WINDOW : 0,
+                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info);
     if (!started) {
         AppendLog("CreateProcessW failed with error " + std::to_string(GetLastError()));
         return false;
@@ -88,7 +89,9 @@ bool RunHiddenAndWait(const std::wstring& commandLine, const fs::path& workingDi
     return known && exitCode == 0;
 }
 
-std::wstring Quoted(const fs::path& path) { return Wide(QuoteWindowsArgument(PathToUtf8(path))); }
+std::wstring Quoted(const fs::path& path) {
+    return Wide(QuoteWindowsArgument(PathToUtf8(path)));
+}
 
 class Win32Platform final : public Platform {
 public:
@@ -186,7 +189,8 @@ public:
     bool openApplication(const fs::path& exePath) override {
         std::wstring file = exePath.wstring();
         std::wstring folder = exePath.parent_path().wstring();
-        HINSTANCE result = ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
+        HINSTANCE result =
+            ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
         return reinterpret_cast<INT_PTR>(result) > 32;
     }
 
@@ -201,4 +205,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<Platform> CreatePlatform() { return std::make_unique<Win32Platform>(); }
+std::unique_ptr<Platform> CreatePlatform() {
+    return std::make_unique<Win32Platform>();
+}

@@ -55,7 +55,8 @@ bool ApplyZip(const fs::path& package, const fs::path& appDir, const std::string
         return false;
     }
 
-    InstallTransaction transaction(appDir, backup, retry, [&](const std::string& line) { platform.log(line); });
+    InstallTransaction transaction(appDir, backup, retry,
+                                   [&](const std::string& line) { platform.log(line); });
     bool copied = CopyTree(*content, appDir, transaction);
     bool backupNeeded = false;
     if (!copied) {
@@ -64,7 +65,8 @@ bool ApplyZip(const fs::path& package, const fs::path& appDir, const std::string
         if (!transaction.rollBack()) {
             // Whatever could not be put back is still in the backup; keep it for a manual repair.
             backupNeeded = true;
-            platform.log("some files could not be restored; their previous versions are in " + PathToUtf8(backup));
+            platform.log("some files could not be restored; their previous versions are in " +
+                         PathToUtf8(backup));
         }
     }
     DeleteTree(extract);
@@ -112,7 +114,8 @@ int RunApplyMode(const std::vector<std::string>& args, const UpdaterOptions& opt
 
 } // namespace
 
-RelaunchResult RelaunchFromTemp(const std::vector<std::string>& args, const std::string& appDir, Platform& platform) {
+RelaunchResult RelaunchFromTemp(const std::vector<std::string>& args, const std::string& appDir,
+                                Platform& platform) {
     std::string self = PathToUtf8(platform.executablePath());
     std::error_code ec;
     // The folder may be named through a link or a relative path while the executable path is
@@ -159,8 +162,8 @@ void WaitForProcess(std::uint32_t pid, Platform& platform) {
     std::this_thread::sleep_for(kSettlePause);
 }
 
-bool ApplyPackage(const std::string& package, const std::string& appDir, const std::string& exe, Platform& platform,
-                  RetryPolicy retry) {
+bool ApplyPackage(const std::string& package, const std::string& appDir, const std::string& exe,
+                  Platform& platform, RetryPolicy retry) {
     fs::path packagePath = PathFromUtf8(package);
     fs::path appPath = PathFromUtf8(appDir);
     // "/opt/drovana/" and "/opt/drovana" are the same folder; backup paths are taken relative to it.

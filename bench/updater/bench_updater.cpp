@@ -59,8 +59,9 @@ void MakePackage(const fs::path& zip, const Settings& settings) {
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     std::vector<char> buffer(static_cast<std::size_t>(settings.totalBytes / settings.files));
     for (int i = 0; i < settings.files; ++i) {
-        std::string name = i == 0 ? "drovana_portable/drovana"
-                                  : "drovana_portable/data/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".bin";
+        std::string name =
+            i == 0 ? "drovana_portable/drovana"
+                   : "drovana_portable/data/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".bin";
         for (std::size_t j = 0; j + 8 <= buffer.size(); j += 8) {
             state ^= state << 13;
             state ^= state >> 7;
@@ -96,8 +97,8 @@ double Best(int rounds, const std::function<void()>& prepare, const std::functio
 
 void Report(const char* what, double ours, double peer, double goal) {
     double ratio = ours / peer;
-    std::printf("%-34s updater %7.3f s   peer %7.3f s   ratio %5.2f   goal <= %.1f  %s\n", what, ours, peer, ratio,
-                goal, ratio <= goal ? "met" : "MISSED");
+    std::printf("%-34s updater %7.3f s   peer %7.3f s   ratio %5.2f   goal <= %.1f  %s\n", what, ours, peer,
+                ratio, goal, ratio <= goal ? "met" : "MISSED");
 }
 
 } // namespace
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     }
 
     const char* base = std::getenv("DROVANA_BENCH_DIR");
-    std::string pattern = ((base && *base) ? fs::path(base) : fs::temp_directory_path()) / "drovana-bench-XXXXXX";
+    std::string pattern =
+        ((base && *base) ? fs::path(base) : fs::temp_directory_path()) / "drovana-bench-XXXXXX";
     if (!mkdtemp(pattern.data()))
         return 2;
     fs::path root = pattern;
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
                 fs::create_directories(folder);
             };
         };
-        double extractOurs = Best(settings.rounds, fresh(ours), [&] { return platform->extractZip(zip, ours); });
+        double extractOurs =
+            Best(settings.rounds, fresh(ours), [&] { return platform->extractZip(zip, ours); });
         double extractPeer = Best(settings.rounds, fresh(peer), [&] {
             return Run({"bsdtar", "-xf", zip.string(), "-C", peer.string()}) == 0;
         });

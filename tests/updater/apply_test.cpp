@@ -162,9 +162,10 @@ TEST_F(ApplyTest, DamagedPackagesFail) {
 // user: every file replaced or added before it is put back and the folder ends byte-identical.
 TEST_F(ApplyTest, FileThatCannotBeReplacedRollsEverythingBack) {
     WriteFile(appDir / "data" / "blocker" / "inside.txt", "a folder where the package has a file");
-    std::vector<ZipEntry> entries = {File("drovana", "new app", 0755), File("version.txt", "new"),
-                                     File("data/q.json", "new questions"), File("data/blocker", "file"),
-                                     File("data/new/added.txt", "added"), File("update", "new updater", 0755)};
+    std::vector<ZipEntry> entries = {
+        File("drovana", "new app", 0755),     File("version.txt", "new"),
+        File("data/q.json", "new questions"), File("data/blocker", "file"),
+        File("data/new/added.txt", "added"),  File("update", "new updater", 0755)};
     for (int i = 0; i < 12; ++i)
         entries.push_back(File("data/extra" + std::to_string(i) + ".txt", "extra"));
     WriteZip(package, entries);
@@ -217,7 +218,8 @@ TEST(InstallTransaction, RollBackRestoresEveryChange) {
         WriteFile(source / "blocker", "file");
         auto before = Snapshot(install);
 
-        InstallTransaction transaction(install, backupRoot / "b", RetryPolicy{2, std::chrono::milliseconds(10)});
+        InstallTransaction transaction(install, backupRoot / "b",
+                                       RetryPolicy{2, std::chrono::milliseconds(10)});
         ASSERT_TRUE(transaction.installFile(source / "drovana", install / "drovana"));
         ASSERT_TRUE(transaction.installFile(source / "readonly.txt", install / "readonly.txt"));
         ASSERT_TRUE(transaction.installFile(source / "current", install / "current"));

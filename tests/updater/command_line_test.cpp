@@ -12,8 +12,8 @@ UpdaterOptions Parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ApplicationCallsAreRead) {
-    UpdaterOptions apply = Parse({"--apply", "--package", "/u/p.zip", "--wait-pid", "4242", "--app-dir", "/opt/d",
-                                  "--exe", "drovana", "--name", "汀禾学车"});
+    UpdaterOptions apply = Parse({"--apply", "--package", "/u/p.zip", "--wait-pid", "4242", "--app-dir",
+                                  "/opt/d", "--exe", "drovana", "--name", "汀禾学车"});
     EXPECT_TRUE(apply.apply);
     EXPECT_FALSE(apply.ensureShortcut);
     EXPECT_FALSE(apply.fromTemp);
@@ -64,9 +64,17 @@ TEST(CommandLine, Rules) {
 
 TEST(CommandLine, ProcessIds) {
     const std::vector<std::pair<std::string, std::uint32_t>> cases = {
-        {"1234", 1234}, {"0", 0},      {"", 0},          {"abc", 0},        {"12a", 0},
-        {"-5", 0},      {"+5", 0},     {" 7", 0},        {"2147483647", 2147483647u},
-        {"2147483648", 0}, {"99999999999999999999", 0},
+        {"1234", 1234},
+        {"0", 0},
+        {"", 0},
+        {"abc", 0},
+        {"12a", 0},
+        {"-5", 0},
+        {"+5", 0},
+        {" 7", 0},
+        {"2147483647", 2147483647u},
+        {"2147483648", 0},
+        {"99999999999999999999", 0},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ParseProcessId(text), expected) << "input: '" << text << "'";
@@ -87,14 +95,14 @@ TEST(Paths, IsInsideFolder) {
     };
     const std::vector<Case> cases = {
         {"/opt/d/update", "/opt/d", true},
-        {"/opt/d/update", "/opt/d/", true},   // trailing separator on the folder
+        {"/opt/d/update", "/opt/d/", true}, // trailing separator on the folder
         {"/opt/d/update", "/opt/d//", true},
         {"/opt/d", "/opt/d", true},
-        {"/opt/dx/update", "/opt/d", false},  // a longer name is another folder
+        {"/opt/dx/update", "/opt/d", false}, // a longer name is another folder
         {"/opt/update", "/opt/d", false},
         {"/op", "/opt/d", false},
         {"/opt/d/update", "", false},
-        {"/opt/d/update", "/", false},        // only separators: empty after trimming
+        {"/opt/d/update", "/", false}, // only separators: empty after trimming
         {"C:\\Apps\\Drovana\\update.exe", "c:\\apps\\drovana", true},
         {"C:\\Apps\\Drovana\\update.exe", "C:/Apps/Drovana/", true},
     };
@@ -115,12 +123,8 @@ TEST(CommandLine, WindowsQuoting) {
     // The relaunch passes every argument through CreateProcess; each must come back unchanged
     // from the standard argument splitter, a folder with a trailing backslash included.
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain", "\"plain\""},
-        {"with space", "\"with space\""},
-        {"C:\\App\\", "\"C:\\App\\\\\""},
-        {"a\\b", "\"a\\b\""},
-        {"say \"hi\"", "\"say \\\"hi\\\"\""},
-        {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"plain", "\"plain\""}, {"with space", "\"with space\""},     {"C:\\App\\", "\"C:\\App\\\\\""},
+        {"a\\b", "\"a\\b\""},   {"say \"hi\"", "\"say \\\"hi\\\"\""}, {"a\\\"b", "\"a\\\\\\\"b\""},
         {"", "\"\""},
     };
     for (const auto& [argument, quoted] : cases)

@@ -40,7 +40,9 @@ protected:
         WriteFile(appDir / "data" / "keep.txt", "learner file");
     }
 
-    fs::path desktopFile(const std::string& name) const { return home.home() / "Desktop" / (name + ".desktop"); }
+    fs::path desktopFile(const std::string& name) const {
+        return home.home() / "Desktop" / (name + ".desktop");
+    }
 
     ScratchHome home;
     fs::path marker;
@@ -49,7 +51,8 @@ protected:
 
 TEST_F(ProgramTest, ShortcutModeWritesADesktopEntry) {
     fs::path target = appDir / "drovana";
-    ProcessResult result = RunProcess(kUpdate, {"--ensure-shortcut", "--app", target.string(), "--name", "汀禾学车"});
+    ProcessResult result =
+        RunProcess(kUpdate, {"--ensure-shortcut", "--app", target.string(), "--name", "汀禾学车"});
     ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
 
     fs::path entry = desktopFile("汀禾学车");
@@ -63,7 +66,9 @@ TEST_F(ProgramTest, ShortcutModeWritesADesktopEntry) {
 
     // Rewritten at every call, so it follows the application when it moves.
     fs::path moved = home.root() / "moved dir" / "drovana";
-    ASSERT_EQ(RunProcess(kUpdate, {"--ensure-shortcut", "--app", moved.string(), "--name", "汀禾学车"}).exitCode, 0);
+    ASSERT_EQ(
+        RunProcess(kUpdate, {"--ensure-shortcut", "--app", moved.string(), "--name", "汀禾学车"}).exitCode,
+        0);
     EXPECT_NE(ReadFile(entry).find("Exec=\"" + moved.string() + "\"\n"), std::string::npos);
 }
 
@@ -71,8 +76,8 @@ TEST_F(ProgramTest, ShortcutFollowsTheUserDesktopFolder) {
     WriteFile(home.root() / "config" / "user-dirs.dirs",
               "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     // Characters that would turn the name into a path stay in the file name.
-    ProcessResult result =
-        RunProcess(kUpdate, {"--ensure-shortcut", "--app", (appDir / "drovana").string(), "--name", "../evil"});
+    ProcessResult result = RunProcess(
+        kUpdate, {"--ensure-shortcut", "--app", (appDir / "drovana").string(), "--name", "../evil"});
     ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
     EXPECT_TRUE(fs::exists(home.home() / "Schreibtisch" / ".._evil.desktop"));
     EXPECT_FALSE(fs::exists(home.home() / "evil.desktop"));
@@ -94,7 +99,11 @@ TEST_F(ProgramTest, ModeSelectionAndMissingArguments) {
         {"shortcut without --app", {"--ensure-shortcut", "--name", "x"}, 1, "", false},
         {"--app in the last position has no value", {"--ensure-shortcut", "--app"}, 1, "", false},
         {"apply without --app-dir", {"--apply", "--package", package}, 1, kMessageArgumentsMissing, false},
-        {"apply without --package", {"--apply", "--app-dir", appDir.string()}, 1, kMessageArgumentsMissing, false},
+        {"apply without --package",
+         {"--apply", "--app-dir", appDir.string()},
+         1,
+         kMessageArgumentsMissing,
+         false},
         {"apply with an --exe that leaves the folder",
          {"--apply", "--package", package, "--app-dir", appDir.string(), "--exe", "../drovana"},
          1,
@@ -141,10 +150,10 @@ TEST_F(ProgramTest, TwoInstanceApplyFlow) {
     ASSERT_EQ(posix_spawnp(&application, "sleep", nullptr, nullptr, sleepArgs, environ), 0);
 
     // A trailing separator on the folder still counts as the folder the updater runs from.
-    ProcessResult first = RunProcess(appDir / "update",
-                                     {"--apply", "--package", package.string(), "--wait-pid",
-                                      std::to_string(application), "--app-dir", appDir.string() + "/", "--exe",
-                                      "drovana", "--name", "汀禾学车"});
+    ProcessResult first =
+        RunProcess(appDir / "update",
+                   {"--apply", "--package", package.string(), "--wait-pid", std::to_string(application),
+                    "--app-dir", appDir.string() + "/", "--exe", "drovana", "--name", "汀禾学车"});
     ASSERT_EQ(first.exitCode, 0) << first.errorOutput;
     fs::path copy = home.workFolder() / "drovana_update";
     EXPECT_TRUE(fs::exists(copy));
@@ -174,8 +183,9 @@ TEST_F(ProgramTest, FailedApplyRestartsThePreviousVersion) {
     WriteZip(package, {File("readme.txt", "no application in here")});
     auto before = Snapshot(appDir);
 
-    ProcessResult result = RunProcess(appDir / "update", {"--apply", "--package", package.string(), "--app-dir",
-                                                          appDir.string(), "--exe", "drovana", "--from-temp"});
+    ProcessResult result =
+        RunProcess(appDir / "update", {"--apply", "--package", package.string(), "--app-dir", appDir.string(),
+                                       "--exe", "drovana", "--from-temp"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.errorOutput.find(kMessageUpdateFailed), std::string::npos) << result.errorOutput;
     ASSERT_TRUE(WaitForFile(marker, std::chrono::seconds(10)));

@@ -37,7 +37,9 @@ ScratchHome::~ScratchHome() {
 ZipEntry File(std::string path, std::string content, unsigned mode) {
     return {std::move(path), std::move(content), ZipEntry::Type::File, mode};
 }
-ZipEntry Folder(std::string path) { return {std::move(path), {}, ZipEntry::Type::Folder, 0755}; }
+ZipEntry Folder(std::string path) {
+    return {std::move(path), {}, ZipEntry::Type::Folder, 0755};
+}
 ZipEntry Link(std::string path, std::string target) {
     return {std::move(path), std::move(target), ZipEntry::Type::Link, 0777};
 }
@@ -68,7 +70,8 @@ void WriteZip(const fs::path& zip, const std::vector<ZipEntry>& entries, bool st
             break;
         }
         if (archive_write_header(writer, entry) != ARCHIVE_OK)
-            throw std::runtime_error(std::string("cannot add ") + item.path + ": " + archive_error_string(writer));
+            throw std::runtime_error(std::string("cannot add ") + item.path + ": " +
+                                     archive_error_string(writer));
         if (item.type == ZipEntry::Type::File && !item.content.empty())
             archive_write_data(writer, item.content.data(), item.content.size());
         archive_entry_free(entry);
