@@ -269,12 +269,15 @@ QCoro::Task<QByteArray> userKey(bool create) {
 } // namespace
 
 QCoro::Task<QString> SecretStore::protect(const QString& plain) {
+    // Copied before the first suspension: the caller's string may be a temporary.
+    QByteArray message = plain.toUtf8();
     if (!sodiumReady())
         co_return QString();
     const QByteArray key = co_await userKey(true);
-    if (key.size() != kKeyBytes)
+    if (key.size() != kKeyBytes) {
+        sodium_memzero(message.data(), message.size());
         co_return QString();
-    QByteArray message = plain.toUtf8();
+    }
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
