@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -72,6 +73,27 @@ void Call::okRaw(const std::string &dataJson)
 {
     res.status = 200;
     res.set_content(envelope(1, "ok", dataJson), kJsonType);
+}
+
+void Call::okShared(std::shared_ptr<const std::string> dataJson)
+{
+    res.status = 200;
+    auto head = std::make_shared<std::string>("{\"code\":1,\"msg\":\"ok\",\"time\":\"" + std::to_string(nowSeconds()) +
+                                              "\",\"data\":");
+    size_t total = head->size() + dataJson->size() + 1;
+    res.set_content_provider(total, kJsonType, [head, dataJson](size_t offset, size_t length, httplib::DataSink &sink) {
+        // The answer is head + data + "}"; write the part asked for.
+        size_t end = offset + length;
+        const std::string *parts[] = {head.get(), dataJson.get()};
+        size_t pos = 0;
+        for (auto *p : parts) {
+            size_t b = std::max(offset, pos), e = std::min(end, pos + p->size());
+            if (b < e && !sink.write(p->data() + (b - pos), e - b)) return false;
+            pos += p->size();
+        }
+        if (end > pos && !sink.write("}", 1)) return false;
+        return true;
+    });
 }
 
 ApiServer::ApiServer(ServerOptions options) : _options(std::move(options)), _db(_options.dbPath), _bank(_db)

@@ -59,6 +59,8 @@ public:
     void ok(const json &data);
     // `dataJson` is already serialized JSON.
     void okRaw(const std::string &dataJson);
+    // Same, for a large shared answer: written from the shared text without copying it.
+    void okShared(std::shared_ptr<const std::string> dataJson);
 };
 
 using Handler = std::function<void(Call &)>;

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Benchmarks drovana-server against nginx serving the same bytes as static files on loopback.
+# Usage: bench/server/run.sh [BUILD_DIR]   (default build/; needs drovana-server and
+# server_latency_qt built there). Installs nginx-light and wrk when missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build}
+server_bin="$build/server/drovana-server"
+qt_bin="$build/bench/server/server_latency_qt"
+duration=${BENCH_DURATION:-10}
+conns=50
+
+need=()
+command -v wrk >/dev/null || need+=(wrk)
+[ -x /usr/sbin/nginx ] || need+=(nginx-light)
+if [ ${#need[@]} -gt 0 ]; then
+    sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+"$server_bin" init --demo --synthetic 2000 --db "$work/bench.db" >/dev/null
+"$server_bin" serve --db "$work/bench.db" --listen 127.0.0.1:0 >"$work/server.out" 2>"$work/server.err" &
+pids+=($!)
+for _ in $(seq 1 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+port=$(sed -E 's#.*:([0-9]+)/$#\1#' "$work/server.out")
+api="http://127.0.0.1:$port"
+token=$(curl -s -d 'account=bench_user&password=bench-pass&confirmPassword=bench-pass' "$api/api/user/pcRegister" |
+    sed -E 's/.*"token":"([0-9a-f]+)".*/\1/')
+
+list_body="car=xiaoche&exam=1&mode=order&limit=200&page=1&lang=zh"
+mkdir -p "$work/www"
+curl -s -H "token: $token" -d "$list_body" "$api/api/index/flutterQuestions" >"$work/www/questions.json"
+curl -s -H "token: $token" -X POST -d "token=$token" "$api/api/user/userSession" >"$work/www/session.json"
+
+# nginx on a free loopback port, serving the captured answers as files.
+nport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat >"$work/nginx.conf" <<NGINX
+worker_processes 2;
+pid $work/nginx.pid;
+error_log $work/nginx.err;
+daemon off;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    default_type application/json;
+    keepalive_requests 100000;
+    client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
+    uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
+    server { listen 127.0.0.1:$nport; root $work/www; }
+}
+NGINX
+mkdir -p "$work/tmp"
+chmod -R a+rX "$work" # nginx's workers run as an unprivileged user
+/usr/sbin/nginx -c "$work/nginx.conf" -p "$work" &
+pids+=($!)
+for _ in $(seq 1 50); do curl -sf "http://127.0.0.1:$nport/session.json" >/dev/null && break; sleep 0.1; done
+cmp -s <(curl -s "http://127.0.0.1:$nport/questions.json") "$work/www/questions.json" || { echo "nginx does not serve the files" >&2; exit 1; }
+
+cat >"$work/list.lua" <<LUA
+wrk.method = "POST"
+wrk.body = "$list_body"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+wrk.headers["token"] = "$token"
+wrk.headers["Accept-Encoding"] = "gzip, deflate, br"
+LUA
+cat >"$work/session.lua" <<LUA
+wrk.method = "POST"
+wrk.body = "token=$token"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+wrk.headers["token"] = "$token"
+LUA
+
+# rps, p99 (ms) and error count of one wrk run
+measure() {
+    local out
+    out=$(wrk -t2 -c$conns -d"${duration}s" --latency "$@")
+    local rps p99 errs
+    rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+    p99=$(awk '$1=="99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v=v/1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v=v*1000}; print v}' <<<"$out")
+    # Socket errors (connect/read/write/timeout) and non-2xx answers, summed.
+    errs=$(awk '/Socket errors/ {gsub(",",""); n+=$4+$6+$8+$10} /Non-2xx/ {n+=$NF} END {print n+0}' <<<"$out")
+    echo "$rps $p99 $errs"
+}
+
+echo "bench/server: $(wc -c <"$work/www/questions.json") bytes per question list, ${duration}s per run, $conns connections"
+read -r s_rps s_p99 s_err < <(measure -s "$work/list.lua" "$api/api/index/flutterQuestions")
+read -r n_rps n_p99 n_err < <(measure "http://127.0.0.1:$nport/questions.json")
+read -r t_rps t_p99 t_err < <(measure -s "$work/session.lua" "$api/api/user/userSession")
+read -r m_rps m_p99 m_err < <(measure "http://127.0.0.1:$nport/session.json")
+
+ratio() { python3 -c "print(f'{$1/$2:.2f}')"; }
+printf '%-34s %10s %10s %8s\n' "" "req/s" "p99 ms" "errors"
+printf '%-34s %10s %10s %8s\n' "flutterQuestions limit 200" "$s_rps" "$s_p99" "$s_err"
+printf '%-34s %10s %10s %8s\n' "nginx, same bytes (static)" "$n_rps" "$n_p99" "$n_err"
+printf '%-34s %10s %10s %8s\n' "userSession (authenticated)" "$t_rps" "$t_p99" "$t_err"
+printf '%-34s %10s %10s %8s\n' "nginx, tiny static JSON" "$m_rps" "$m_p99" "$m_err"
+echo "ratio list/nginx:    $(ratio "$s_rps" "$n_rps") (goal >= 0.8)"
+echo "ratio session/nginx: $(ratio "$t_rps" "$m_rps") (goal >= 0.3)"
+
+if [ -x "$qt_bin" ]; then
+    q_srv=$("$qt_bin" "$api/api/user/userSession" 500 "$token" || true)
+    q_ngx=$("$qt_bin" "http://127.0.0.1:$nport/session.json" 500 || true)
+    echo "Qt client, userSession: $q_srv"
+    echo "Qt client, nginx tiny:  $q_ngx"
+    p_srv=$(sed -E 's/.*p50_ms=([0-9.]+).*/\1/' <<<"$q_srv")
+    p_ngx=$(sed -E 's/.*p50_ms=([0-9.]+).*/\1/' <<<"$q_ngx")
+    echo "Qt p50 ratio server/nginx: $(ratio "$p_srv" "$p_ngx") (goal p50 <= 2 ms and <= 3x nginx)"
+else
+    echo "server_latency_qt not built; skipping the Qt client measurement"
+fi
