@@ -1,0 +1,299 @@
+#include "app.h"
+
+#include "generated/intl/l10n.h"
+#include "pages/login_page.h"
+#include "pages/post_login_page.h"
+#include "provider/config_provider.h"
+#include "provider/user_provider.h"
+#include "services/net.h"
+#include "utils/async.h"
+#include "utils/common_util.h"
+#include "utils/fonts.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/spinner.h"
+
+#include <QCoroTimer>
+#include <QFont>
+#include <QPalette>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+
+// ---------------------------------------------------------------- DrovanaApplication
+
+DrovanaApplication::DrovanaApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("drovana"));
+    setOrganizationName(QStringLiteral("drovana"));
+    setApplicationDisplayName(QString());
+}
+
+bool DrovanaApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportGlobalError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportGlobalError(QStringLiteral("unknown exception"));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- global errors
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+bool inGlobalReport = false;
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && !inGlobalReport)
+        reportGlobalError(message);
+}
+} // namespace
+
+void installGlobalErrorHandler() {
+    setGlobalErrorSink([](const QString& errorText, const QString& stackTrace) {
+        if (inGlobalReport)
+            return;
+        inGlobalReport = true;
+        LoggerUtil::instance().error(QStringLiteral("全局错误"), errorText, errorText, stackTrace);
+        // Errors are rare and the most useful entries of a run: write them out at once.
+        LoggerUtil::instance().flush();
+        inGlobalReport = false;
+    });
+    if (!previousHandler)
+        previousHandler = qInstallMessageHandler(messageHandler);
+}
+
+// ---------------------------------------------------------------- theme
+
+namespace {
+QPalette lightPalette() {
+    // Tones of a deep-purple seeded light scheme.
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xFE, 0xF7, 0xFF));
+    p.setColor(QPalette::WindowText, QColor(0x1D, 0x1B, 0x20));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF3, 0xED, 0xF7));
+    p.setColor(QPalette::Text, QColor(0x1D, 0x1B, 0x20));
+    p.setColor(QPalette::Button, QColor(0xF3, 0xED, 0xF7));
+    p.setColor(QPalette::ButtonText, QColor(0x65, 0x55, 0x8F));
+    p.setColor(QPalette::Highlight, QColor(0x65, 0x55, 0x8F));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(0x79, 0x74, 0x7E));
+    p.setColor(QPalette::ToolTipBase, QColor(0x32, 0x2F, 0x35));
+    p.setColor(QPalette::ToolTipText, QColor(0xF5, 0xEF, 0xF7));
+    return p;
+}
+
+QPalette darkPalette() {
+    // Tones of a teal seeded dark scheme.
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x0E, 0x15, 0x14));
+    p.setColor(QPalette::WindowText, QColor(0xDD, 0xE4, 0xE2));
+    p.setColor(QPalette::Base, QColor(0x16, 0x1D, 0x1C));
+    p.setColor(QPalette::AlternateBase, QColor(0x1A, 0x21, 0x20));
+    p.setColor(QPalette::Text, QColor(0xDD, 0xE4, 0xE2));
+    p.setColor(QPalette::Button, QColor(0x24, 0x2B, 0x2A));
+    p.setColor(QPalette::ButtonText, QColor(0x82, 0xD5, 0xCC));
+    p.setColor(QPalette::Highlight, QColor(0x82, 0xD5, 0xCC));
+    p.setColor(QPalette::HighlightedText, QColor(0x00, 0x37, 0x33));
+    p.setColor(QPalette::PlaceholderText, QColor(0x89, 0x93, 0x91));
+    p.setColor(QPalette::ToolTipBase, QColor(0xDD, 0xE4, 0xE2));
+    p.setColor(QPalette::ToolTipText, QColor(0x2B, 0x32, 0x31));
+    return p;
+}
+} // namespace
+
+// ---------------------------------------------------------------- MyApp
+
+MyApp::MyApp(QWidget* parent)
+    : QWidget(parent), _userProvider(new UserProvider(this)), _configProvider(new ConfigProvider(this)),
+      _navigator(new Navigator(this)), _overlays(new OverlayHost(this)) {
+    setObjectName(QStringLiteral("appRoot"));
+    Registry::put(_userProvider);
+    Registry::put(_configProvider);
+    Navigator::setRoot(_navigator);
+    OverlayHost::setRoot(_overlays);
+    ScreenUtil::setRootWidget(_navigator);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_navigator);
+
+    QPointer<MyApp> self(this);
+    onUnauthorized = [self] {
+        if (self)
+            self->handleUnauthorized();
+        else
+            authToken.clear();
+    };
+    connect(_configProvider, &ConfigProvider::changed, this, &MyApp::_applyConfig);
+    _applyConfig();
+    _navigator->push(new SplashPage());
+}
+
+MyApp::~MyApp() {
+    onUnauthorized = nullptr;
+    Registry::remove(_userProvider);
+    Registry::remove(_configProvider);
+}
+
+void MyApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _overlays->raiseOverlays();
+}
+
+void MyApp::handleUnauthorized() {
+    try {
+        runDetached(_userProvider->logout());
+    } catch (...) {
+        authToken.clear();
+    }
+    _navigator->pushAndRemoveAll(new LoginPage(), Transition::standard);
+}
+
+void MyApp::_applyConfig() {
+    const bool dark = _configProvider->isDarkMode();
+    if (_appliedDark != int(dark)) {
+        _appliedDark = int(dark);
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+    }
+    const QString lan = _configProvider->currentLan();
+    if (_appliedLan != lan) {
+        _appliedLan = lan;
+        // The screens set right-to-left on their own Uyghur texts; the root keeps its direction.
+        const AppLocale locale = lan == QLatin1String("CN") ? AppLocale::zhCN() : AppLocale::zhUG();
+        AppLocalizationDelegate delegate;
+        if (delegate.isSupported(locale))
+            delegate.load(locale);
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+
+QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(bool)> done) {
+    QPointer<QWidget> win(window);
+    try {
+        co_await LoggerUtil::instance().init();
+        LoggerUtil::instance().info(QStringLiteral("应用启动"), QStringLiteral("应用开始初始化"));
+        installGlobalErrorHandler();
+        LoggerUtil::instance().info(QStringLiteral("应用启动"), QStringLiteral("启动应用"));
+        installFontSubstitutions();
+        QFont font(QStringLiteral("UkijTuzTom"));
+        QApplication::setFont(font);
+        Q_UNUSED(args);
+        if (!win)
+            throw std::runtime_error("the window is gone");
+        auto* root = new MyApp(win);
+        if (!win->layout()) {
+            auto* layout = new QVBoxLayout(win);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        win->layout()->addWidget(root);
+        done(true);
+    } catch (const std::exception& e) {
+        debugPrint(QStringLiteral("应用启动失败: ") + QString::fromUtf8(e.what()));
+        done(false);
+    }
+}
+
+// ---------------------------------------------------------------- SplashPage
+
+SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("splashPage"));
+    auto* layout = new QVBoxLayout(this);
+    auto* spinner = new Spinner(QColor(0x05, 0xC4, 0x71), qMax(1, int(scaleSize(30))), 4, this);
+    _spinner = spinner;
+    layout->addStretch();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addStretch();
+    runDetached(_init());
+}
+
+SplashPage::~SplashPage() = default;
+
+void SplashPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    static_cast<Spinner*>(_spinner)->setDiameter(qMax(1, int(scaleSize(30))));
+}
+
+QCoro::Task<void> SplashPage::_init() {
+    QPointer<SplashPage> self(this);
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.start(kDelayMs);
+    co_await qCoro(delay).waitForTimeout();
+    if (!self)
+        co_return;
+    try {
+        debugPrint(QStringLiteral("🟢 读取缓存语言"));
+        const QString code = getCachedLan();
+        if (!self)
+            co_return;
+        if (auto* config = Registry::find<ConfigProvider>())
+            config->updateLan(code);
+        debugPrint(QStringLiteral("🟢 当前使用的语言是：") + code);
+        S::load(code == QLatin1String("CN") ? AppLocale::zhCN() : AppLocale::zhUG());
+        debugPrint(QStringLiteral("🟢 语言表已加载"));
+    } catch (const std::exception& e) {
+        debugPrint(QStringLiteral("❌ SplashPage 初始化错误: ") + QString::fromUtf8(e.what()));
+        debugPrint(QStringLiteral("❌ 错误堆栈: (no stack)"));
+    }
+    if (self)
+        pushAndReplacePage(self, new AuthGate());
+}
+
+// ---------------------------------------------------------------- AuthGate
+
+AuthGate::AuthGate(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("authGate"));
+    auto* layout = new QStackedLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* waiting = new QWidget(this);
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    waitingLayout->addStretch();
+    waitingLayout->addWidget(new Spinner(QColor(0x67, 0x50, 0xA4), 36, 4, waiting), 0, Qt::AlignCenter);
+    waitingLayout->addStretch();
+    layout->addWidget(waiting);
+    runDetached(_initializeApp());
+}
+
+AuthGate::~AuthGate() = default;
+
+void AuthGate::_show(QWidget* page) {
+    auto* stack = static_cast<QStackedLayout*>(layout());
+    _content = page;
+    stack->addWidget(page);
+    stack->setCurrentWidget(page);
+}
+
+QCoro::Task<void> AuthGate::_initializeApp() {
+    QPointer<AuthGate> self(this);
+    bool loggedIn = false;
+    try {
+        auto* config = Registry::find<ConfigProvider>();
+        auto* users = Registry::find<UserProvider>();
+        if (!config || !users)
+            throw std::runtime_error("state holders missing");
+        config->updateLan(getCachedLan());
+        config->restoreTheme();
+        loggedIn = co_await users->restore();
+    } catch (const std::exception&) {
+        loggedIn = false;
+    }
+    if (!self)
+        co_return;
+    if (loggedIn)
+        _show(new PostLoginPage());
+    else
+        _show(new LoginPage());
+    emit decided(loggedIn);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Start-up and the app root: the long-lived state holders, the page stack with the splash screen as
+// its first page, overlays, theme and locale, and the return to the login page when the server says
+// the user is no longer signed in.
+#include <QApplication>
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class ConfigProvider;
+class Navigator;
+class OverlayHost;
+class UserProvider;
+
+// The QApplication of drovana: an exception that escapes an event handler is reported to the global
+// error handler instead of ending the program.
+class DrovanaApplication : public QApplication {
+    Q_OBJECT
+public:
+    DrovanaApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    UserProvider* userProvider() const { return _userProvider; }
+    ConfigProvider* configProvider() const { return _configProvider; }
+    Navigator* navigator() const { return _navigator; }
+    OverlayHost* overlays() const { return _overlays; }
+    // Where the update coordinator and its banner plug in.
+    QObject* upgradeCoordinator() const { return _upgradeCoordinator; }
+    void setUpgradeCoordinator(QObject* coordinator) { _upgradeCoordinator = coordinator; }
+
+    // The unauthorized handler: log out (without waiting) and show the login page alone.
+    void handleUnauthorized();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _applyConfig();
+
+    UserProvider* _userProvider;
+    ConfigProvider* _configProvider;
+    QPointer<QObject> _upgradeCoordinator;
+    Navigator* _navigator;
+    OverlayHost* _overlays;
+    QString _appliedLan;
+    int _appliedDark = -1;
+};
+
+// Installs the global error handler: errors escaping event handlers or detached tasks and Qt's
+// critical messages are logged with the tag "全局错误" and printed to the console.
+void installGlobalErrorHandler();
+
+// The start-up sequence: logger, error handler, then the app root inside `window`. `done` is called
+// with false when the application could not start.
+QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(bool)> done);
+
+// The splash screen: restores the language one second after it starts, then opens the gate.
+class SplashPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashPage(QWidget* parent = nullptr);
+    ~SplashPage() override;
+    static constexpr int kDelayMs = 1000;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QCoro::Task<void> _init();
+    QWidget* _spinner;
+};
+
+// Restores the session and shows the post-login page or the login page in its place.
+class AuthGate : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuthGate(QWidget* parent = nullptr);
+    ~AuthGate() override;
+    QWidget* content() const { return _content; }
+
+signals:
+    void decided(bool loggedIn);
+
+private:
+    QCoro::Task<void> _initializeApp();
+    void _show(QWidget* page);
+    QWidget* _content = nullptr;
+};

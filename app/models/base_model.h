@@ -1,0 +1,17 @@
+#pragma once
+// The server's answer envelope {"code", "msg", "time", "data"}.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+struct BaseModel {
+    int code = 0;
+    std::optional<QString> msg;
+    std::optional<QString> time;
+    QJsonValue data;
+
+    // Throws std::runtime_error naming the key when "code" is missing or not numeric, or when
+    // "msg" or "time" is present but neither text nor null.
+    static BaseModel fromJson(const QJsonObject& json);
+};

@@ -1,0 +1,91 @@
+#include "pages/home_placeholder_page.h"
+
+#include "pages/login_page.h"
+#include "provider/config_provider.h"
+#include "provider/user_provider.h"
+#include "utils/async.h"
+#include "utils/registry.h"
+#include "widgets/navigator.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void replaceWithLicenseDetailPage(QWidget* context) {
+    if (Navigator* nav = Navigator::of(context))
+        nav->replace(new HomePlaceholderPage(), Transition::instant);
+}
+
+HomePlaceholderPage::HomePlaceholderPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("homePlaceholderPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#homePlaceholderPage { background: #F3F6FB; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setSpacing(16);
+    auto* title = new QLabel(QStringLiteral("汀禾学车"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 30px; font-weight: bold; color: #1565C0;"));
+    layout->addWidget(title);
+    auto* note = new QLabel(QStringLiteral("首页正在建设中"), this);
+    note->setStyleSheet(QStringLiteral("font-size: 15px; color: #757575;"));
+    layout->addWidget(note);
+    layout->addSpacing(16);
+    _user = new QLabel(this);
+    _user->setObjectName(QStringLiteral("homeUser"));
+    _user->setStyleSheet(QStringLiteral("font-size: 18px; color: #1D1B20;"));
+    layout->addWidget(_user);
+    _vehicle = new QLabel(this);
+    _vehicle->setObjectName(QStringLiteral("homeVehicle"));
+    _vehicle->setStyleSheet(QStringLiteral("font-size: 18px; color: #1D1B20;"));
+    layout->addWidget(_vehicle);
+    layout->addSpacing(24);
+    auto* logoutButton = new QPushButton(QStringLiteral("退出登录"), this);
+    logoutButton->setObjectName(QStringLiteral("logoutButton"));
+    logoutButton->setIcon(QIcon(QStringLiteral(":/icons/logout.svg")));
+    logoutButton->setCursor(Qt::PointingHandCursor);
+    logoutButton->setFixedSize(160, 44);
+    logoutButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #E53935; color: white; border: none; border-radius: 10px; font-size: 16px; }"
+        "QPushButton:hover { background: #D32F2F; } QPushButton:focus { border: 2px solid #8E0000; }"));
+    layout->addWidget(logoutButton);
+    layout->addStretch();
+    connect(logoutButton, &QPushButton::clicked, this, [this] { runDetached(logout()); });
+    if (auto* users = Registry::find<UserProvider>())
+        connect(users, &UserProvider::changed, this, &HomePlaceholderPage::_refresh);
+    if (auto* config = Registry::find<ConfigProvider>())
+        connect(config, &ConfigProvider::changed, this, &HomePlaceholderPage::_refresh);
+    _refresh();
+}
+
+HomePlaceholderPage::~HomePlaceholderPage() = default;
+
+void HomePlaceholderPage::_refresh() {
+    QString name = QStringLiteral("—");
+    if (auto* users = Registry::find<UserProvider>(); users && users->userInfo()) {
+        const auto& info = *users->userInfo();
+        name = info.nickname.value_or(info.username.value_or(name));
+        if (info.username && info.nickname && *info.username != *info.nickname)
+            name += QStringLiteral("（") + *info.username + QStringLiteral("）");
+    }
+    _user->setText(QStringLiteral("当前用户：") + name);
+    QString vehicle = QStringLiteral("—");
+    if (auto* config = Registry::find<ConfigProvider>(); config && config->currentLicenseType()) {
+        const auto& type = *config->currentLicenseType();
+        vehicle = (config->isCurrentLanZH() ? type.name : type.ugName.has_value() ? type.ugName : type.name)
+                      .value_or(vehicle);
+        if (type.typeText && !type.typeText->isEmpty())
+            vehicle += QStringLiteral("  ") + *type.typeText;
+    }
+    _vehicle->setText(QStringLiteral("当前车型：") + vehicle);
+}
+
+QCoro::Task<void> HomePlaceholderPage::logout() {
+    QPointer<HomePlaceholderPage> self(this);
+    if (auto* users = Registry::find<UserProvider>())
+        co_await users->logout();
+    if (!self)
+        co_return;
+    if (Navigator* nav = Navigator::of(this))
+        nav->pushAndRemoveAll(new LoginPage(), Transition::standard);
+}

@@ -1,0 +1,91 @@
+#include "provider/config_provider.h"
+
+#include "generated/intl/l10n.h"
+#include "utils/common_util.h"
+#include "utils/logger_util.h"
+#include "utils/prefs.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <stdexcept>
+
+ConfigProvider::ConfigProvider(QObject* parent) : QObject(parent) {}
+ConfigProvider::~ConfigProvider() = default;
+
+void ConfigProvider::updateLan(const QString& code) {
+    _currentLan = code;
+    saveCachedLan(code);
+    emit changed();
+}
+
+void ConfigProvider::toggleTheme() {
+    _isDarkMode = !_isDarkMode;
+    Prefs::store().setValue(QStringLiteral("dark_mode"), _isDarkMode);
+    Prefs::store().sync();
+    emit changed();
+}
+
+void ConfigProvider::restoreTheme() {
+    _isDarkMode = Prefs::store().value(QStringLiteral("dark_mode"), false).toBool();
+    emit changed();
+}
+
+void ConfigProvider::updateCurrentLicenseType(const std::optional<ConfigItemModel>& type) {
+    _currentLicenseType = type;
+    emit changed();
+}
+
+void ConfigProvider::updateLicenseTypeList(const QList<ConfigItemModel>& list) {
+    _categories = list;
+    emit changed();
+}
+
+namespace {
+QString listText(const QList<ConfigItemModel>& list) {
+    QStringList parts;
+    for (const auto& item : list)
+        parts << QString::fromUtf8(item.toJsonBytes());
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+} // namespace
+
+QList<ConfigItemModel> readeConfigFile(const QString& path) {
+    debugPrint(QStringLiteral("读取文件路径：") + path);
+    QList<ConfigItemModel> list;
+    QFile file(path);
+    if (!file.exists())
+        return list;
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::runtime_error("invalid JSON in " + path.toStdString() + ": " + error.errorString().toStdString());
+    if (doc.isArray()) {
+        const QJsonArray array = doc.array();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (!array[i].isObject())
+                throw std::runtime_error("element " + std::to_string(i) + " is not an object");
+            list << ConfigItemModel::fromJson(array[i].toObject());
+        }
+    }
+    debugPrint(QStringLiteral("文件读取结果： ") + listText(list));
+    return list;
+}
+
+QList<ConfigItemModel> readConfigListByType(const QString& path) {
+    QList<ConfigItemModel> out;
+    for (const auto& item : readeConfigFile(path))
+        if (item.type == QStringLiteral("jiashizheng"))
+            out << item;
+    return out;
+}
+
+QString getTitleByExamFlag(int flag) {
+    static const char* const keys[] = {"info_simulated_exam", "info_loop_practice", "info_wrong_question",
+                                       "info_collection",     "random_practice",    "question_bank_selected"};
+    if (flag < 1 || flag > 6)
+        return {};
+    return S::current().text(QString::fromLatin1(keys[flag - 1]));
+}

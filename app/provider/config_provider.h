@@ -1,0 +1,53 @@
+#pragma once
+// Application-wide configuration: interface language, theme, the vehicle types offered by the
+// server and the one being studied for.
+#include "models/config_item_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <optional>
+
+class ConfigProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit ConfigProvider(QObject* parent = nullptr);
+    ~ConfigProvider() override;
+
+    QString currentLan() const { return _currentLan; }
+    QString configRoot() const { return _configRoot; }
+    const QList<ConfigItemModel>& categories() const { return _categories; }
+    const std::optional<ConfigItemModel>& currentLicenseType() const { return _currentLicenseType; }
+    bool isDarkMode() const { return _isDarkMode; }
+
+    bool isCurrentLanZH() const { return _currentLan == QLatin1String("CN"); }
+    // The server's "lang" value for question requests.
+    QString langParam() const { return isCurrentLanZH() ? QStringLiteral("zh") : QStringLiteral("ug"); }
+
+    void updateLan(const QString& code);
+    void toggleTheme();
+    void restoreTheme();
+    void updateCurrentLicenseType(const std::optional<ConfigItemModel>& type);
+    void updateLicenseTypeList(const QList<ConfigItemModel>& list);
+
+    // Test seam: where the local category file lives ("" = the drive root, as shipped).
+    void setConfigRootForTest(const QString& root) { _configRoot = root; }
+
+signals:
+    void changed();
+
+private:
+    QString _currentLan = QStringLiteral("CN");
+    QString _configRoot;
+    QList<ConfigItemModel> _categories;
+    std::optional<ConfigItemModel> _currentLicenseType;
+    bool _isDarkMode = false;
+};
+
+// Reads a JSON array of vehicle types. A missing file or a non-array gives an empty list; invalid
+// JSON or an element that is not a valid object throws std::runtime_error.
+QList<ConfigItemModel> readeConfigFile(const QString& path);
+// The entries of readeConfigFile whose type is "jiashizheng", in file order.
+QList<ConfigItemModel> readConfigListByType(const QString& path);
+// The practice title for a study flag (1 模拟考试 ... 6 精选题库); "" for other flags.
+QString getTitleByExamFlag(int flag);

@@ -1,0 +1,105 @@
+#pragma once
+// Everything shown over the pages of a window: modal dialogs over a barrier, snack bars and toasts.
+// One host per window; overlays follow the window's size.
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class DialogLayer;
+class QLabel;
+
+class OverlayHost : public QObject {
+    Q_OBJECT
+public:
+    // Overlays cover `surface` (the window's content widget).
+    explicit OverlayHost(QWidget* surface);
+    ~OverlayHost() override;
+
+    // The host of the window that holds `context` (or the application's host when none does).
+    static OverlayHost* of(QWidget* context);
+    static OverlayHost* root();
+    static void setRoot(OverlayHost* host);
+
+    QWidget* surface() const { return _surface; }
+
+    // Shows `content` modally; completes with the value it is closed with (invalid when dismissed).
+    QCoro::Task<QVariant> showDialog(QWidget* content, bool barrierDismissible, QColor barrierColor);
+    void closeAllDialogs();
+    QList<DialogLayer*> dialogs() const;
+
+    // A message bar at the bottom of the window; a new one replaces the one on screen.
+    void showSnackBar(const QString& text, int durationMs = 4000);
+    QString currentSnackBarText() const;
+    // A short message in a rounded box near the bottom.
+    void showToast(const QString& text, int durationMs = 2000);
+    QString currentToastText() const;
+
+    // Keeps other overlays (the update banner) above the page but below dialogs.
+    void raiseOverlays();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _layout();
+
+    QPointer<QWidget> _surface;
+    QList<QPointer<DialogLayer>> _dialogs;
+    QPointer<QWidget> _snackBar;
+    QPointer<QLabel> _toast;
+};
+
+// Opens a modal dialog built by `builder` over a barrier of `barrierColor`; a tap on the barrier (or
+// Escape) dismisses it when `barrierDismissible`. It scales in and out on an ease-in-out curve.
+QCoro::Task<QVariant> showCustomDialog(QWidget* context, std::function<QWidget*()> builder,
+                                       bool barrierDismissible = true,
+                                       QColor barrierColor = QColor(0, 0, 0, 138));
+// Closes the dialog that holds `inside` with `result`.
+bool closeDialog(QWidget* inside, const QVariant& result = {});
+
+// Snack bar and toast of the window that holds `context`.
+void showSnackBar(QWidget* context, const QString& text, int durationMs = 4000);
+void showToast(QWidget* context, const QString& text, int durationMs = 2000);
+
+// One modal dialog: the barrier, the content centred on it and the scale transition.
+class DialogLayer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal progress READ progress WRITE setProgress)
+public:
+    static constexpr int kTransitionMs = 200;
+
+    DialogLayer(QWidget* surface, QWidget* content, bool barrierDismissible, QColor barrierColor);
+    QWidget* content() const { return _content; }
+    bool barrierDismissible() const { return _dismissible; }
+
+    qreal progress() const { return _progress; }
+    void setProgress(qreal p);
+
+    void open();
+    // Scales out, then emits closed(result) and deletes itself.
+    void close(const QVariant& result, bool animated = true);
+    bool isClosing() const { return _closing; }
+    void relayout();
+
+signals:
+    void closed(QVariant result);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void _animateTo(qreal target, std::function<void()> done);
+
+    QWidget* _content;
+    bool _dismissible;
+    QColor _barrier;
+    qreal _progress = 0;
+    bool _closing = false;
+    QPixmap _snapshot;
+};

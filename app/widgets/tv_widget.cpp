@@ -1,0 +1,120 @@
+#include "widgets/tv_widget.h"
+
+#include "utils/logger_util.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+FrameDecoration TVWidget::defaultFocusedDecoration() { return {QColor(0xFF, 0x57, 0x22), 3, 10, Qt::transparent}; }
+FrameDecoration TVWidget::defaultNormalDecoration() { return {Qt::transparent, 3, 10, Qt::transparent}; }
+
+TVWidget::TVWidget(QWidget* child, std::function<void()> onClick, bool focusable, QWidget* parent)
+    : QWidget(parent), _child(child), _onClick(std::move(onClick)), _focusable(focusable) {
+    setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    _decoration = defaultNormalDecoration();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(_decoration.borderWidth, _decoration.borderWidth, _decoration.borderWidth,
+                               _decoration.borderWidth);
+    layout->setSpacing(0);
+    if (child)
+        layout->addWidget(child);
+}
+
+void TVWidget::setNormalDecoration(const std::optional<FrameDecoration>& d) {
+    _normalDecoration = d;
+    if (!hasFocus()) {
+        _decoration = d.value_or(defaultNormalDecoration());
+        update();
+    }
+}
+
+void TVWidget::_focusChanged(bool hasFocus) {
+    if (!_focusable)
+        return;
+    if (_onFocusChange)
+        _onFocusChange(this, hasFocus);
+    _decoration = hasFocus ? _focusedDecoration.value_or(defaultFocusedDecoration())
+                           : _normalDecoration.value_or(defaultNormalDecoration());
+    update();
+}
+
+void TVWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    _focusChanged(true);
+}
+
+void TVWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    _focusChanged(false);
+}
+
+void TVWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal half = _decoration.borderWidth / 2.0;
+    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
+    if (_decoration.background.alpha() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(r, _decoration.radius, _decoration.radius);
+        p.fillPath(path, _decoration.background);
+    }
+    if (_decoration.borderColor.alpha() > 0 && _decoration.borderWidth > 0) {
+        p.setPen(QPen(_decoration.borderColor, _decoration.borderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, _decoration.radius, _decoration.radius);
+    }
+}
+
+void TVWidget::mousePressEvent(QMouseEvent* event) {
+    _pressed = true;
+    event->accept();
+}
+
+void TVWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    const bool wasPressed = _pressed;
+    _pressed = false;
+    event->accept();
+    if (wasPressed && inside && _onClick)
+        _onClick();
+}
+
+bool TVWidget::handleRemoteKey(int code) {
+    if (!hasFocus())
+        return false;
+    switch (code) {
+    case centre:
+    case enter:
+        if (_onClick)
+            _onClick();
+        return true;
+    case up:
+        debugPrint(QStringLiteral("按下了 上"));
+        return false;
+    case down:
+        debugPrint(QStringLiteral("按下了 下"));
+        return false;
+    case left:
+        debugPrint(QStringLiteral("按下了 左"));
+        return false;
+    case right:
+        debugPrint(QStringLiteral("按下了 右"));
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TVWidget::keyPressEvent(QKeyEvent* event) {
+    debugPrint(QStringLiteral("按下了按钮事件： ") + (hasFocus() ? QStringLiteral("true") : QStringLiteral("false")) +
+               QStringLiteral(" key=") + QString::number(event->key()));
+    // Remote controls arrive as Qt::Key_Select (centre); the desktop keyboard keeps its default handling.
+    if (event->key() == Qt::Key_Select && handleRemoteKey(centre)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,248 @@
+// Account operations against an in-process server: login, registration, restore, remembered login.
+#include "coro_wait.h"
+#include "http_fixture.h"
+#include "test_env.h"
+
+#include "provider/user_provider.h"
+#include "services/net.h"
+#include "utils/app_settings.h"
+#include "utils/prefs.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QByteArray kUser = R"({"id":"12","username":"lihua","nickname":"李华","mobile":13800000000,"avatar":null})";
+}
+
+class UserProviderTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<HttpFixture> server;
+    int loginCalls = 0;
+
+    QSettings& prefs() { return Prefs::store(); }
+
+    void acceptLogin(const QByteArray& data = "{\"token\":\"tok-A\",\"userInfo\":" + kUser + "}") {
+        server->on("/api/user/pcLogin", [this, data](const RecordedRequest&) {
+            ++loginCalls;
+            return HttpFixture::envelope(1, data);
+        });
+    }
+
+private slots:
+    void initTestCase() { TestEnv::isolate(); }
+
+    void init() {
+        prefs().clear();
+        server = std::make_unique<HttpFixture>();
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        authToken.clear();
+        loginCalls = 0;
+    }
+
+    void loginStoresSessionProtected() {
+        acceptLogin();
+        UserProvider users;
+        QSignalSpy changed(&users, &UserProvider::changed);
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        QCOMPARE(authToken, QStringLiteral("tok-A"));
+        QVERIFY(users.userInfo());
+        QCOMPARE(users.userInfo()->id, std::optional<int>(12));
+        QCOMPARE(users.userInfo()->mobile, std::optional<QString>(QStringLiteral("13800000000")));
+        QVERIFY(!changed.isEmpty());
+        // Neither the token nor the password is stored in the clear.
+        const QString storedToken = prefs().value("api_token").toString();
+        const QString storedPassword = prefs().value("saved_password").toString();
+        QVERIFY(!storedToken.isEmpty() && !storedToken.contains("tok-A"));
+        QVERIFY(!storedPassword.isEmpty() && !storedPassword.contains("pa55word"));
+        QCOMPARE(prefs().value("saved_account").toString(), QStringLiteral("lihua"));
+        const RememberedLogin remembered = runTask(users.loadRememberedLogin());
+        QVERIFY(remembered.remember);
+        QCOMPARE(remembered.password, QStringLiteral("pa55word"));
+    }
+
+    void loginAnswersThatCannotSignIn_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("no token") << QByteArray(R"({"userInfo":{}})");
+        QTest::newRow("empty token") << QByteArray(R"({"token":""})");
+        QTest::newRow("not a map") << QByteArray(R"("ok")");
+    }
+
+    void loginAnswersThatCannotSignIn() {
+        QFETCH(QByteArray, data);
+        acceptLogin(data);
+        UserProvider users;
+        QVERIFY(!runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        QCOMPARE(users.errorMessage(), QStringLiteral("服务器返回的登录数据无效"));
+        QVERIFY(!users.userInfo());
+        QVERIFY(authToken.isEmpty());
+        QVERIFY(!prefs().contains("api_token"));
+        QVERIFY(!prefs().contains("saved_password"));
+    }
+
+    void loginWithoutUserInfoSignsInWithEmptyRecord() {
+        acceptLogin(R"({"token":"tok-B"})");
+        UserProvider users;
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        QVERIFY(users.userInfo());
+        QVERIFY(!users.userInfo()->username);
+    }
+
+    void rememberOffRemovesSavedLogin() {
+        acceptLogin();
+        UserProvider users;
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), false)));
+        QCOMPARE(prefs().value("remember_login").toBool(), false);
+        QVERIFY(!prefs().contains("saved_account"));
+        QVERIFY(!prefs().contains("saved_password"));
+    }
+
+    void formatError_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("transport") << -1 << "Connection refused" << "网络连接失败，请确认本机后端服务已启动";
+        QTest::newRow("account") << 0 << "Account is incorrect" << "账号不存在或填写错误";
+        QTest::newRow("password") << 0 << "Password is incorrect" << "密码错误";
+        QTest::newRow("username taken") << 0 << "Username already exist" << "账号已存在，请更换账号或直接登录";
+        QTest::newRow("nickname taken") << 0 << "Nickname already exist" << "账号已存在，请更换账号或直接登录";
+        QTest::newRow("locked") << 0 << "Account is locked" << "账号已被停用，请联系管理员";
+        QTest::newRow("sql") << 0 << "SQLSTATE[23000]: duplicate" << "服务器注册配置异常，请联系管理员";
+        QTest::newRow("other") << 0 << "Something else" << "Something else";
+    }
+
+    void formatError() {
+        QFETCH(int, code);
+        QFETCH(QString, msg);
+        QFETCH(QString, shown);
+        const HttpException e(code, msg);
+        QCOMPARE(UserProvider::_formatError(&e), shown);
+        const std::runtime_error other("boom");
+        QVERIFY(UserProvider::_formatError(&other).startsWith(QStringLiteral("无法连接服务器，请确认 ")));
+    }
+
+    void wrongPasswordIsShownInChinese() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            return HttpFixture::envelope(0, "null", R"("Password is incorrect")");
+        });
+        UserProvider users;
+        QVERIFY(!runTask(users.login(QStringLiteral("lihua"), QStringLiteral("wrong!"), true)));
+        QCOMPARE(users.errorMessage(), QStringLiteral("密码错误"));
+    }
+
+    void registrationSignsInAndRemembers() {
+        server->on("/api/user/pcRegister", [](const RecordedRequest& r) {
+            if (r.form.value("confirmPassword") != r.form.value("password"))
+                return HttpFixture::envelope(0, "null", R"("Password mismatch")");
+            return HttpFixture::envelope(1, "{\"token\":\"tok-R\",\"userInfo\":" + kUser + "}");
+        });
+        UserProvider users;
+        QVERIFY(runTask(users.registerAccount(QStringLiteral("newbie"), QStringLiteral("123456"),
+                                              QStringLiteral("123456"))));
+        QCOMPARE(prefs().value("remember_login").toBool(), true);
+        QCOMPARE(prefs().value("saved_account").toString(), QStringLiteral("newbie"));
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.back().form.keys(), QStringList({"account", "confirmPassword", "password"}));
+    }
+
+    void restoreWithAcceptedToken() {
+        acceptLogin();
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        authToken.clear();
+        server->on("/api/user/userSession", [](const RecordedRequest& r) {
+            if (r.form.value("token") != "tok-A" || r.headers.value("token") != "tok-A")
+                return HttpFixture::envelope(401, "null", R"("Please login first")");
+            return HttpFixture::envelope(1, "{\"userInfo\":" + kUser + "}");
+        });
+        loginCalls = 0;
+        UserProvider users;
+        QVERIFY(runTask(users.restore()));
+        QCOMPARE(users.userInfo()->username, std::optional<QString>(QStringLiteral("lihua")));
+        QCOMPARE(loginCalls, 0);
+    }
+
+    void restoreWithRejectedTokenFallsBackToRememberedLogin() {
+        acceptLogin();
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        authToken.clear();
+        server->on("/api/user/userSession", [](const RecordedRequest&) {
+            return HttpFixture::envelope(0, "null", R"("Token expired")");
+        });
+        loginCalls = 0;
+        UserProvider users;
+        QVERIFY(runTask(users.restore()));
+        QCOMPARE(loginCalls, 1);
+        QCOMPARE(authToken, QStringLiteral("tok-A"));
+    }
+
+    void restoreWithServerDownRemovesTokenAndTriesOnce() {
+        acceptLogin();
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        server.reset();
+        UserProvider users;
+        QVERIFY(!runTask(users.restore()));
+        QVERIFY(!prefs().contains("api_token"));
+        QVERIFY(authToken.isEmpty());
+        QVERIFY(users.errorMessage().contains(QStringLiteral("网络连接失败")));
+    }
+
+    void rememberedLoginWithoutFlagSignsIn() {
+        acceptLogin();
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        prefs().remove("api_token");
+        prefs().remove("remember_login");
+        loginCalls = 0;
+        UserProvider users;
+        QVERIFY(runTask(users.restore()));
+        QCOMPARE(loginCalls, 1);
+    }
+
+    void undecodableStoredValuesCountAsAbsent_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("not base64") << QStringLiteral("%%%not-base64%%%");
+        QTest::newRow("clear text") << QStringLiteral("pa55word");
+        QTest::newRow("foreign bytes") << QString::fromLatin1(QByteArray(64, 'x').toBase64());
+    }
+
+    void undecodableStoredValuesCountAsAbsent() {
+        QFETCH(QString, value);
+        acceptLogin();
+        prefs().setValue("api_token", value);
+        prefs().setValue("saved_account", "lihua");
+        prefs().setValue("saved_password", value);
+        UserProvider users;
+        QCOMPARE(runTask(users.loadRememberedLogin()).password, QString());
+        QVERIFY(!runTask(users.restore()));
+        QCOMPARE(loginCalls, 0);
+        QVERIFY(server->requests().empty());
+    }
+
+    void logoutKeepsRememberedLogin() {
+        acceptLogin();
+        UserProvider users;
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        runTask(users.logout());
+        QVERIFY(!users.userInfo());
+        QVERIFY(authToken.isEmpty());
+        QVERIFY(!prefs().contains("api_token"));
+        QCOMPARE(runTask(users.loadRememberedLogin()).password, QStringLiteral("pa55word"));
+    }
+};
+
+QTEST_GUILESS_MAIN(UserProviderTest)
+#include "user_provider_test.moc"

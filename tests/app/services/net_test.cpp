@@ -1,0 +1,201 @@
+// The request layer against an in-process server: token handling, envelope decoding, failures.
+#include "coro_wait.h"
+#include "http_fixture.h"
+#include "test_env.h"
+
+#include "services/net.h"
+#include "utils/app_settings.h"
+#include "utils/logger_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTest>
+
+class NetTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<HttpFixture> server;
+    int unauthorizedCalls = 0;
+
+    void useServer(const QString& url) {
+        AppSettings::setServerBaseUrl(url);
+        Net::reset();
+    }
+
+private slots:
+    void initTestCase() {
+        TestEnv::isolate();
+        LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        runTask(LoggerUtil::instance().init());
+    }
+
+    void init() {
+        server = std::make_unique<HttpFixture>();
+        useServer(server->baseUrl());
+        authToken.clear();
+        unauthorizedCalls = 0;
+        onUnauthorized = [this] { ++unauthorizedCalls; };
+    }
+
+    void cleanup() {
+        onUnauthorized = nullptr;
+        server.reset();
+    }
+
+    void publicPathWithoutTokenSendsNoToken() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"token":"abc"})");
+        });
+        const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {},
+                                                  QVariantMap{{"account", "li"}, {"password", "secret1"}}));
+        QCOMPARE(data.toObject().value("token").toString(), QStringLiteral("abc"));
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.size(), size_t(1));
+        QVERIFY(!reqs[0].headers.contains("token"));
+        QCOMPARE(reqs[0].form.keys(), QStringList({"account", "password"}));
+        QCOMPARE(reqs[0].headers.value("content-type"), QStringLiteral("application/x-www-form-urlencoded"));
+        QCOMPARE(reqs[0].headers.value("accept"), QStringLiteral("application/json"));
+    }
+
+    void protectedPathWithoutTokenSendsNothing() {
+        auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/index/flutterConfig")));
+        QVERIFY(error);
+        QCOMPARE(*error, HttpException(401, QStringLiteral("请先登录")));
+        QCOMPARE(unauthorizedCalls, 1);
+        QVERIFY(server->requests().empty());
+    }
+
+    void tokenGoesIntoHeaderAndBody() {
+        server->on("/api/index/cuoti", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
+        authToken = QStringLiteral("tok-1");
+        runTask(Net::post(QStringLiteral("/api/index/cuoti")));
+        runTask(Net::post(QStringLiteral("/api/index/cuoti"), {}, QVariantMap{{"id", 7}, {"token", "own"}}));
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.size(), size_t(2));
+        // A POST without a body carries exactly the token field.
+        QCOMPARE(reqs[0].form, (QMap<QString, QString>{{"token", "tok-1"}}));
+        QCOMPARE(reqs[0].headers.value("token"), QStringLiteral("tok-1"));
+        // The caller's own token field is kept.
+        QCOMPARE(reqs[1].form.value("token"), QStringLiteral("own"));
+        QCOMPARE(reqs[1].form.value("id"), QStringLiteral("7"));
+    }
+
+    void getSendsQueryAndNoBody() {
+        server->on("/api/pcsettingapi/checkVersion", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"hasUpdate":0})");
+        });
+        runTask(Net::get(QStringLiteral("/api/pcsettingapi/checkVersion"), {{"version", "1.20.0+20"}}));
+        const auto reqs = server->requests();
+        QCOMPARE(reqs[0].method, QStringLiteral("GET"));
+        QCOMPARE(reqs[0].query.value("version"), QStringLiteral("1.20.0+20"));
+        QVERIFY(reqs[0].body.isEmpty());
+    }
+
+    void formFieldsSurviveSpecialCharacters() {
+        server->on("/api/user/pcRegister", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
+        const QString tricky = QStringLiteral("a+b&c=d %驾考' OR 1=1 --");
+        runTask(Net::post(QStringLiteral("/api/user/pcRegister"), {}, QVariantMap{{"account", tricky}}));
+        QCOMPARE(server->requests()[0].form.value("account"), tricky);
+    }
+
+    void envelopes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("expectedCode"); // 1000 = success
+        QTest::addColumn<QString>("expectedMsg");
+        QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"1","msg":null,"data":5})") << 1000 << "";
+        QTest::newRow("code 0 without msg") << 200 << QByteArray(R"({"code":0,"data":null})") << 0
+                                            << "Unkown Exception";
+        QTest::newRow("code 0 with msg") << 200 << QByteArray(R"({"code":0,"msg":"Account is incorrect"})") << 0
+                                         << "Account is incorrect";
+        QTest::newRow("http 204") << 204 << QByteArray() << 204 << "No Content";
+        QTest::newRow("not json") << 200 << QByteArray("<html>oops</html>") << -1 << "";
+        QTest::newRow("array, not object") << 200 << QByteArray("[1,2]") << -1 << "";
+        QTest::newRow("code missing") << 200 << QByteArray(R"({"msg":"x"})") << -1 << "";
+        QTest::newRow("code not numeric") << 200 << QByteArray(R"({"code":"ok"})") << -1 << "";
+        QTest::newRow("msg not text") << 200 << QByteArray(R"({"code":0,"msg":5})") << -1 << "";
+        QTest::newRow("time not text") << 200 << QByteArray(R"({"code":1,"time":5})") << -1 << "";
+    }
+
+    void envelopes() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, expectedCode);
+        QFETCH(QString, expectedMsg);
+        server->on("/api/user/pcLogin", [=](const RecordedRequest&) {
+            FixtureReply r;
+            r.status = status;
+            r.body = body;
+            return r;
+        });
+        try {
+            const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin")));
+            QCOMPARE(expectedCode, 1000);
+            QCOMPARE(data.toInt(), 5);
+        } catch (const HttpException& e) {
+            QCOMPARE(e.errCode, expectedCode);
+            if (!expectedMsg.isEmpty())
+                QCOMPARE(e.errMsg, expectedMsg);
+            else
+                QVERIFY(!e.errMsg.isEmpty());
+        }
+    }
+
+    void http500FailsBeforeEnvelope() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(1);
+            r.status = 500;
+            return r;
+        });
+        auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
+        QVERIFY(error);
+        QCOMPARE(error->errCode, -1);
+    }
+
+    void envelope401RunsUnauthorizedHandling() {
+        server->on("/api/user/userSession", [](const RecordedRequest&) {
+            return HttpFixture::envelope(401, "null", R"("Please login first")");
+        });
+        authToken = QStringLiteral("stale");
+        auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/userSession")));
+        QVERIFY(error);
+        QCOMPARE(*error, HttpException(401, QStringLiteral("Please login first")));
+        QCOMPARE(unauthorizedCalls, 1);
+        QVERIFY(authToken.isEmpty());
+    }
+
+    void serverDownIsTransportFailure() {
+        server.reset(); // nothing listens on that port any more
+        auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
+        QVERIFY(error);
+        QCOMPARE(error->errCode, -1);
+        QVERIFY(!error->errMsg.isEmpty());
+    }
+
+    void requestsAreLoggedWithSecretsMasked() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"token":"server-token-xyz"})");
+        });
+        runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {},
+                          QVariantMap{{"account", "masker"}, {"password", "hunter22"}}));
+        LoggerUtil::instance().flush();
+        QFile log(LoggerUtil::instance().logFilePath(QDate::currentDate()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("masker")));
+        QVERIFY(!text.contains(QStringLiteral("hunter22")));
+        QVERIFY(!text.contains(QStringLiteral("server-token-xyz")));
+        QVERIFY(text.contains(QStringLiteral("成功")));
+    }
+
+    void exceptionTextAndHash() {
+        const HttpException a(0, QStringLiteral("x"));
+        QCOMPARE(a.toString(), QStringLiteral("HttpException{errCode: 0, errMsg: x}"));
+        QCOMPARE(qHash(a), qHash(0) ^ qHash(QStringLiteral("x")));
+        QVERIFY(!(a == HttpException(1, QStringLiteral("x"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(NetTest)
+#include "net_test.moc"
