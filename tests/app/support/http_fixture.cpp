@@ -56,6 +56,8 @@ HttpFixture::HttpFixture() : _impl(std::make_unique<Impl>()) {
         if (!reply.body.isEmpty() || reply.status != 204)
             res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
+    // One request per connection: a kept-alive connection would hold the stop for seconds.
+    impl->server.set_keep_alive_max_count(1);
     impl->server.Get(".*", handle);
     impl->server.Post(".*", handle);
     impl->port = impl->server.bind_to_any_port("127.0.0.1");
