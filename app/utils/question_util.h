@@ -1,0 +1,75 @@
+#pragma once
+// Loading question lists from the question-bank server for every practice mode, and the learner's
+// study records: the wrong book and the collection (server first, local copy as fall-back; writing
+// brings the server in line with the local list, then stores it) and the local exam history.
+//
+// Every function is a coroutine on the UI thread; requests inside one call go out one after another.
+// Loaders catch nothing: an HttpException or a question that does not parse reaches the caller.
+// The interface language comes from the registered ConfigProvider (Chinese when there is none).
+#include "models/config_item_model.h"
+#include "models/question_model.h"
+#include "models/question_type_model.h"
+#include "models/subject_type.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+// First page (200) of the subject's questions; the mode follows the question type tile
+// (1 danxuan, 2 panduan, 3 duoxuan, 4 pic), "random" without one.
+QCoro::Task<QuestionList> loadQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle,
+                                                              std::optional<QuestionTypeModel> qType = std::nullopt);
+// First page of 100 random questions.
+QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle);
+// Every page of one mode ("cuoti" the wrong book, "collect" the collection, ...).
+QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode);
+// The selected set (精选): one request of up to 200.
+QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle);
+// One category (类目) in order, page after page, stopping once 500 or more have arrived.
+QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu);
+// Questions for a simulated exam: type 0 gives everything the server sent; type 1, 2 or 3 gives the first
+// `count` of that type, in server order.
+QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle, int count,
+                                                           int type);
+
+// Ids of the wrong book / collection: the server's first 200, or the local list when the server cannot be
+// asked (signed out, network or server failure, malformed answer). Never throws on server trouble.
+QCoro::Task<QList<int>> getWrongQuestionList(QString lan, QString exam, int vehicleId);
+QCoro::Task<QList<int>> getCollectionList(QString lan, QString exam, int vehicleId);
+// Brings the server in line with `ids` (the local list wins), then stores `ids` locally. Never throws;
+// the local write happens whatever the server did. Saves of the same list run one after the other.
+QCoro::Task<void> saveWrongQuestionList(QString lan, QString exam, int vehicleId, QList<int> ids);
+QCoro::Task<void> saveCollectionList(QString lan, QString exam, int vehicleId, QList<int> ids);
+// Reports a finished exam to the server (a failure is ignored) and appends an entry to the local history.
+QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score, int totalScore,
+                                          bool passed, std::chrono::milliseconds duration);
+
+namespace question_util {
+inline constexpr int kPageLimit = 200;
+inline constexpr int kLeimuCap = 500;
+
+// The vehicle code sent as `car`: the vehicle type's own code, else by id (1 xiaoche, 2 huoche,
+// 3 keche, 4 motuoche, other ids as decimal text), "1" without an id.
+QString _car(const ConfigItemModel& vehicle);
+QString _car(const std::optional<ConfigItemModel>& vehicle);
+// "CN" when the interface is Chinese, "UG" otherwise.
+QString currentLan();
+// "zh" / "ug" for the server's `lang`.
+QString langParam();
+// name_LANG_exam_vehicleId, e.g. wrong_question_CN_1_1.
+QString _key(const QString& name, const QString& lan, const QString& exam, int vehicleId);
+// exam_history_exam_vehicleId (no language part).
+QString historyKey(const QString& exam, int vehicleId);
+// The stored ids under a key (texts that do not parse are skipped).
+QList<int> localIds(const QString& key);
+
+// Shared paging of the flutterQuestions loaders; `limit` is clamped into 1..200.
+QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, int limit, QString mode,
+                                 bool allPages = false);
+// The server's ids of the wrong book ("cuoti") or the collection ("collect"), first page only. Throws.
+QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId);
+// Flips the server's membership id by id until it matches `localIds`; stops silently at the first failure.
+QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId, QList<int> localIds);
+} // namespace question_util
