@@ -1,0 +1,435 @@
+#include "utils/upgrade_installer_io.h"
+
+#include "platform/app_process.h"
+#include "utils/app_settings.h"
+#include "utils/logger_util.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <sodium.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+constexpr qint64 kChunk = 1 << 20;         // socket buffer cap and unit of work per event
+constexpr qint64 kHashSlice = 4 << 20;     // re-hashing a file on disk yields to the UI after each slice
+
+UpgradeIo::Timeouts& timeoutSlot() {
+    static UpgradeIo::Timeouts t;
+    return t;
+}
+
+QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
+
+// Feeds the first `length` bytes of `path` (all of it when -1) into `digest`, yielding between
+// slices so a large package never freezes the window. False when the file cannot be read.
+QCoro::Task<bool> hashFile(QString path, qint64 length, PackageDigest* digest) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return false;
+    if (length < 0)
+        length = file.size();
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 done = 0, sinceYield = 0;
+    while (done < length) {
+        const qint64 n = file.read(buffer.data(), qMin<qint64>(kChunk, length - done));
+        if (n <= 0)
+            co_return false;
+        digest->addData(buffer.constData(), n);
+        done += n;
+        sinceYield += n;
+        if (sinceYield >= kHashSlice) {
+            sinceYield = 0;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+    }
+    co_return true;
+}
+
+bool removeIfExists(const QString& path) { return !QFileInfo::exists(path) || QFile::remove(path); }
+
+struct DownloadResult {
+    QString error;       // empty on success
+    qint64 appended = 0; // bytes written by this try
+};
+
+// One GET of `url` from `offset` into `path`. See downloadInstallerFile for the rules.
+QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url, QString path, qint64 offset,
+                                         PackageDigest* digest, std::function<void(double)> onProgress) {
+    DownloadResult result;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutSlot().receiveMs);
+    if (offset > 0)
+        request.setRawHeader("range", "bytes=" + QByteArray::number(offset) + "-");
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(client->get(request),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    // Without a cap Qt keeps reading the socket into memory as fast as it can.
+    reply->setReadBufferSize(kChunk);
+
+    QFile file(path);
+    bool headersChecked = false;
+    bool headersSeen = false;
+    qint64 total = -1, received = 0;
+    QString error;
+    QNetworkReply* r = reply.get();
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, r, [&] {
+        if (!headersSeen && error.isEmpty()) {
+            error = QStringLiteral("connect timed out");
+            r->abort();
+        }
+    });
+    connectTimer.start(timeoutSlot().connectMs);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
+        headersSeen = true;
+        connectTimer.stop();
+    });
+
+    auto fail = [&](const QString& why) {
+        if (error.isEmpty())
+            error = why;
+        r->abort();
+    };
+
+    // Status and headers are checked before a single byte reaches the file.
+    auto checkHeaders = [&]() -> bool {
+        if (headersChecked)
+            return true;
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 200 && status != 206) {
+            fail(QStringLiteral("HTTP status %1").arg(status));
+            return false;
+        }
+        if (offset > 0 && status != 206) {
+            // The server ignored the range and sends the whole package: start over.
+            debugPrint(QStringLiteral("服务器未按范围返回，重新下载整个安装包"));
+            offset = 0;
+            digest->reset();
+        }
+        if (offset > 0) {
+            const QByteArray range = r->rawHeader("Content-Range");
+            if (!range.isEmpty() && !range.startsWith("bytes " + QByteArray::number(offset) + "-")) {
+                fail(QStringLiteral("unexpected Content-Range ") + QString::fromLatin1(range));
+                return false;
+            }
+        }
+        bool ok = false;
+        const qint64 length = r->rawHeader("Content-Length").toLongLong(&ok);
+        total = ok ? length : -1;
+        if (!file.open(offset == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate)
+                                   : (QIODevice::WriteOnly | QIODevice::Append))) {
+            fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+            return false;
+        }
+        headersChecked = true;
+        return true;
+    };
+
+    auto drain = [&] {
+        if (!error.isEmpty() || !checkHeaders())
+            return;
+        bool any = false;
+        while (r->bytesAvailable() > 0) {
+            const QByteArray chunk = r->read(kChunk);
+            if (chunk.isEmpty())
+                break;
+            if (file.write(chunk) != chunk.size()) {
+                fail(QStringLiteral("write failed: ") + file.errorString());
+                return;
+            }
+            digest->addData(chunk.constData(), chunk.size());
+            received += chunk.size();
+            result.appended += chunk.size();
+            any = true;
+        }
+        if (any && onProgress) {
+            if (total < 1)
+                onProgress(0.5);
+            else
+                onProgress(qBound(0.0, double(offset + received) / double(offset + total), 1.0));
+        }
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, r, drain);
+
+    if (!r->isFinished())
+        co_await qCoro(r, &QNetworkReply::finished);
+    connectTimer.stop();
+    if (error.isEmpty() && r->error() == QNetworkReply::NoError)
+        drain();
+    if (error.isEmpty() && r->error() != QNetworkReply::NoError) {
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        error = status != 0 && status != 200 && status != 206 ? QStringLiteral("HTTP status %1").arg(status)
+                                                              : r->errorString();
+    }
+    if (error.isEmpty() && !headersChecked)
+        checkHeaders(); // an empty body
+    if (error.isEmpty() && total >= 0 && received != total)
+        error = QStringLiteral("connection closed after %1 of %2 bytes").arg(received).arg(total);
+    if (file.isOpen()) {
+        if (!file.flush() && error.isEmpty())
+            error = QStringLiteral("write failed: ") + file.errorString();
+        file.close();
+    }
+    result.error = error;
+    co_return result;
+}
+} // namespace
+
+// ---------------------------------------------------------------- digest
+
+struct PackageDigest::SignState {
+    crypto_sign_state state;
+};
+
+PackageDigest::PackageDigest(bool withSignature)
+    : _md5(QCryptographicHash::Md5), _withSignature(withSignature) {
+    if (_withSignature && sodium_init() < 0)
+        _withSignature = true; // verification then fails closed below; never silently skipped
+    reset();
+}
+
+PackageDigest::~PackageDigest() = default;
+
+void PackageDigest::reset() {
+    _md5.reset();
+    _sign.reset();
+    if (_withSignature) {
+        _sign = std::make_unique<SignState>();
+        crypto_sign_init(&_sign->state);
+    }
+}
+
+void PackageDigest::addData(const char* data, qsizetype size) {
+    _md5.addData(QByteArrayView(data, size));
+    if (_sign)
+        crypto_sign_update(&_sign->state, reinterpret_cast<const unsigned char*>(data),
+                           static_cast<unsigned long long>(size));
+}
+
+QString PackageDigest::verify(const PackageExpectation& expected) {
+    const QString md5 = expected.md5.trimmed();
+    // A package without a digest is never trusted: the updater would run whatever arrived.
+    if (md5.isEmpty())
+        return QStringLiteral("no md5 for the package");
+    const QString actual = QString::fromLatin1(_md5.result().toHex());
+    if (actual.compare(md5, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("md5 mismatch: expected %1, got %2").arg(md5, actual);
+    if (!_withSignature)
+        return {};
+    QString keyError;
+    const QByteArray key = updatePublicKey(&keyError);
+    if (key.isEmpty())
+        return keyError.isEmpty() ? QStringLiteral("no update public key") : keyError;
+    const QByteArray signature = QByteArray::fromBase64(expected.signature.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (expected.signature.trimmed().isEmpty())
+        return QStringLiteral("package signature missing");
+    if (signature.size() != crypto_sign_BYTES)
+        return QStringLiteral("package signature malformed");
+    if (crypto_sign_final_verify(&_sign->state, reinterpret_cast<const unsigned char*>(signature.constData()),
+                                 reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+        return QStringLiteral("package signature does not verify");
+    return {};
+}
+
+QByteArray updatePublicKey(QString* error) {
+    const QString text = AppSettings::value(QStringLiteral("update/public_key")).trimmed();
+    if (text.isEmpty())
+        return {};
+    const QByteArray key = QByteArray::fromBase64(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (key.size() != crypto_sign_PUBLICKEYBYTES) {
+        if (error)
+            *error = QStringLiteral("update/public_key is not a base64 Ed25519 public key");
+        return {};
+    }
+    return key;
+}
+
+namespace {
+// Whether packages must carry a signature. A configured but broken key counts as configured, so a typo
+// in the settings never turns the check off.
+bool signatureRequired() { return !AppSettings::value(QStringLiteral("update/public_key")).trimmed().isEmpty(); }
+} // namespace
+
+// ---------------------------------------------------------------- paths
+
+void UpgradeIo::setTimeouts(Timeouts t) { timeoutSlot() = t; }
+UpgradeIo::Timeouts UpgradeIo::timeouts() { return timeoutSlot(); }
+
+QString upgradeFolder(const QString& version) {
+    return AppProcess::join(AppProcess::join(AppProcess::appDataFolder(), QStringLiteral("tmp_upgrade")), version);
+}
+
+QString installerSavePath(const QString& url, const QString& version) {
+    QString name = QStringLiteral("drovana_portable_") + version + QStringLiteral(".zip");
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (parsed.isValid()) {
+        const QStringList segments = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        // Only a plain file name may come from the server: no way out of the upgrade folder.
+        if (!segments.isEmpty() && segments.last().contains(QLatin1Char('.')) && segments.last() != QLatin1String("..") &&
+            !segments.last().contains(QLatin1Char('\\')))
+            name = segments.last();
+    }
+    return AppProcess::join(upgradeFolder(version), name);
+}
+
+QString completionMarkerPath(const QString& packagePath) { return packagePath + QStringLiteral(".complete"); }
+
+// ---------------------------------------------------------------- existing package
+
+QCoro::Task<std::optional<QString>> existingCompleteInstaller(QString url, QString version,
+                                                               PackageExpectation expected) {
+    const QString path = installerSavePath(url, version);
+    const QString marker = completionMarkerPath(path);
+    const QFileInfo info(path);
+    if (!QFileInfo::exists(marker) || !info.isFile() || info.size() <= 0)
+        co_return std::nullopt;
+    PackageDigest digest(signatureRequired());
+    QString why;
+    if (!co_await hashFile(path, -1, &digest))
+        why = QStringLiteral("cannot read ") + path;
+    else
+        why = digest.verify(expected);
+    if (why.isEmpty())
+        co_return path;
+    debugPrint(QStringLiteral("已下载的安装包校验失败，删除: ") + why);
+    QFile::remove(path);
+    QFile::remove(marker);
+    co_return std::nullopt;
+}
+
+// ---------------------------------------------------------------- download
+
+QCoro::Task<std::optional<QString>> downloadInstallerFile(QString url, std::function<void(double)> onProgress,
+                                                           QString version, PackageExpectation expected) {
+    try {
+        url = url.trimmed();
+        if (url.isEmpty())
+            co_return std::nullopt;
+        if (auto existing = co_await existingCompleteInstaller(url, version, expected)) {
+            if (onProgress)
+                onProgress(1.0);
+            co_return existing;
+        }
+        const QString folder = upgradeFolder(version);
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(("cannot create " + folder).toStdString());
+        const QString path = installerSavePath(url, version);
+        const QString marker = completionMarkerPath(path);
+        removeIfExists(marker); // a marker without a good package means nothing
+        const QUrl target(url);
+        if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
+            throw std::runtime_error(("not an http(s) URL: " + url).toStdString());
+
+        QNetworkAccessManager client;
+        PackageDigest digest(signatureRequired());
+        qint64 start = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+        if (start > 0 && !co_await hashFile(path, start, &digest)) {
+            QFile::remove(path);
+            digest.reset();
+            start = 0;
+        }
+        DownloadResult got = co_await downloadFrom(&client, target, path, start, &digest, onProgress);
+        if (!got.error.isEmpty() && start > 0 && got.appended == 0) {
+            // The server would not continue this file (range refused, another package): start over.
+            debugPrint(QStringLiteral("续传失败，改为整包下载: ") + got.error);
+            removeIfExists(path);
+            digest.reset();
+            got = co_await downloadFrom(&client, target, path, 0, &digest, onProgress);
+        }
+        if (!got.error.isEmpty())
+            throw std::runtime_error(got.error.toStdString()); // the partial file stays for the next try
+        if (onProgress)
+            onProgress(1.0);
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() <= 0) {
+            debugPrint(QStringLiteral("下载文件无效: ") + path);
+            co_return std::nullopt;
+        }
+        const QString why = digest.verify(expected);
+        if (!why.isEmpty()) {
+            debugPrint(QStringLiteral("安装包校验失败，已删除: ") + why);
+            QFile::remove(path);
+            co_return std::nullopt;
+        }
+        QFile markerFile(marker);
+        if (!markerFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            markerFile.write(version.toUtf8()) != version.toUtf8().size() || !markerFile.flush())
+            throw std::runtime_error(("cannot write " + marker).toStdString());
+        markerFile.close();
+        co_return path;
+    } catch (const std::exception& e) {
+        debugPrint(QStringLiteral("下载安装包失败: ") + fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+// ---------------------------------------------------------------- updater
+
+QString updaterPath() { return AppProcess::join(AppProcess::applicationFolder(), AppProcess::updaterFileName()); }
+
+QStringList portableUpdaterArguments(const QString& packagePath) {
+    return {QStringLiteral("--apply"),
+            QStringLiteral("--package"),
+            packagePath,
+            QStringLiteral("--wait-pid"),
+            QString::number(AppProcess::currentProcessId()),
+            QStringLiteral("--app-dir"),
+            AppProcess::applicationFolder(),
+            QStringLiteral("--exe"),
+            AppProcess::hostExecutableName(),
+            QStringLiteral("--name"),
+            QStringLiteral("汀禾学车")};
+}
+
+QStringList desktopShortcutArguments() {
+    return {QStringLiteral("--ensure-shortcut"), QStringLiteral("--app"), AppProcess::hostExecutablePath(),
+            QStringLiteral("--name"), QStringLiteral("汀禾学车")};
+}
+
+bool launchPortableUpdater(const QString& packagePath) {
+    const QString updater = updaterPath();
+    if (!QFileInfo(updater).isFile()) {
+        debugPrint(AppProcess::updaterFileName() + QStringLiteral(" 不存在"));
+        return false;
+    }
+    if (!QFileInfo(packagePath).isFile())
+        return false;
+    QString error;
+    if (AppProcess::startDetached(updater, portableUpdaterArguments(packagePath), AppProcess::applicationFolder(),
+                                  &error))
+        return true;
+    debugPrint(QStringLiteral("启动 ") + AppProcess::updaterFileName() + QStringLiteral(" 失败: ") + error);
+    return false;
+}
+
+void ensureDesktopShortcut() {
+    const QString updater = updaterPath();
+    if (!QFileInfo(updater).isFile()) {
+        debugPrint(AppProcess::updaterFileName() + QStringLiteral(" 不存在，跳过桌面快捷方式"));
+        return;
+    }
+    QString error;
+    if (!AppProcess::startDetached(updater, desktopShortcutArguments(), AppProcess::applicationFolder(), &error))
+        debugPrint(QStringLiteral("创建桌面快捷方式失败: ") + error);
+}
+
+void exitApplication() {
+    LoggerUtil::instance().flush();
+    AppProcess::exitProcess(0);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// A loopback server for update packages with the misbehaviours a real one rarely shows: a connection
+// dropped half-way, a 200 answer to a range request, no Content-Length, corrupt bytes. Records the
+// "range" header of every request.
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class PackageServer {
+public:
+    enum class Mode {
+        normal,       // Content-Length, honours Range with 206
+        dropHalfOnce, // the first request sends half of the body and closes the connection
+        ignoreRange,  // always the whole package with 200
+        noLength,     // chunked transfer, no Content-Length
+        corruptOnce,  // the first request gets a package with one byte changed
+        notFound,     // 404
+    };
+
+    explicit PackageServer(QByteArray data, Mode mode = Mode::normal) : _data(std::move(data)), _mode(mode) {
+        _server.set_keep_alive_max_count(1);
+        _server.Get("/api/updata/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            const int n = ++_requests;
+            {
+                std::lock_guard lock(_mutex);
+                _ranges.push_back(req.get_header_value("Range"));
+            }
+            const std::string body = _data.toStdString();
+            switch (_mode.load()) {
+            case Mode::notFound:
+                res.status = 404;
+                return;
+            case Mode::ignoreRange:
+                // httplib slices the body by the request's range after the handler returns, whatever
+                // the status; a server that ignores ranges has to forget them first.
+                const_cast<httplib::Request&>(req).ranges.clear();
+                res.status = 200;
+                res.set_content(body, "application/zip");
+                return;
+            case Mode::noLength:
+                res.set_chunked_content_provider("application/zip", [body](size_t offset, httplib::DataSink& sink) {
+                    const size_t n = std::min<size_t>(64 * 1024, body.size() - offset);
+                    sink.write(body.data() + offset, n);
+                    if (offset + n >= body.size())
+                        sink.done();
+                    return true;
+                });
+                return;
+            case Mode::corruptOnce:
+                if (n == 1) {
+                    std::string bad = body;
+                    bad[bad.size() / 2] ^= 0x5A;
+                    res.set_content(bad, "application/zip");
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+            const bool drop = _mode == Mode::dropHalfOnce && n == 1;
+            const size_t half = body.size() / 2;
+            res.set_content_provider(body.size(), "application/zip",
+                                     [body, drop, half](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (drop && offset >= half)
+                                             return false; // closes the connection mid-body
+                                         size_t n = std::min<size_t>(length, 64 * 1024);
+                                         if (drop)
+                                             n = std::min(n, half - offset);
+                                         sink.write(body.data() + offset, n);
+                                         return true;
+                                     });
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+    }
+
+    ~PackageServer() {
+        _server.stop();
+        if (_thread.joinable())
+            _thread.join();
+    }
+
+    QString url(const QString& name = QStringLiteral("drovana_1.21.0.zip")) const {
+        return QStringLiteral("http://127.0.0.1:%1/api/updata/%2").arg(_port).arg(name);
+    }
+    int requests() const { return _requests; }
+    std::vector<std::string> ranges() const {
+        std::lock_guard lock(_mutex);
+        return _ranges;
+    }
+    void setMode(Mode m) { _mode = m; }
+
+private:
+    QByteArray _data;
+    std::atomic<Mode> _mode;
+    httplib::Server _server;
+    std::thread _thread;
+    int _port = 0;
+    std::atomic<int> _requests{0};
+    mutable std::mutex _mutex;
+    std::vector<std::string> _ranges;
+};
+
+// Bytes that look nothing alike at any offset, so a wrong splice shows in the digest.
+inline QByteArray packageBytes(int size) {
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char(x);
+    }
+    return out;
+}
