@@ -34,7 +34,7 @@ void getAllIcons(Call &c)
 }
 
 struct Published {
-    std::string version, notes, file, md5;
+    std::string version, notes, file, md5, signature;
     std::int64_t size = 0;
     bool enforce = false;
 };
@@ -46,9 +46,10 @@ void checkVersion(Call &c)
     if (!isValidVersion(current)) throw ApiError("Invalid version: " + current);
     std::vector<Published> all;
     auto &st = c.server.db().conn().cached(
-        "SELECT version, notes, enforce, file, size, md5 FROM versions ORDER BY published_at, id");
+        "SELECT version, notes, enforce, file, size, md5, signature FROM versions ORDER BY published_at, id");
     while (st.step())
-        all.push_back(Published{st.text(0), st.text(1), st.text(3), st.text(5), st.int64(4), st.int64(2) != 0});
+        all.push_back(
+            Published{st.text(0), st.text(1), st.text(3), st.text(5), st.text(6), st.int64(4), st.int64(2) != 0});
     const Published *newest = nullptr;
     for (auto &p : all)
         if (!newest || compareVersions(p.version, newest->version) >= 0) newest = &p;
@@ -66,6 +67,8 @@ void checkVersion(Call &c)
     out["packagesize"] = has ? humanSize(static_cast<std::uint64_t>(newest->size)) : "";
     out["upgradetext"] = has ? newest->notes : "";
     out["md5"] = has ? newest->md5 : "";
+    // Base64 Ed25519 signature of the package when it was published with --sign-key.
+    out["signature"] = has ? newest->signature : "";
     c.ok(out);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "api_server.h"
 #include "bank_import.h"
 #include "drovana_version.h"
+#include "package_signing.h"
 
 #include <csignal>
 #include <filesystem>
@@ -128,6 +129,10 @@ stops cleanly on SIGINT or SIGTERM.
     ServerOptions o;
     o.dbPath = requireDb(a);
     checkDatabase(o.dbPath);
+    {
+        Connection c(o.dbPath, false);
+        upgradeSchema(c);
+    }
     std::string listen = a.opt("--listen", "127.0.0.1:8787");
     auto colon = listen.rfind(':');
     if (colon == std::string::npos) throw UsageError("--listen must be HOST:PORT");
@@ -319,7 +324,7 @@ int cmdSet(const std::vector<std::string> &in)
 // ---------------------------------------------------------------- publish
 int cmdPublish(const std::vector<std::string> &in)
 {
-    Args a = parse(in, {"--db", "--version", "--notes", "--notes-file", "--packages"}, {"--enforce"});
+    Args a = parse(in, {"--db", "--version", "--notes", "--notes-file", "--packages", "--sign-key"}, {"--enforce"});
     if (a.help || a.positional.size() != 1) {
         std::cout << R"(Usage: drovana-server publish FILE.zip --version V --db PATH [options]
 
@@ -329,10 +334,16 @@ newest version offered by the version check.
   --notes TEXT        release notes shown to learners (or --notes-file FILE)
   --enforce           the update is mandatory
   --packages DIR      package folder (default: <db folder>/packages)
+  --sign-key FILE     sign the package with this Ed25519 key (PEM from
+                      "openssl genpkey -algorithm ed25519", or base64 of a libsodium
+                      seed or secret key); clients with the matching public key
+                      in update/public_key accept only signed packages
 )";
         return a.help ? 0 : 2;
     }
     std::string db = requireDb(a);
+    std::optional<SigningKey> signingKey;
+    if (a.options.count("--sign-key")) signingKey = readSigningKey(a.opt("--sign-key"));
     checkDatabase(db);
     std::string version = trim(a.opt("--version"));
     if (!isValidVersion(version)) throw UsageError("--version must be a dotted version such as 1.21.0 or 1.21.0+21");
@@ -360,9 +371,12 @@ newest version offered by the version check.
     }
     auto size = static_cast<std::int64_t>(fs::file_size(dest));
     std::string md5 = md5File(dest.string());
+    std::string signature = signingKey ? signFile(*signingKey, dest.string()) : "";
     Database d(db);
+    upgradeSchema(d.conn());
     d.conn()
-        .cached("INSERT INTO versions(version, notes, enforce, file, size, md5, published_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .cached("INSERT INTO versions(version, notes, enforce, file, size, md5, published_at, signature) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .bind(1, version)
         .bind(2, notes)
         .bind(3, a.flags.count("--enforce") ? 1 : 0)
@@ -370,9 +384,11 @@ newest version offered by the version check.
         .bind(5, size)
         .bind(6, md5)
         .bind(7, nowSeconds())
+        .bind(8, signature)
         .run();
     std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5 << ")"
               << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
+    if (signingKey) std::cout << "signed; public key " << signingKey->publicKeyBase64() << "\n";
     return 0;
 }
 } // namespace

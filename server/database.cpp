@@ -218,11 +218,17 @@ CREATE TABLE IF NOT EXISTS exam_logs (
 CREATE TABLE IF NOT EXISTS versions (
     id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '',
     enforce INTEGER NOT NULL DEFAULT 0, file TEXT NOT NULL, size INTEGER NOT NULL, md5 TEXT NOT NULL,
-    published_at INTEGER NOT NULL);
+    published_at INTEGER NOT NULL, signature TEXT NOT NULL DEFAULT '');
 INSERT OR IGNORE INTO settings(key, value) VALUES ('schema', 'drovana-server 1');
 INSERT OR IGNORE INTO settings(key, value) VALUES ('register_enabled', '1');
 INSERT OR IGNORE INTO settings(key, value) VALUES ('bank_revision', '0');
 )SQL");
+}
+
+void upgradeSchema(Connection &c)
+{
+    Statement st(c.handle(), "SELECT COUNT(*) FROM pragma_table_info('versions') WHERE name = 'signature'");
+    if (st.step() && st.int64(0) == 0) c.exec("ALTER TABLE versions ADD COLUMN signature TEXT NOT NULL DEFAULT ''");
 }
 
 void checkDatabase(const std::string &path)

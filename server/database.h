@@ -92,6 +92,8 @@ private:
 
 // Creates tables that do not exist yet; safe to run on an existing database.
 void createSchema(Connection &c);
+// Adds the package signature column to a database created before packages could be signed.
+void upgradeSchema(Connection &c);
 // Throws DbError with a readable message when the file is missing, not a database, or not ours.
 void checkDatabase(const std::string &path);
 
