@@ -1,0 +1,44 @@
+#pragma once
+// Records of the three-ability test bank for older drivers (三力). The home controller converts its
+// questions to the common question form directly.
+#include "models/manfenxuexi_models.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+using SanliTypeCount = QuestionTypeCount;
+
+struct SanliStatistics {
+    int total = 0;
+    QList<SanliTypeCount> types;
+
+    static SanliStatistics fromJson(const QJsonValue& json);
+    QJsonObject toJson() const;
+    bool operator==(const SanliStatistics&) const = default;
+};
+
+struct SanliQuestion {
+    int id = 0;
+    QString questionId; // the value's text form
+    int testType = 0;
+    QString testTypeText;
+    int questionType = 0; // 1 true/false, 2 single choice
+    QString questionTypeText;
+    QString title;
+    QString image;
+    QStringList answerOptions;
+    std::optional<QString> answerCorrect;
+    std::optional<QString> explain;
+    int difficulty = 0;
+    QString difficultyText;
+
+    // Throws std::runtime_error naming the key when a value has the wrong kind.
+    static SanliQuestion fromJson(const QJsonValue& json);
+    QJsonObject toJson() const;
+
+    bool operator==(const SanliQuestion&) const = default;
+};

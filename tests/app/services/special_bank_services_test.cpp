@@ -1,0 +1,167 @@
+// The three special-bank services against an in-process server: request bodies, and who lets errors
+// through (full-score and cancellation recovery) and who never does (three abilities).
+#include "coro_wait.h"
+#include "http_fixture.h"
+#include "test_env.h"
+
+#include "services/manfenxuexi_service.h"
+#include "services/net.h"
+#include "services/sanli_service.h"
+#include "services/zhuxiaohuifu_service.h"
+#include "utils/app_settings.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using Form = QMap<QString, QString>;
+
+namespace {
+QByteArray sanliQuestions(int firstId, int count, int questionType) {
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(firstId + i) +
+                ",\"question_type\":" + QByteArray::number(questionType) + ",\"title\":\"题\"}";
+    return "{\"questions\":[" + list + "]}";
+}
+} // namespace
+
+class SpecialBankServicesTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<HttpFixture> server;
+
+private slots:
+    void initTestCase() { TestEnv::isolate(); }
+
+    void init() {
+        server = std::make_unique<HttpFixture>();
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        authToken = QStringLiteral("tok");
+    }
+
+    void cleanup() { server.reset(); }
+
+    void bodiesOfBothBanks() {
+        for (const QString& prefix : {QStringLiteral("/api/manfenxuexiapi/"), QStringLiteral("/api/zhuxiaohuifuapi/")})
+            for (const char* op : {"getConfig", "getStatistics", "getTestQuestions"})
+                server->on(prefix + op, [](const RecordedRequest&) { return HttpFixture::envelope(1, "{\"total\":3}"); });
+
+        runTask(ManfenxuexiService::getConfig());
+        runTask(ManfenxuexiService::getStatistics(0));
+        runTask(ManfenxuexiService::getStatistics());
+        runTask(ManfenxuexiService::getStatistics(2));
+        runTask(ManfenxuexiService::getTestQuestions(1, 200, 1));
+        runTask(ManfenxuexiService::getTestQuestions(3, 40, 1, 3));
+        const QJsonValue data = runTask(ZhuxiaohuifuService::getTestQuestions(2, 20, 1, 0));
+        QCOMPARE(data.toObject().value("total").toInt(), 3);
+        runTask(ZhuxiaohuifuService::getStatistics(-1));
+
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.size(), size_t(8));
+        QCOMPARE(reqs[0].path, QStringLiteral("/api/manfenxuexiapi/getConfig"));
+        QCOMPARE(reqs[0].form, (Form{{"token", "tok"}}));
+        QCOMPARE(reqs[1].form, (Form{{"token", "tok"}})); // getStatistics(0): no car_type
+        QCOMPARE(reqs[2].form, (Form{{"token", "tok"}})); // getStatistics(none)
+        QCOMPARE(reqs[3].form, (Form{{"car_type", "2"}, {"token", "tok"}}));
+        QCOMPARE(reqs[4].form, (Form{{"car_type", "1"}, {"count", "200"}, {"random", "1"}, {"token", "tok"}}));
+        QCOMPARE(reqs[5].form, (Form{{"car_type", "3"}, {"count", "40"}, {"random", "1"}, {"question_type", "3"},
+                                     {"token", "tok"}}));
+        QCOMPARE(reqs[6].path, QStringLiteral("/api/zhuxiaohuifuapi/getTestQuestions"));
+        QCOMPARE(reqs[6].form, (Form{{"car_type", "2"}, {"count", "20"}, {"random", "1"}, {"token", "tok"}}));
+        QCOMPARE(reqs[7].form, (Form{{"token", "tok"}}));
+    }
+
+    void manfenAndZhuxiaoLetErrorsThrough() {
+        server->on("/api/manfenxuexiapi/getTestQuestions",
+                   [](const RecordedRequest&) { return HttpFixture::envelope(0, "null", "\"no bank\""); });
+        const auto error = runTaskExpecting<HttpException>(ManfenxuexiService::getTestQuestions(1, 100, 0));
+        QVERIFY(error);
+        QCOMPARE(*error, HttpException(0, "no bank"));
+        authToken.clear();
+        const auto signedOut = runTaskExpecting<HttpException>(ZhuxiaohuifuService::getConfig());
+        QVERIFY(signedOut);
+        QCOMPARE(signedOut->errCode, 401);
+    }
+
+    void sanliMockExamMixesBothKinds() {
+        server->on("/api/sanliapi/getTestQuestions", [](const RecordedRequest& r) {
+            const int type = r.form.value("question_type").toInt();
+            return HttpFixture::envelope(1, sanliQuestions(type * 100, 10, type));
+        });
+        const QList<SanliQuestion> list = runTask(SanliService::getMockExamQuestions());
+        QCOMPARE(list.size(), 20);
+        int panduan = 0;
+        QSet<int> ids;
+        for (const auto& q : list) {
+            panduan += q.questionType == 1;
+            ids.insert(q.id);
+        }
+        QCOMPARE(panduan, 10);
+        QCOMPARE(ids.size(), 20);
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.size(), size_t(2));
+        QCOMPARE(reqs[0].form, (Form{{"test_type", "1"}, {"count", "10"}, {"random", "1"}, {"question_type", "1"},
+                                     {"token", "tok"}}));
+        QCOMPARE(reqs[1].form.value("question_type"), QStringLiteral("2"));
+    }
+
+    // Every failure gives the empty result, never an error.
+    void sanliNeverThrows_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("statisticsFail"); // the same answer may be valid statistics
+        QTest::newRow("server error") << 200 << QByteArray("null") << 0 << true;
+        QTest::newRow("http 500") << 500 << QByteArray("{}") << 1 << true;
+        QTest::newRow("data not a map") << 200 << QByteArray("[1]") << 1 << true;
+        QTest::newRow("questions not a list") << 200 << QByteArray(R"({"questions":5,"list":5})") << 1 << false;
+        QTest::newRow("bad question") << 200
+                                      << QByteArray(R"({"questions":[{"id":"x"}],"list":[{"id":"x"}],"total":"2"})")
+                                      << 1 << true;
+    }
+    void sanliNeverThrows() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, data);
+        QFETCH(int, code);
+        QFETCH(bool, statisticsFail);
+        for (const char* path : {"/api/sanliapi/getTestQuestions", "/api/sanliapi/getQuestionList",
+                                 "/api/sanliapi/getStatistics"})
+            server->on(path, [=](const RecordedRequest&) {
+                FixtureReply r = HttpFixture::envelope(code, data);
+                r.status = status;
+                return r;
+            });
+        QVERIFY(runTask(SanliService::getMockExamQuestions()).isEmpty());
+        const SanliQuestionPage page = runTask(SanliService::getQuestionList());
+        QVERIFY(page.list.isEmpty());
+        QCOMPARE(page.total, 0);
+        QCOMPARE(page.page, 1);
+        QCOMPARE(page.pageSize, 100);
+        QCOMPARE(page.totalPages, 0);
+        QCOMPARE(!runTask(SanliService::getStatistics()), statisticsFail);
+        authToken.clear();
+        QVERIFY(!runTask(SanliService::getStatistics()));
+        QVERIFY(runTask(SanliService::getMockExamQuestions()).isEmpty());
+    }
+
+    void sanliQuestionListAndStatistics() {
+        server->on("/api/sanliapi/getQuestionList", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"list":[{"id":1,"question_type":1},{"id":2}],"total":"24","totalPages":1})");
+        });
+        server->on("/api/sanliapi/getStatistics",
+                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"total":24,"types":[]})"); });
+        const SanliQuestionPage page = runTask(SanliService::getQuestionList());
+        QCOMPARE(page.list.size(), 2);
+        QCOMPARE(page.total, 24);
+        QCOMPARE(page.page, 1);
+        QCOMPARE(page.pageSize, 100);
+        QCOMPARE(page.totalPages, 1);
+        QCOMPARE(server->requests()[0].form, (Form{{"test_type", "0"}, {"question_type", "0"}, {"difficulty", "0"},
+                                                   {"page", "1"}, {"pageSize", "100"}, {"token", "tok"}}));
+        QCOMPARE(runTask(SanliService::getStatistics())->total, 24);
+    }
+};
+
+QTEST_GUILESS_MAIN(SpecialBankServicesTest)
+#include "special_bank_services_test.moc"
