@@ -62,6 +62,9 @@ HttpFixture::HttpFixture() : _impl(std::make_unique<Impl>()) {
     impl->server.Post(".*", handle);
     impl->port = impl->server.bind_to_any_port("127.0.0.1");
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+    // stop() is ignored until the loop runs, so a fixture destroyed at once would never stop.
+    while (!impl->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpFixture::~HttpFixture() {

@@ -1,0 +1,191 @@
+// The question bank end to end against the real reference server with its demo bank: every loader,
+// the wrong book and collection flipped and read back, an exam record, and the special banks.
+#include "coro_wait.h"
+#include "reference_server.h"
+#include "test_env.h"
+
+#include "provider/config_provider.h"
+#include "services/manfenxuexi_service.h"
+#include "services/net.h"
+#include "services/sanli_service.h"
+#include "services/zhuxiaohuifu_service.h"
+#include "utils/app_settings.h"
+#include "utils/home_conversions.h"
+#include "utils/prefs.h"
+#include "utils/question_util.h"
+#include "utils/registry.h"
+
+#include <QJsonObject>
+#include <QSet>
+#include <QTest>
+
+namespace {
+QStringList& consoleLines() {
+    static QStringList lines;
+    return lines;
+}
+void captureConsole(QtMsgType, const QMessageLogContext&, const QString& msg) { consoleLines().append(msg); }
+
+ConfigItemModel car(int id, const char* type) {
+    ConfigItemModel v;
+    v.id = id;
+    v.type = QString::fromLatin1(type);
+    return v;
+}
+
+QSet<int> idsOf(const QuestionList& list) {
+    QSet<int> ids;
+    for (const auto& q : list)
+        ids.insert(q.id.value_or(-1));
+    return ids;
+}
+
+int countType(const QuestionList& list, const QString& type) {
+    return int(std::count_if(list.begin(), list.end(), [&](const QuestionModel& q) { return q.type == type; }));
+}
+
+const SubjectType kSubject1{"1", QStringLiteral("科目一")};
+const SubjectType kSubject4{"4", QStringLiteral("科目四")};
+} // namespace
+
+class QuestionBankE2eTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ReferenceServer> server;
+    ConfigProvider config;
+    const ConfigItemModel xiaoche = car(1, "xiaoche");
+
+private slots:
+    void initTestCase() {
+        if (!ReferenceServer::available())
+            QSKIP("drovana-server is not built");
+        TestEnv::isolate();
+        Registry::put(&config);
+        server = std::make_unique<ReferenceServer>();
+        QVERIFY2(server->ok(), qPrintable(server->error()));
+        QVERIFY(server->addUser(QStringLiteral("xuesheng"), QStringLiteral("kaoshi2024")));
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        const QVariantMap login{{QStringLiteral("account"), QStringLiteral("xuesheng")},
+                                {QStringLiteral("password"), QStringLiteral("kaoshi2024")}};
+        const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {}, login));
+        authToken = data.toObject().value("token").toString();
+        QVERIFY(!authToken.isEmpty());
+    }
+
+    void loadsEveryMode() {
+        const QuestionList all = runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche));
+        QCOMPARE(all.size(), 123); // the demo bank's subject 1: 52 true/false, 71 single choice
+        QCOMPARE(countType(all, "2"), 52);
+
+        const QuestionList danxuan =
+            runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche, QuestionTypeModel{1, {}, {}, {}, {}}));
+        QCOMPARE(danxuan.size(), 71);
+        QCOMPARE(countType(danxuan, "1"), 71);
+        const QuestionList duoxuan =
+            runTask(loadQuestionListBySubjectAndLicense(kSubject4, xiaoche, QuestionTypeModel{3, {}, {}, {}, {}}));
+        QCOMPARE(duoxuan.size(), 12);
+        for (const auto& q : duoxuan)
+            QVERIFY(q.isMultiple() && q.right->contains('|'));
+
+        QCOMPARE(runTask(loadRandomQuestionListBySubjectAndLicense(kSubject1, xiaoche)).size(), 100);
+
+        const QuestionList jingxuan = runTask(loadJingxuanQuestionList(kSubject1, xiaoche));
+        QVERIFY(!jingxuan.isEmpty() && jingxuan.size() < all.size());
+        QVERIFY(idsOf(all).contains(idsOf(jingxuan)));
+
+        QSet<int> byCategory;
+        for (int leimu = 1; leimu <= 6; ++leimu) {
+            const QuestionList part = runTask(loadLeimuQuestionList(kSubject1, xiaoche, leimu));
+            QVERIFY2(!part.isEmpty(), qPrintable(QString::number(leimu)));
+            byCategory.unite(idsOf(part));
+        }
+        QCOMPARE(byCategory, idsOf(all));
+
+        const QuestionList panduan = runTask(loadQuestionListForSimulatedExam(kSubject1, xiaoche, 40, 2));
+        QCOMPARE(panduan.size(), 40);
+        QCOMPARE(countType(panduan, "2"), 40);
+        QCOMPARE(runTask(loadQuestionListForSimulatedExam(kSubject4, car(2, "huoche"), 20, 3)).size(), 12);
+
+        // Uyghur text where a question has it; the request carries lang=ug.
+        config.updateLan(QStringLiteral("UG"));
+        QCOMPARE(runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche)).size(), 123);
+        config.updateLan(QStringLiteral("CN"));
+    }
+
+    void wrongBookAndCollectionRoundTrip() {
+        const QList<int> ids = idsOf(runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche))).values();
+        QVERIFY(ids.size() > 4);
+        const QList<int> first{ids[0], ids[1], ids[2]};
+        runTask(saveWrongQuestionList("CN", "1", 1, first));
+        QCOMPARE(QSet<int>(first.begin(), first.end()), [&] {
+            const QList<int> back = runTask(getWrongQuestionList("CN", "1", 1));
+            return QSet<int>(back.begin(), back.end());
+        }());
+        QCOMPARE(idsOf(runTask(loadQuestionListByMode(kSubject1, xiaoche, "cuoti"))),
+                 QSet<int>(first.begin(), first.end()));
+
+        // Flip: one removed, one added.
+        const QList<int> second{ids[1], ids[2], ids[3]};
+        runTask(saveWrongQuestionList("CN", "1", 1, second));
+        const QList<int> back = runTask(getWrongQuestionList("CN", "1", 1));
+        QCOMPARE(QSet<int>(back.begin(), back.end()), QSet<int>(second.begin(), second.end()));
+        QCOMPARE(Prefs::store().value("wrong_question_CN_1_1").toStringList().size(), 3);
+
+        // The collection is a list of its own.
+        runTask(saveCollectionList("CN", "1", 1, {ids[4]}));
+        QCOMPARE(runTask(getCollectionList("CN", "1", 1)), QList<int>{ids[4]});
+        QCOMPARE(idsOf(runTask(loadQuestionListByMode(kSubject1, xiaoche, "collect"))), QSet<int>{ids[4]});
+        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)).size(), 3);
+
+        // Signed out: the local list answers.
+        const QString token = authToken;
+        authToken.clear();
+        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), second);
+        authToken = token;
+    }
+
+    void examRecordIsAccepted() {
+        consoleLines().clear();
+        const auto previous = qInstallMessageHandler(captureConsole);
+        runTask(saveSimulatedExamRecord(kSubject1, xiaoche, 94, 100, true, std::chrono::seconds(1530)));
+        qInstallMessageHandler(previous);
+        // The server answered the report with the id of the stored log.
+        const QString answer = consoleLines().filter("------返回数据------").value(0);
+        QVERIFY2(answer.contains("\"code\":1") && answer.contains("\"data\":{\"id\":"), qPrintable(answer));
+        QCOMPARE(Prefs::store().value("exam_history_1_1").toStringList().size(), 1);
+    }
+
+    void specialBanks() {
+        using namespace home_conversions;
+        const QuestionList manfen =
+            _parseManfenQuestions(runTask(ManfenxuexiService::getTestQuestions(1, 200, 1)));
+        QVERIFY(!manfen.isEmpty());
+        for (const auto& q : manfen)
+            QVERIFY(q.right && !q.right->isEmpty() && q.a);
+        const QJsonValue stats = runTask(ManfenxuexiService::getStatistics(1));
+        QVERIFY(stats.toObject().value("total").toInt() > 0);
+        QVERIFY(runTask(ManfenxuexiService::getConfig()).toObject().value("categories").isArray());
+
+        const QuestionList tf = _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 20, 1, 1)));
+        const QuestionList single =
+            _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 30, 1, 2)));
+        QCOMPARE(tf.size(), 20);
+        QCOMPARE(single.size(), 30);
+        QCOMPARE(countType(tf, "2"), 20);
+        for (const auto& q : single)
+            QVERIFY(QStringList({"A", "B", "C", "D"}).contains(q.right.value_or("")));
+        QVERIFY(ZhuxiaohuifuStatistics::fromJson(runTask(ZhuxiaohuifuService::getStatistics())).total >= 93);
+
+        const QList<SanliQuestion> mock = runTask(SanliService::getMockExamQuestions());
+        QCOMPARE(mock.size(), 20);
+        QCOMPARE(runTask(SanliService::getStatistics())->total, 24);
+        const SanliQuestionPage page = runTask(SanliService::getQuestionList());
+        QCOMPARE(page.list.size(), 24);
+        const QuestionModel converted = _convertSanliToQuestionModel(page.list.first());
+        QVERIFY(converted.right && converted.question);
+    }
+};
+
+QTEST_GUILESS_MAIN(QuestionBankE2eTest)
+#include "question_bank_e2e_test.moc"

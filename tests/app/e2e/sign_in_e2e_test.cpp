@@ -1,0 +1,105 @@
+// End to end against the reference server: register, log out, log in again, restart signed in.
+#include "coro_wait.h"
+#include "reference_server.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "pages/home_placeholder_page.h"
+#include "pages/login_page.h"
+#include "provider/config_provider.h"
+#include "provider/user_provider.h"
+#include "services/net.h"
+#include "utils/app_settings.h"
+#include "utils/logger_util.h"
+#include "utils/prefs.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class SignInE2ETest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ReferenceServer> server;
+    std::unique_ptr<QWidget> window;
+    MyApp* app = nullptr;
+
+    void startApp() {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        app = new MyApp(window.get());
+        app->resize(1280, 720);
+        window->show();
+    }
+
+    void stopApp() {
+        window.reset();
+        app = nullptr;
+        authToken.clear();
+    }
+
+    template <typename T> void waitFor() {
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<T*>() && app->findChild<T*>()->isVisible(), 8000);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!ReferenceServer::available())
+            QSKIP("the reference server is not built");
+        TestEnv::isolate();
+        LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        runTask(LoggerUtil::instance().init());
+        server = std::make_unique<ReferenceServer>();
+        QVERIFY2(server->ok(), qPrintable(server->error()));
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+    }
+
+    void cleanup() { stopApp(); }
+
+    void registerLogoutLoginRestart() {
+        startApp();
+        waitFor<LoginPage>();
+        QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
+        QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<_AccountRegisterDialog*>(), 5000);
+        auto* dialog = app->findChild<_AccountRegisterDialog*>();
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng01"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("registerPasswordField"), QStringLiteral("kaoshi123"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("registerConfirmField"), QStringLiteral("kaoshi123"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("registerSubmit"), Qt::LeftButton);
+
+        waitFor<HomePlaceholderPage>();
+        QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(QStringLiteral("xuesheng01")));
+        QCOMPARE(app->configProvider()->categories().size(), 4);
+        QCOMPARE(app->configProvider()->currentLicenseType()->name, std::optional<QString>(QStringLiteral("小车")));
+
+        QTest::mouseClick(app->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
+        waitFor<LoginPage>();
+        QTRY_COMPARE(app->findChild<QLineEdit*>("passwordField")->text(), QStringLiteral("kaoshi123"));
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        waitFor<HomePlaceholderPage>();
+
+        // A new run restores the session from the stored token.
+        stopApp();
+        startApp();
+        waitFor<HomePlaceholderPage>();
+        QVERIFY(!app->findChild<LoginPage*>());
+        QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(QStringLiteral("xuesheng01")));
+    }
+
+    void lockedAccountIsTold() {
+        QVERIFY(server->addUser(QStringLiteral("laowang"), QStringLiteral("mima12345")));
+        QCOMPARE(server->run({QStringLiteral("user"), QStringLiteral("lock"), QStringLiteral("laowang")}), 0);
+        UserProvider users;
+        QVERIFY(!runTask(users.login(QStringLiteral("laowang"), QStringLiteral("mima12345"), false)));
+        QCOMPARE(users.errorMessage(), QStringLiteral("账号已被停用，请联系管理员"));
+        QVERIFY(!runTask(users.login(QStringLiteral("nobody-here"), QStringLiteral("mima12345"), false)));
+        QCOMPARE(users.errorMessage(), QStringLiteral("账号不存在或填写错误"));
+    }
+};
+
+QTEST_MAIN(SignInE2ETest)
+#include "sign_in_e2e_test.moc"

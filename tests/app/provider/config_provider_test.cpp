@@ -1,0 +1,104 @@
+// Configuration state: vehicle-type decoding, the local category file, language, theme, titles.
+#include "test_env.h"
+
+#include "generated/intl/l10n.h"
+#include "models/config_item_model.h"
+#include "provider/config_provider.h"
+#include "utils/prefs.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ConfigProviderTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+
+    QString writeFile(const QByteArray& content) {
+        const QString path = dir.filePath(QStringLiteral("category/category.json"));
+        QDir().mkpath(dir.filePath(QStringLiteral("category")));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        return path;
+    }
+
+private slots:
+    void initTestCase() { TestEnv::isolate(); }
+
+    void idDecoding_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("id"); // -1 = null
+        QTest::newRow("number") << QByteArray(R"({"id":3})") << 3;
+        QTest::newRow("text") << QByteArray(R"({"id":"3"})") << 3;
+        QTest::newRow("letters") << QByteArray(R"({"id":"abc"})") << -1;
+        QTest::newRow("absent") << QByteArray(R"({})") << -1;
+    }
+
+    void idDecoding() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, id);
+        const auto m = ConfigItemModel::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(m.id, id < 0 ? std::nullopt : std::optional<int>(id));
+    }
+
+    void textKeyWithNumberFails() {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 ConfigItemModel::fromJson(QJsonDocument::fromJson(R"({"type":5})").object()));
+    }
+
+    void writerKeepsKeyOrder() {
+        ConfigItemModel m = ConfigItemModel::defaultType();
+        QCOMPARE(QString::fromUtf8(m.toJsonBytes()),
+                 QStringLiteral(R"({"id":1,"pid":null,"type":null,"name":"小车","ug_name":"پىكاپ","pinyin":null,)"
+                                R"("image":null,"desc":null,"status":null,"type_text":null})"));
+        QCOMPARE(ConfigItemModel::fromJson(QJsonDocument::fromJson(m.toJsonBytes()).object()), m);
+    }
+
+    void localFile() {
+        const QString path = writeFile(R"([{"id":1,"type":"jiashizheng","name":"小车"},)"
+                                       R"({"id":2,"type":"other","name":"x"},{"id":"4","type":"jiashizheng"}])");
+        QCOMPARE(readeConfigFile(path).size(), 3);
+        const auto filtered = readConfigListByType(path);
+        QCOMPARE(filtered.size(), 2);
+        QCOMPARE(filtered[1].id, std::optional<int>(4));
+
+        QVERIFY(readeConfigFile(dir.filePath(QStringLiteral("missing.json"))).isEmpty());
+        QVERIFY(readeConfigFile(writeFile(R"({"id":1})")).isEmpty()); // an object, not an array
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readeConfigFile(writeFile(R"([{"type":5}])")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readeConfigFile(writeFile("[1, 2]")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readeConfigFile(writeFile("{not json")));
+    }
+
+    void languageAndTheme() {
+        Prefs::store().clear();
+        ConfigProvider config;
+        QSignalSpy changed(&config, &ConfigProvider::changed);
+        QVERIFY(config.isCurrentLanZH());
+        config.updateLan(QStringLiteral("UG"));
+        QVERIFY(!config.isCurrentLanZH());
+        QCOMPARE(config.langParam(), QStringLiteral("ug"));
+        QCOMPARE(Prefs::store().value("language").toString(), QStringLiteral("UG"));
+        config.toggleTheme();
+        QVERIFY(config.isDarkMode());
+        ConfigProvider again;
+        again.restoreTheme();
+        QVERIFY(again.isDarkMode());
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void titles() {
+        S::load(AppLocale::zhCN());
+        QCOMPARE(getTitleByExamFlag(1), QStringLiteral("模拟考试"));
+        QCOMPARE(getTitleByExamFlag(6), QStringLiteral("精选题库"));
+        QCOMPARE(getTitleByExamFlag(0), QString());
+        QCOMPARE(getTitleByExamFlag(7), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(ConfigProviderTest)
+#include "config_provider_test.moc"

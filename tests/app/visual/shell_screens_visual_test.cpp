@@ -1,0 +1,106 @@
+// Pictures of the start-up and sign-in screens (build/screenshots/), taken from the real widgets.
+#include "coro_wait.h"
+#include "http_fixture.h"
+#include "screenshots.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "pages/home_placeholder_page.h"
+#include "pages/login_page.h"
+#include "services/net.h"
+#include "utils/app_settings.h"
+#include "utils/fonts.h"
+#include "utils/logger_util.h"
+#include "utils/prefs.h"
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class ShellScreensVisualTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<HttpFixture> server;
+    std::unique_ptr<QWidget> window;
+    MyApp* app = nullptr;
+
+    void startApp() {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        app = new MyApp(window.get());
+        app->resize(1280, 720);
+        window->show();
+    }
+
+    void shot(const QString& name) {
+        QTest::qWait(DialogLayer::kTransitionMs + 150); // let transitions settle
+        const QString path = saveScreenshot(window.get(), name);
+        QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
+    }
+
+private slots:
+    void initTestCase() {
+        TestEnv::isolate();
+        LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        runTask(LoggerUtil::instance().init());
+        installFontSubstitutions();
+        QApplication::setFont(QFont(QStringLiteral("UkijTuzTom")));
+        server = std::make_unique<HttpFixture>();
+        server->on("/api/pcsettingapi/getSettings",
+                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"register_enabled":1})"); });
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"token":"t","userInfo":{"username":"lihua","nickname":"李华"}})");
+        });
+        server->on("/api/index/flutterConfig", [](const RecordedRequest&) {
+            return HttpFixture::envelope(
+                1, R"({"categories":[{"id":1,"type":"xiaoche","name":"小车","ug_name":"پىكاپ","type_text":"C1/C2/C3"}]})");
+        });
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+    }
+
+    void cleanup() {
+        window.reset();
+        app = nullptr;
+        authToken.clear();
+    }
+
+    void chineseScreens() {
+        Prefs::store().clear();
+        startApp();
+        shot(QStringLiteral("01_splash"));
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(), 5000);
+        QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
+        shot(QStringLiteral("02_login_zh"));
+
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        shot(QStringLiteral("03_snackbar"));
+
+        QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
+        QTRY_VERIFY(app->findChild<_AccountRegisterDialog*>() && app->findChild<_AccountRegisterDialog*>()->isVisible());
+        QTest::keyClicks(app->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng"));
+        shot(QStringLiteral("04_register_dialog"));
+        QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
+        QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
+
+        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lihua"));
+        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("pa55word"));
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        shot(QStringLiteral("05_home_placeholder"));
+    }
+
+    void uyghurLogin() {
+        Prefs::store().clear();
+        Prefs::store().setValue("language", "UG");
+        startApp();
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(), 5000);
+        shot(QStringLiteral("06_login_ug"));
+    }
+};
+
+QTEST_MAIN(ShellScreensVisualTest)
+#include "shell_screens_visual_test.moc"
