@@ -160,6 +160,24 @@ private slots:
         QVERIFY(!loginPage());
     }
 
+    void sessionCheckAnswering401ShowsLoginEvenIfRememberedLoginSucceeds() {
+        {
+            UserProvider users;
+            QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        authToken.clear();
+        server->on("/api/user/userSession", [](const RecordedRequest&) {
+            return HttpFixture::envelope(401, "null", R"("Please login first")");
+        });
+        startApp();
+        waitForLoginPage();
+        QTRY_VERIFY(app->userProvider()->userInfo()); // the remembered login signed in again...
+        QTest::qWait(300);
+        QVERIFY(loginPage()->isVisible()); // ...but the login page stays until the learner logs in
+        QVERIFY(!app->findChild<HomePlaceholderPage*>());
+        QCOMPARE(app->navigator()->depth(), 1);
+    }
+
     void configAnswerWithoutCategoriesUsesDefaultType() {
         server->on("/api/index/flutterConfig", [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
         startApp();
