@@ -52,4 +52,8 @@ struct QuestionModel {
     bool operator==(const QuestionModel&) const = default;
 };
 
+// Every member moves by plain memory copy (QString, optional QString, QStringList), so lists of questions
+// grow without copying each question.
+Q_DECLARE_TYPEINFO(QuestionModel, Q_RELOCATABLE_TYPE);
+
 using QuestionList = QList<QuestionModel>;

@@ -102,7 +102,11 @@ void appendQuestions(QuestionList& out, const QJsonValue& list) {
     if (!list.isArray())
         return;
     const QJsonArray array = list.toArray();
-    out.reserve(out.size() + array.size());
+    // Grow geometrically: pages arrive one after another, and an exact reserve per page would move the
+    // whole list every time.
+    const qsizetype needed = out.size() + array.size();
+    if (out.capacity() < needed)
+        out.reserve(std::max(needed, 2 * out.capacity()));
     for (const QJsonValue& item : array)
         out.append(QuestionModel::fromJson(item));
 }
