@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -51,13 +52,34 @@ constexpr std::array<KeyEntry, 20> kKeys{{
     throw std::runtime_error(std::string("field \"") + std::string(key.data(), size_t(key.size())) + "\" " + what);
 }
 
-// A JSON string or null/absent; any other type fails naming the key.
-std::optional<QString> text(const QJsonValue& v, QLatin1StringView key) {
-    if (v.isString())
+// A JSON string or null; any other type fails naming the key. Reads straight from the parsed document
+// (a value reference, not a QJsonValue copy of each field).
+std::optional<QString> text(QJsonValueConstRef v, QLatin1StringView key) {
+    const QJsonValue::Type t = v.type();
+    if (t == QJsonValue::String)
         return v.toString();
-    if (v.isNull() || v.isUndefined())
+    if (t == QJsonValue::Null || t == QJsonValue::Undefined)
         return std::nullopt;
     fail(key, "is not a text");
+}
+
+// The text form of a number without building a QJsonValue: whole numbers print without a fraction.
+QString numberText(double d) {
+    if (d == std::floor(d) && std::abs(d) < 9.0e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d);
+}
+
+// The text form of any value ("3", "abc", "true", compact JSON for lists and maps).
+QString anyText(QJsonValueConstRef v) {
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double:
+        return numberText(v.toDouble());
+    default:
+        return json_read::textForm(QJsonValue(v));
+    }
 }
 
 QJsonValue opt(const std::optional<QString>& s) { return s ? QJsonValue(*s) : QJsonValue(); }
@@ -76,17 +98,26 @@ QuestionModel QuestionModel::fromJson(const QJsonObject& json) {
     QuestionModel q;
     // Each key is looked up directly (the object keeps its keys sorted, so a lookup is a short binary
     // search without building key strings).
+    const auto end = json.constEnd();
     for (const KeyEntry& entry : kKeys) {
-        const QJsonValue v = json.value(entry.key);
-        if (v.isUndefined())
+        const auto it = json.constFind(entry.key);
+        if (it == end)
             continue;
+        const QJsonValueConstRef v = it.value();
         switch (entry.slot) {
         case Slot::id: {
             // A number or a numeric text; anything else leaves the question without an id.
-            bool ok = false;
-            const int n = json_read::textForm(v).trimmed().toInt(&ok);
-            if (ok)
-                q.id = n;
+            const QJsonValue::Type t = v.type();
+            if (t == QJsonValue::Double) {
+                const double d = v.toDouble();
+                if (d == std::floor(d) && std::abs(d) <= 2147483647.0)
+                    q.id = static_cast<int>(d);
+            } else if (t == QJsonValue::String) {
+                bool ok = false;
+                const int n = v.toString().trimmed().toInt(&ok);
+                if (ok)
+                    q.id = n;
+            }
             break;
         }
         case Slot::lang:
@@ -102,7 +133,7 @@ QuestionModel QuestionModel::fromJson(const QJsonObject& json) {
             q.kemu = text(v, entry.key).value_or(QString());
             break;
         case Slot::type:
-            q.type = v.isString() ? v.toString() : (v.isNull() ? QString() : json_read::textForm(v));
+            q.type = v.type() == QJsonValue::Null ? QString() : anyText(v);
             break;
         case Slot::tags:
             q.tags = text(v, entry.key);
@@ -138,17 +169,17 @@ QuestionModel QuestionModel::fromJson(const QJsonObject& json) {
             q.image = text(v, entry.key);
             break;
         case Slot::hard:
-            if (!v.isNull())
-                q.hard = v.isString() ? v.toString() : json_read::textForm(v);
+            if (v.type() != QJsonValue::Null)
+                q.hard = anyText(v);
             break;
         case Slot::status:
-            if (v.isDouble())
+            if (v.type() == QJsonValue::Double)
                 q.status = v.toDouble();
-            else if (!v.isNull())
+            else if (v.type() != QJsonValue::Null)
                 fail(entry.key, "is not a number");
             break;
         case Slot::userAnswer:
-            if (v.isArray()) {
+            if (v.type() == QJsonValue::Array) {
                 const QJsonArray list = v.toArray();
                 q.userAnswer.reserve(list.size());
                 for (const QJsonValue& e : list) {
@@ -156,7 +187,7 @@ QuestionModel QuestionModel::fromJson(const QJsonObject& json) {
                         fail(entry.key, "holds an element that is not a text");
                     q.userAnswer.append(e.toString());
                 }
-            } else if (!v.isNull()) {
+            } else if (v.type() != QJsonValue::Null) {
                 fail(entry.key, "is not a list");
             }
             break;
