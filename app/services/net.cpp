@@ -196,18 +196,18 @@ QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method meth
         reply.reset(_client->post(request, body ? encodeForm(*body) : QByteArray()));
     }
     QNetworkReply* raw = reply.get();
+    // Qt does not tell when the connection is up (it reports the sent request only together with the
+    // answer), so one idle limit covers connecting and receiving: the transfer fails when nothing
+    // has moved for the receive time-out.
     QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timeout] {
         timeout.timedOut = true;
         raw->abort();
     });
-    timeout.text = QStringLiteral("连接超时");
-    timer.start(kConnectTimeoutMs);
-    auto receivePhase = [&timer, &timeout] {
-        timeout.text = QStringLiteral("接收超时");
-        timer.start(kReceiveTimeoutMs);
-    };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, receivePhase);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, receivePhase);
+    timeout.text = QStringLiteral("请求超时");
+    timer.start(_receiveTimeoutMs);
+    auto progressed = [this, &timer] { timer.start(_receiveTimeoutMs); };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, progressed);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, progressed);
 
     co_await reply.get();
     timer.stop();

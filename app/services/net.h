@@ -22,7 +22,7 @@ enum class Method { get, post };
 class Net : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kConnectTimeoutMs = 60000;
+    // The transfer fails when nothing has moved for this long (see _send).
     static constexpr int kReceiveTimeoutMs = 10000;
 
     static Net& _getInstance();
@@ -42,6 +42,9 @@ public:
 
     QString baseUrl() const { return _baseUrl; }
 
+    // Test seam: a shorter idle limit than the real 10 s.
+    void setReceiveTimeoutForTest(int receiveMs) { _receiveTimeoutMs = receiveMs; }
+
     // Form encoding of a field map (keys and values percent-encoded, "+" included).
     static QByteArray encodeForm(const QVariantMap& fields);
 
@@ -54,4 +57,5 @@ private:
     std::unique_ptr<QNetworkAccessManager> _client;
     QString _baseUrl;
     QString _tokenHeader; // empty = no token headers set
+    int _receiveTimeoutMs = kReceiveTimeoutMs;
 };

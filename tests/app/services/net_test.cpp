@@ -173,6 +173,18 @@ private slots:
         QVERIFY(!error->errMsg.isEmpty());
     }
 
+    void slowServerTimesOut() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(1);
+            r.delayMs = 600;
+            return r;
+        });
+        Net::_getInstance().setReceiveTimeoutForTest(200);
+        auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
+        QVERIFY(error);
+        QCOMPARE(*error, HttpException(-1, QStringLiteral("请求超时")));
+    }
+
     void requestsAreLoggedWithSecretsMasked() {
         server->on("/api/user/pcLogin", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"token":"server-token-xyz"})");
