@@ -148,7 +148,7 @@ void questionList(Call &c, const std::string &kind)
         key = c.base + '|' + std::to_string(static_cast<int>(s.lang)) + '|' + s.car->type + '|' +
               std::to_string(s.exam) + '|' + mode + '|' + std::to_string(leimu) + '|' + std::to_string(p.limit) +
               '|' + std::to_string(p.page);
-        if (auto hit = snap->cachedReply(key)) return c.okShared(hit);
+        if (auto hit = snap->cachedReply(key)) return c.okShared(*hit);
     }
     auto idx = select(*snap, s, keep);
     if (shuffled) std::shuffle(idx.begin(), idx.end(), rng());
@@ -156,9 +156,10 @@ void questionList(Call &c, const std::string &kind)
     std::vector<const std::string *> items;
     items.reserve(idx.size());
     for (auto i : idx) items.push_back(&(*texts)[i]);
-    auto reply = std::make_shared<const std::string>(listReply(items, items.size(), p));
-    if (!shuffled) snap->storeReply(key, reply);
-    c.okShared(reply);
+    if (shuffled) return c.okRaw(listReply(items, items.size(), p));
+    auto reply = std::make_shared<const SharedAnswer>(listReply(items, items.size(), p));
+    snap->storeReply(key, reply);
+    c.okShared(*reply);
 }
 
 // Enough questions of every type for the largest simulated exam, shuffled on each request.

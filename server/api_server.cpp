@@ -38,6 +38,11 @@ bool saneHost(const std::string &h)
 
 std::string envelope(int code, const std::string &msg, const std::string &dataJson)
 {
+    return envelope(code, msg, dataJson, nowSeconds());
+}
+
+std::string envelope(int code, const std::string &msg, const std::string &dataJson, std::int64_t time)
+{
     std::string out;
     out.reserve(dataJson.size() + msg.size() + 64);
     out += "{\"code\":";
@@ -45,7 +50,7 @@ std::string envelope(int code, const std::string &msg, const std::string &dataJs
     out += ",\"msg\":";
     out += dumpJson(msg);
     out += ",\"time\":\"";
-    out += std::to_string(nowSeconds());
+    out += std::to_string(time);
     out += "\",\"data\":";
     out += dataJson;
     out += '}';
@@ -75,24 +80,12 @@ void Call::okRaw(const std::string &dataJson)
     res.set_content(envelope(1, "ok", dataJson), kJsonType);
 }
 
-void Call::okShared(std::shared_ptr<const std::string> dataJson)
+void Call::okShared(const SharedAnswer &answer)
 {
     res.status = 200;
-    auto head = std::make_shared<std::string>("{\"code\":1,\"msg\":\"ok\",\"time\":\"" + std::to_string(nowSeconds()) +
-                                              "\",\"data\":");
-    size_t total = head->size() + dataJson->size() + 1;
-    res.set_content_provider(total, kJsonType, [head, dataJson](size_t offset, size_t length, httplib::DataSink &sink) {
-        // The answer is head + data + "}"; write the part asked for.
-        size_t end = offset + length;
-        const std::string *parts[] = {head.get(), dataJson.get()};
-        size_t pos = 0;
-        for (auto *p : parts) {
-            size_t b = std::max(offset, pos), e = std::min(end, pos + p->size());
-            if (b < e && !sink.write(p->data() + (b - pos), e - b)) return false;
-            pos += p->size();
-        }
-        if (end > pos && !sink.write("}", 1)) return false;
-        return true;
+    auto body = answer.envelope(nowSeconds());
+    res.set_content_provider(body->size(), kJsonType, [body](size_t offset, size_t length, httplib::DataSink &sink) {
+        return sink.write(body->data() + offset, length);
     });
 }
 

@@ -59,8 +59,8 @@ public:
     void ok(const json &data);
     // `dataJson` is already serialized JSON.
     void okRaw(const std::string &dataJson);
-    // Same, for a large shared answer: written from the shared text without copying it.
-    void okShared(std::shared_ptr<const std::string> dataJson);
+    // A cached answer, written from its finished envelope without copying it.
+    void okShared(const SharedAnswer &answer);
 };
 
 using Handler = std::function<void(Call &)>;
@@ -103,6 +103,8 @@ private:
 };
 
 std::string envelope(int code, const std::string &msg, const std::string &dataJson);
+// Same, with the "time" given.
+std::string envelope(int code, const std::string &msg, const std::string &dataJson, std::int64_t time);
 
 void registerAccountRoutes(ApiServer &s);
 void registerQuestionRoutes(ApiServer &s);

@@ -193,14 +193,14 @@ std::shared_ptr<const std::vector<std::string>> BankSnapshot::serialized(const s
     return out;
 }
 
-std::shared_ptr<const std::string> BankSnapshot::cachedReply(const std::string &key) const
+std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string &key) const
 {
     std::lock_guard lock(_mutex);
     auto it = _replies.find(key);
     return it == _replies.end() ? nullptr : it->second;
 }
 
-void BankSnapshot::storeReply(const std::string &key, std::shared_ptr<const std::string> value) const
+void BankSnapshot::storeReply(const std::string &key, std::shared_ptr<const SharedAnswer> value) const
 {
     std::lock_guard lock(_mutex);
     if (_replies.size() >= 512) _replies.clear();

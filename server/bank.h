@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database.h"
+#include "shared_answer.h"
 #include "util.h"
 
 #include <atomic>
@@ -73,14 +74,14 @@ public:
     // Serialized question texts for one base address and language, index-aligned with questions.
     std::shared_ptr<const std::vector<std::string>> serialized(const std::string &base, Lang lang) const;
 
-    // Finished "data" texts of deterministic list answers.
-    std::shared_ptr<const std::string> cachedReply(const std::string &key) const;
-    void storeReply(const std::string &key, std::shared_ptr<const std::string> value) const;
+    // Finished answers of deterministic lists.
+    std::shared_ptr<const SharedAnswer> cachedReply(const std::string &key) const;
+    void storeReply(const std::string &key, std::shared_ptr<const SharedAnswer> value) const;
 
 private:
     mutable std::mutex _mutex;
     mutable std::map<std::pair<std::string, int>, std::shared_ptr<const std::vector<std::string>>> _serialized;
-    mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> _replies;
+    mutable std::unordered_map<std::string, std::shared_ptr<const SharedAnswer>> _replies;
 };
 
 std::shared_ptr<BankSnapshot> loadSnapshot(Connection &c);
