@@ -84,7 +84,8 @@ QString UpgradeInfo::versionText() const {
 QCoro::Task<QVariantMap> NetUtil::checkVersionUpgrade(QString version) {
     QVariantMap params;
     params.insert(QString::fromLatin1("version"), version);
-    const QJsonValue data = co_await Net::get(QString::fromLatin1("/api/pcsettingapi/checkVersion"), params);
+    const QString path = QStringLiteral("/api/pcsettingapi/checkVersion");
+    const QJsonValue data = co_await Net::get(path, params);
     debugPrint(QStringLiteral("检测版本更新结果： ") +
                QString::fromUtf8(QJsonDocument::fromVariant(data.toVariant()).toJson(QJsonDocument::Compact)));
     if (!data.isObject())
