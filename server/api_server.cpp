@@ -198,7 +198,7 @@ void ApiServer::dispatch(const httplib::Request &req, httplib::Response &res)
             if (token.empty()) token = req.get_param_value("token");
             token = trim(token);
             if (token.empty()) return reply(200, 401, "Please log in first");
-            auto uid = sessionUser(_db, token);
+            auto uid = _sessions.userFor(_db, token);
             if (!uid) return reply(200, 401, "Login expired or invalid, please log in again");
             call.userId = *uid;
         }

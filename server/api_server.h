@@ -97,6 +97,7 @@ private:
     Database _db;
     Bank _bank;
     LoginThrottle _throttle;
+    SessionCache _sessions;
     httplib::Server _http;
     std::unordered_map<std::string, Route> _routes;
     int _listenFd = -1;

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cstring>
 #include <semaphore>
 #include <stdexcept>
 
@@ -31,6 +32,33 @@ User readUser(Statement &st)
 }
 
 const char *kUserColumns = "id, username, nickname, mobile, avatar, password_hash, locked";
+
+constexpr size_t kDigestBytes = 32;
+
+void digestOf(const std::string &token, unsigned char (&out)[kDigestBytes])
+{
+    crypto_generichash(out, kDigestBytes, reinterpret_cast<const unsigned char *>(token.data()), token.size(), nullptr, 0);
+}
+
+struct StoredSession {
+    std::int64_t userId = 0;
+    std::int64_t expiresAt = 0;
+};
+
+// The session stored under a token digest, when its account is not locked.
+std::optional<StoredSession> storedSession(Database &db, const unsigned char (&digest)[kDigestBytes])
+{
+    std::string hex = hexEncode(digest, kDigestBytes);
+    auto &st = db.conn().cached("SELECT s.token_hash, s.user_id, s.expires_at FROM sessions s "
+                                "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?1 AND u.locked = 0");
+    st.bind(1, hex);
+    if (!st.step()) return std::nullopt;
+    std::string stored = st.text(0);
+    StoredSession s{st.int64(1), st.int64(2)};
+    st.reset();
+    if (stored.size() != hex.size() || sodium_memcmp(stored.data(), hex.data(), hex.size()) != 0) return std::nullopt;
+    return s;
+}
 } // namespace
 
 json userInfoJson(const User &u)
@@ -64,8 +92,8 @@ std::string newToken()
 
 std::string tokenDigest(const std::string &token)
 {
-    unsigned char h[32];
-    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char *>(token.data()), token.size(), nullptr, 0);
+    unsigned char h[kDigestBytes];
+    digestOf(token, h);
     return hexEncode(h, sizeof h);
 }
 
@@ -143,21 +171,42 @@ std::string createSession(Database &db, std::int64_t userId, std::int64_t ttlSec
     return token;
 }
 
-std::optional<std::int64_t> sessionUser(Database &db, const std::string &token)
+std::optional<std::int64_t> SessionCache::userFor(Database &db, const std::string &token)
 {
     if (token.size() != 64) return std::nullopt;
-    std::string digest = tokenDigest(token);
-    auto &st = db.conn().cached("SELECT s.token_hash, s.user_id, s.expires_at FROM sessions s "
-                                "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?1 AND u.locked = 0");
-    st.bind(1, digest);
-    if (!st.step()) return std::nullopt;
-    std::string stored = st.text(0);
-    std::int64_t uid = st.int64(1), expires = st.int64(2);
-    st.reset();
-    if (stored.size() != digest.size() || sodium_memcmp(stored.data(), digest.data(), digest.size()) != 0)
-        return std::nullopt;
-    if (expires < nowSeconds()) return std::nullopt;
-    return uid;
+    Entry e;
+    digestOf(token, e.digest);
+    std::uint64_t key;
+    std::memcpy(&key, e.digest, sizeof key);
+    auto now = std::chrono::steady_clock::now();
+    {
+        std::shared_lock lock(_mutex);
+        auto it = _entries.find(key);
+        if (it != _entries.end() && now - it->second.checkedAt < kSessionRecheck &&
+            sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0) {
+            if (it->second.expiresAt < nowSeconds()) return std::nullopt;
+            return it->second.userId;
+        }
+    }
+    auto s = storedSession(db, e.digest);
+    if (!s || s->expiresAt < nowSeconds()) return std::nullopt;
+    e.userId = s->userId;
+    e.expiresAt = s->expiresAt;
+    e.checkedAt = now;
+    remember(key, e);
+    return e.userId;
+}
+
+void SessionCache::remember(std::uint64_t key, const Entry &e)
+{
+    std::unique_lock lock(_mutex);
+    if (_entries.size() >= _max && !_entries.count(key)) {
+        // Bounded memory under many sessions: drop what would be checked again anyway.
+        for (auto it = _entries.begin(); it != _entries.end();)
+            it = e.checkedAt - it->second.checkedAt >= kSessionRecheck ? _entries.erase(it) : std::next(it);
+        if (_entries.size() >= _max) _entries.clear();
+    }
+    _entries[key] = e;
 }
 
 std::int64_t LoginThrottle::retryAfter(const std::string &account)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -36,8 +37,32 @@ void setUserLocked(Database &db, std::int64_t id, bool locked);
 
 // Issues a session token for the user, valid for ttlSeconds.
 std::string createSession(Database &db, std::int64_t userId, std::int64_t ttlSeconds);
-// The user id of a valid, unexpired token.
-std::optional<std::int64_t> sessionUser(Database &db, const std::string &token);
+// How long a running server trusts a session it has checked before asking the database again.
+// Locks made by another process (the operator's `user lock`) reach the server this way.
+inline constexpr std::chrono::milliseconds kSessionRecheck{1000};
+
+// Sessions recently found valid, so that most requests need no database query. Entries are
+// keyed by the token's digest (the token itself is never kept), compared in constant time,
+// refused once the session expires and checked again after kSessionRecheck.
+class SessionCache {
+public:
+    explicit SessionCache(size_t maxEntries = 100000) : _max(maxEntries) {}
+    // The user id of a valid, unexpired token.
+    std::optional<std::int64_t> userFor(Database &db, const std::string &token);
+
+private:
+    struct Entry {
+        unsigned char digest[32];
+        std::int64_t userId = 0;
+        std::int64_t expiresAt = 0; // seconds since the epoch, as stored with the session
+        std::chrono::steady_clock::time_point checkedAt;
+    };
+    void remember(std::uint64_t key, const Entry &e);
+
+    size_t _max;
+    std::shared_mutex _mutex;
+    std::unordered_map<std::uint64_t, Entry> _entries; // first 8 digest bytes -> entry
+};
 
 // Counts failed logins per account; after `maxFailures` within `window` the account is refused
 // for `window` without checking the password.

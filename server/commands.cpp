@@ -297,6 +297,9 @@ int cmdUser(const std::vector<std::string> &in)
         auto u = findUserByAccount(d, name);
         if (!u) throw UsageError("no such user: " + name);
         setUserLocked(d, u->id, action == "lock");
+        // A running server trusts a session it has checked for a moment; once this command
+        // returns, no server accepts the locked account's tokens any more.
+        if (action == "lock") std::this_thread::sleep_for(kSessionRecheck + std::chrono::milliseconds(100));
         std::cout << (action == "lock" ? "locked " : "unlocked ") << u->username << "\n";
         return 0;
     }

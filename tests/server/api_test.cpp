@@ -54,6 +54,17 @@ std::int64_t queryInt(const std::string &db, const std::string &sql)
     return v;
 }
 
+void execSql(const std::string &db, const std::string &sql)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(h, 5000);
+    char *err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(h);
+}
+
 TEST_F(Api, EnvelopeHasTheFourKeysAndTimeIsText)
 {
     auto r = server->get("/api/pcsettingapi/getSettings");
@@ -94,6 +105,24 @@ TEST_F(Api, TokenIsAcceptedInEitherHeaderSpellingAndInTheBody)
     EXPECT_EQ(info["username"], "shared_learner");
     for (auto key : {"id", "username", "nickname", "mobile", "avatar"}) EXPECT_TRUE(info.contains(key)) << key;
     EXPECT_TRUE(info["id"].is_number_integer());
+}
+
+TEST_F(Api, ExpiredSessionsAreRefusedEvenAfterUse)
+{
+    auto expire = [](const std::string &name) {
+        execSql(server->db(), "UPDATE sessions SET expires_at = strftime('%s','now') - 1 WHERE user_id = "
+                              "(SELECT id FROM users WHERE username = '" + name + "')");
+    };
+    std::string unused = server->registerUser("expires_unused");
+    expire("expires_unused");
+    EXPECT_EQ(server->post("/api/user/userSession", {}, unused)["code"], 401);
+
+    // A session the server has just accepted is checked against the database again shortly after.
+    std::string used = server->registerUser("expires_used");
+    ASSERT_EQ(server->post("/api/user/userSession", {}, used)["code"], 1);
+    expire("expires_used");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(server->post("/api/user/userSession", {}, used)["code"], 401);
 }
 
 TEST_F(Api, LoginAndRegistrationMessagesTheClientMaps)

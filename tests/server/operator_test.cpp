@@ -89,6 +89,8 @@ TEST(Operator, RegistrationSwitchAndLockedAccounts)
     auto login = server.post("/api/user/pcLogin", {{"account", "operator_made"}, {"password", "pass-word"}});
     ASSERT_EQ(login["code"], 1);
     std::string token = login["data"]["token"];
+    // The session is in use (and remembered by the server) when the account is locked.
+    EXPECT_EQ(server.post("/api/user/userSession", {}, token)["code"], 1);
 
     EXPECT_EQ(runServerCommand({"user", "lock", "operator_made", "--db", server.db()}).exitCode, 0);
     EXPECT_EQ(server.post("/api/user/pcLogin", {{"account", "operator_made"}, {"password", "pass-word"}})["msg"], "Account is locked");
