@@ -1,38 +1,34 @@
 #include "models/base_model.h"
 
-#include <cmath>
-#include <stdexcept>
+#include "models/reader_rules.h"
 
 namespace {
-std::optional<QString> optionalText(const QJsonObject& json, const char* key) {
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isString())
-        throw std::runtime_error(std::string("envelope field \"") + key + "\" is not a text");
-    return v.toString();
+using Value = reader_rules::QtValue<QJsonValue>;
+
+// The key's value, or nothing when the key is absent.
+std::optional<Value> member(const QJsonObject& json, const char* key) {
+    const auto it = json.constFind(QLatin1String(key));
+    return it == json.constEnd() ? std::nullopt : std::optional<Value>(Value{it.value()});
 }
+
+const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
 } // namespace
 
 BaseModel BaseModel::fromJson(const QJsonObject& json) {
     BaseModel model;
-    const QJsonValue code = json.value(QLatin1String("code"));
-    if (code.isDouble()) {
-        const double d = code.toDouble();
-        if (d != std::floor(d) || std::abs(d) > 2147483647.0)
-            throw std::runtime_error("envelope field \"code\" is not an integer");
-        model.code = static_cast<int>(d);
-    } else if (code.isString()) {
-        bool ok = false;
-        model.code = code.toString().trimmed().toInt(&ok);
-        if (!ok)
-            throw std::runtime_error("envelope field \"code\" is not numeric");
-    } else {
-        throw std::runtime_error(code.isUndefined() ? "envelope field \"code\" is missing"
-                                                    : "envelope field \"code\" is not numeric");
-    }
-    model.msg = optionalText(json, "msg");
-    model.time = optionalText(json, "time");
+    model.code = reader_rules::envelopeCode(ptr(member(json, "code")));
+    model.msg = reader_rules::envelopeText(ptr(member(json, "msg")), "msg");
+    model.time = reader_rules::envelopeText(ptr(member(json, "time")), "time");
     model.data = json.value(QLatin1String("data"));
     return model;
+}
+
+BaseModel BaseModel::fromBytes(const QByteArray& bytes) {
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw std::runtime_error("response is not JSON: " + parseError.errorString().toStdString());
+    if (!doc.isObject())
+        throw std::runtime_error("response is not a JSON object");
+    return fromJson(doc.object());
 }
