@@ -4,6 +4,7 @@
 #include "pages/login_page.h"
 #include "pages/post_login_page.h"
 #include "provider/config_provider.h"
+#include "provider/upgrade_coordinator.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "utils/async.h"
@@ -15,6 +16,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
+#include "widgets/upgrade_banner.h"
 
 #include <QCoroTimer>
 #include <QFont>
@@ -116,17 +118,20 @@ QPalette darkPalette() {
 
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent), _userProvider(new UserProvider(this)), _configProvider(new ConfigProvider(this)),
-      _navigator(new Navigator(this)), _overlays(new OverlayHost(this)) {
+      _upgradeCoordinator(new UpgradeCoordinator(this)), _navigator(new Navigator(this)),
+      _upgradeBannerHost(new UpgradeBannerHost(_navigator, _upgradeCoordinator, this)), _overlays(new OverlayHost(this)) {
     setObjectName(QStringLiteral("appRoot"));
     Registry::put(_userProvider);
     Registry::put(_configProvider);
+    Registry::put(_upgradeCoordinator);
     Navigator::setRoot(_navigator);
     OverlayHost::setRoot(_overlays);
     ScreenUtil::setRootWidget(_navigator);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_navigator);
+    // The update banner (and the mandatory-install dialog) sit over every page, below dialogs.
+    layout->addWidget(_upgradeBannerHost);
 
     QPointer<MyApp> self(this);
     onUnauthorized = [self] {
@@ -144,6 +149,7 @@ MyApp::~MyApp() {
     onUnauthorized = nullptr;
     Registry::remove(_userProvider);
     Registry::remove(_configProvider);
+    Registry::remove(_upgradeCoordinator);
 }
 
 void MyApp::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,8 @@
 class ConfigProvider;
 class Navigator;
 class OverlayHost;
+class UpgradeBannerHost;
+class UpgradeCoordinator;
 class UserProvider;
 
 // The QApplication of drovana: an exception that escapes an event handler is reported to the global
@@ -33,9 +35,9 @@ public:
     ConfigProvider* configProvider() const { return _configProvider; }
     Navigator* navigator() const { return _navigator; }
     OverlayHost* overlays() const { return _overlays; }
-    // Where the update coordinator and its banner plug in.
-    QObject* upgradeCoordinator() const { return _upgradeCoordinator; }
-    void setUpgradeCoordinator(QObject* coordinator) { _upgradeCoordinator = coordinator; }
+    // The update coordinator; its banner host wraps the page stack.
+    UpgradeCoordinator* upgradeCoordinator() const { return _upgradeCoordinator; }
+    UpgradeBannerHost* upgradeBannerHost() const { return _upgradeBannerHost; }
 
     // The unauthorized handler: log out (without waiting) and show the login page alone.
     void handleUnauthorized();
@@ -48,8 +50,9 @@ private:
 
     UserProvider* _userProvider;
     ConfigProvider* _configProvider;
-    QPointer<QObject> _upgradeCoordinator;
+    UpgradeCoordinator* _upgradeCoordinator;
     Navigator* _navigator;
+    UpgradeBannerHost* _upgradeBannerHost;
     OverlayHost* _overlays;
     QString _appliedLan;
     int _appliedDark = -1;

@@ -178,3 +178,13 @@ void UpgradeCoordinator::setCollapsed(bool value) {
     _collapsed = isReadyMandatory() ? false : value;
     emit changed();
 }
+
+void UpgradeCoordinator::setStateForTest(std::optional<UpgradeInfo> info, UpgradePhase phase, double progress,
+                                         std::optional<QString> errorMessage, std::optional<QString> installerPath) {
+    _info = std::move(info);
+    _progress = progress;
+    _errorMessage = std::move(errorMessage);
+    _installerPath = std::move(installerPath);
+    _started = true;
+    _setPhase(phase);
+}

@@ -58,6 +58,11 @@ public:
     QCoro::Task<bool> installNow();
     void setCollapsed(bool value);
 
+    // Test seam: puts the coordinator in a phase directly (screens and screenshots of every phase).
+    void setStateForTest(std::optional<UpgradeInfo> info, UpgradePhase phase, double progress = 0,
+                         std::optional<QString> errorMessage = std::nullopt,
+                         std::optional<QString> installerPath = std::nullopt);
+
 signals:
     // Any field changed.
     void changed();
