@@ -1,8 +1,8 @@
 #include "services/net.h"
 
 #include "models/base_model.h"
+#include "models/question_reply_reader.h"
 #include "utils/app_settings.h"
-#include "utils/logger_util.h"
 #include "utils/logger_util.h"
 
 #include <QDateTime>
@@ -63,6 +63,28 @@ void logResult(const QString& path, const QString& method, std::optional<int> st
     LoggerUtil::instance().api(path, method, args);
 }
 
+QString methodName(Method method) { return method == Method::get ? QStringLiteral("GET") : QStringLiteral("POST"); }
+
+// Runs one request and turns every failure into HttpException: an HttpException passes through (logged),
+// anything else (transport, time-out, malformed reply) becomes HttpException(-1, its text).
+template <typename T, typename Send> QCoro::Task<T> guarded(QString path, QString methodText, Send send) {
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QString> failure;
+    try {
+        co_return co_await send();
+    } catch (const HttpException& e) {
+        logResult(path, methodText, std::nullopt, std::nullopt, e.toString(), clock.elapsed());
+        throw;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    logResult(path, methodText, std::nullopt, std::nullopt, *failure, clock.elapsed());
+    throw HttpException(-1, *failure);
+}
+
 // The error used when a transfer stalls; the text names which wait ran out.
 struct TimeoutState {
     bool timedOut = false;
@@ -121,28 +143,29 @@ QCoro::Task<QJsonValue> Net::get(const QString& path, const QVariantMap& params)
     return _getInstance()._doRequest(path, params, Method::get, std::nullopt);
 }
 
-QCoro::Task<QJsonValue> Net::_doRequest(QString path, QVariantMap params, Method method,
-                                        std::optional<QVariantMap> data) {
-    QElapsedTimer clock;
-    clock.start();
-    const QString methodText = method == Method::get ? QStringLiteral("GET") : QStringLiteral("POST");
-    std::optional<QString> failure;
-    try {
-        co_return co_await _send(path, params, method, data, methodText);
-    } catch (const HttpException& e) {
-        logResult(path, methodText, std::nullopt, std::nullopt, e.toString(), clock.elapsed());
-        throw;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
-    logResult(path, methodText, std::nullopt, std::nullopt, *failure, clock.elapsed());
-    throw HttpException(-1, *failure);
+QCoro::Task<QByteArray> Net::postRaw(const QString& path, const QVariantMap& params,
+                                     const std::optional<QVariantMap>& data) {
+    return _getInstance()._doRequestRaw(path, params, Method::post, data);
 }
 
-QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method method,
-                                   std::optional<QVariantMap> data, QString methodText) {
+QCoro::Task<QJsonValue> Net::_doRequest(QString path, QVariantMap params, Method method,
+                                        std::optional<QVariantMap> data) {
+    const QString methodText = methodName(method);
+    return guarded<QJsonValue>(path, methodText, [this, path, params, method, data, methodText] {
+        return _send(path, params, method, data, methodText);
+    });
+}
+
+QCoro::Task<QByteArray> Net::_doRequestRaw(QString path, QVariantMap params, Method method,
+                                           std::optional<QVariantMap> data) {
+    const QString methodText = methodName(method);
+    return guarded<QByteArray>(path, methodText, [this, path, params, method, data, methodText] {
+        return _sendRaw(path, params, method, data, methodText);
+    });
+}
+
+QCoro::Task<Net::Transfer> Net::_transfer(QString path, QVariantMap params, Method method,
+                                          std::optional<QVariantMap> data, QString methodText) {
     QElapsedTimer clock;
     clock.start();
     std::optional<QVariantMap> body = data; // the caller's map is never changed
@@ -232,23 +255,36 @@ QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method meth
         throw HttpException(status, reason.isEmpty() ? QStringLiteral("Unkown Exception") : reason);
     }
 
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw std::runtime_error("response is not JSON: " + parseError.errorString().toStdString());
-    if (!doc.isObject())
-        throw std::runtime_error("response is not a JSON object");
-    const BaseModel envelope = BaseModel::fromJson(doc.object());
+    co_return Transfer{status, bytes, duration};
+}
 
-    logResult(path, methodText, status,
+void Net::_checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
+                         const BaseModel& envelope) {
+    logResult(path, methodText, transfer.status,
               envelope.code == 1 ? std::optional<QString>(QStringLiteral("成功")) : envelope.msg, std::nullopt,
-              duration);
+              transfer.durationMs);
 
     if (envelope.code == 1)
-        co_return envelope.data;
+        return;
     if (envelope.code == 401)
         _handleUnauthorized();
     logResult(path, methodText, envelope.code, std::nullopt,
-              envelope.msg.value_or(QStringLiteral("Unknown Error")), duration);
+              envelope.msg.value_or(QStringLiteral("Unknown Error")), transfer.durationMs);
     throw HttpException(envelope.code, envelope.msg.value_or(QStringLiteral("Unkown Exception")));
+}
+
+QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method method, std::optional<QVariantMap> data,
+                                   QString methodText) {
+    const Transfer transfer = co_await _transfer(path, std::move(params), method, std::move(data), methodText);
+    const BaseModel envelope = BaseModel::fromBytes(transfer.body);
+    _checkEnvelope(path, methodText, transfer, envelope);
+    co_return envelope.data;
+}
+
+QCoro::Task<QByteArray> Net::_sendRaw(QString path, QVariantMap params, Method method,
+                                      std::optional<QVariantMap> data, QString methodText) {
+    Transfer transfer = co_await _transfer(path, std::move(params), method, std::move(data), methodText);
+    // Only the envelope is read here; the caller reads `data` from the same bytes.
+    _checkEnvelope(path, methodText, transfer, question_reply::readEnvelope(transfer.body));
+    co_return std::move(transfer.body);
 }

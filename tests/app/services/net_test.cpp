@@ -142,6 +142,48 @@ private slots:
         }
     }
 
+    // The raw path fails exactly like post (same code, same text) and hands back the body untouched.
+    void rawPathMatchesPost_data() {
+        envelopes_data();
+        QTest::newRow("lenient JSON") << 200 << QByteArray("{\"code\":1,\"msg\":\"a\tb\",\"data\":5}") << 1000 << "";
+        QTest::newRow("code 401") << 200 << QByteArray(R"({"code":401,"msg":"Please login first"})") << 401
+                                  << "Please login first";
+    }
+    void rawPathMatchesPost() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, expectedCode);
+        server->on("/api/index/flutterQuestions", [=](const RecordedRequest&) {
+            FixtureReply r;
+            r.status = status;
+            r.body = body;
+            return r;
+        });
+        authToken = QStringLiteral("tok-raw");
+        const auto viaPost = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/index/flutterQuestions")));
+        authToken = QStringLiteral("tok-raw");
+        std::optional<HttpException> viaRaw;
+        QByteArray bytes;
+        try {
+            bytes = runTask(Net::postRaw(QStringLiteral("/api/index/flutterQuestions"), {}, QVariantMap{{"page", 2}}));
+        } catch (const HttpException& e) {
+            viaRaw = e;
+        }
+        QCOMPARE(viaRaw.has_value(), expectedCode != 1000);
+        if (viaRaw) {
+            QCOMPARE(*viaRaw, *viaPost);
+            QCOMPARE(viaRaw->errCode, expectedCode);
+        } else {
+            QVERIFY(!viaPost);
+            QCOMPARE(bytes, body);
+        }
+        QCOMPARE(unauthorizedCalls, expectedCode == 401 ? 2 : 0);
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.size(), size_t(2));
+        QCOMPARE(reqs.back().headers.value("token"), QStringLiteral("tok-raw"));
+        QCOMPARE(reqs.back().form, (QMap<QString, QString>{{"page", "2"}, {"token", "tok-raw"}}));
+    }
+
     void http500FailsBeforeEnvelope() {
         server->on("/api/user/pcLogin", [](const RecordedRequest&) {
             FixtureReply r = HttpFixture::envelope(1);
