@@ -1,6 +1,7 @@
 #include "utils/question_util.h"
 
 #include "models/json_read.h"
+#include "models/question_reply_reader.h"
 #include "provider/config_provider.h"
 #include "services/net.h"
 #include "utils/logger_util.h"
@@ -96,29 +97,6 @@ QString historyEntry(const SubjectType& subject, const ConfigItemModel& vehicle,
         .arg(totalScore)
         .arg(passed ? QStringLiteral("true") : QStringLiteral("false"))
         .arg(seconds);
-}
-
-void appendQuestions(QuestionList& out, const QJsonValue& list) {
-    if (!list.isArray())
-        return;
-    const QJsonArray array = list.toArray();
-    // Grow geometrically: pages arrive one after another, and an exact reserve per page would move the
-    // whole list every time.
-    const qsizetype needed = out.size() + array.size();
-    if (out.capacity() < needed)
-        out.reserve(std::max(needed, 2 * out.capacity()));
-    for (const QJsonValue& item : array)
-        out.append(QuestionModel::fromJson(item));
-}
-
-// A reply's `total` read as text and parsed; nullopt when missing or not a number.
-std::optional<int> totalOf(const QJsonObject& reply) {
-    const QJsonValue v = reply.value(QLatin1String("total"));
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const int n = json_read::textForm(v).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 QString modeForQuestionType(const std::optional<QuestionTypeModel>& qType) {
@@ -241,14 +219,13 @@ QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, i
     const QString lang = langParam();
     QuestionList result;
     for (int page = 1;; ++page) {
-        const QJsonValue reply = co_await Net::post(
-            kFlutterQuestions, {},
-            pageFields(car, exam, mode, limit, page, lang));
-        const QJsonObject object = reply.toObject(); // not an object: empty page
-        const qsizetype before = result.size();
-        appendQuestions(result, object.value(QLatin1String("list")));
-        const qsizetype pageLength = result.size() - before;
-        const int total = reply.isObject() ? totalOf(object).value_or(int(pageLength)) : int(pageLength);
+        // The questions are read straight from the reply bytes (no QJsonDocument in between).
+        const QByteArray reply =
+            co_await Net::postRaw(kFlutterQuestions, {}, pageFields(car, exam, mode, limit, page, lang));
+        // Data that is not an object is an empty page.
+        const question_reply::PageInfo info = question_reply::appendPage(reply, result);
+        const qsizetype pageLength = info.added;
+        const int total = info.isObject ? info.total.value_or(int(pageLength)) : int(pageLength);
         if (!allPages || pageLength == 0 || result.size() >= total)
             break;
     }
@@ -327,11 +304,11 @@ QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItem
 }
 
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle) {
-    const QJsonValue reply = co_await Net::post(
+    const QByteArray reply = co_await Net::postRaw(
         QStringLiteral("/api/qutyarapi/getJingxuanQuestions"), {},
         pageFields(_car(vehicle), subject.examNumber(), QStringLiteral("random"), kPageLimit, 1, langParam()));
     QuestionList result;
-    appendQuestions(result, reply.toObject().value(QLatin1String("list")));
+    question_reply::appendPage(reply, result);
     co_return result;
 }
 
@@ -341,16 +318,13 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
     const QString lang = langParam();
     QuestionList result;
     for (int page = 1;; ++page) {
-        const QJsonValue reply = co_await Net::post(
-            QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
-            leimuFields(car, exam, leimu, page, lang));
-        if (!reply.isObject())
+        const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
+                                                       leimuFields(car, exam, leimu, page, lang));
+        const question_reply::PageInfo info = question_reply::appendPage(reply, result);
+        if (!info.isObject)
             break;
-        const QJsonObject object = reply.toObject();
-        const qsizetype before = result.size();
-        appendQuestions(result, object.value(QLatin1String("list")));
         // The cap is checked after appending, so up to one page more than the cap can arrive.
-        if (result.size() == before || result.size() >= totalOf(object).value_or(0) || result.size() >= kLeimuCap)
+        if (info.added == 0 || result.size() >= info.total.value_or(0) || result.size() >= kLeimuCap)
             break;
     }
     co_return result;
@@ -358,10 +332,10 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
 
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle, int count,
                                                            int type) {
-    const QJsonValue reply = co_await Net::post(QStringLiteral("/api/index/flutterExam"), {},
-                                                carExamFields(_car(vehicle), subject.examNumber()));
+    const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
+                                                   carExamFields(_car(vehicle), subject.examNumber()));
     QuestionList all;
-    appendQuestions(all, reply); // not an array: nothing
+    question_reply::appendList(reply, all); // not an array: nothing
     if (type == 0)
         co_return all;
     const QString wanted = QString::number(type);
