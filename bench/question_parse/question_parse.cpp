@@ -1,7 +1,11 @@
-// Reads a generated 2,000-question reply (realistic Chinese text, 600-900 bytes a question) into
-// QuestionModel records and compares the whole read with QJsonDocument::fromJson of the same bytes.
-// Prints the median of many rounds, the ratio, and the memory the 2,000 records hold.
+// Reads a generated 2,000-question reply (realistic Chinese text, 600-900 bytes a question, in the server's
+// envelope) into QuestionModel records the way the loaders do (envelope checked, then the page read straight
+// from the bytes) and compares that whole read with QJsonDocument::fromJson of the same bytes alone. The
+// former reader (QJsonDocument, envelope, record reader) is timed beside it. Prints medians of many rounds,
+// the ratios, and the memory the 2,000 records hold.
+#include "models/base_model.h"
 #include "models/question_model.h"
+#include "models/question_reply_reader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,8 +70,11 @@ QByteArray makeReply(int count) {
         }
         list.append(q);
     }
-    const QJsonObject envelopeData{{"list", list}, {"total", count}};
-    return QJsonDocument(envelopeData).toJson(QJsonDocument::Compact);
+    const QJsonObject envelope{{"code", 1},
+                               {"msg", QStringLiteral("成功")},
+                               {"time", "1716280000"},
+                               {"data", QJsonObject{{"list", list}, {"total", count}}}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
 double medianMs(std::vector<qint64>& ns) {
@@ -75,8 +82,12 @@ double medianMs(std::vector<qint64>& ns) {
     return ns[ns.size() / 2] / 1e6;
 }
 
-QuestionList readAll(const QJsonDocument& doc) {
-    const QJsonArray list = doc.object().value(QLatin1String("list")).toArray();
+// The former way: the whole reply as a QJsonDocument, the envelope, then the record reader on data.list.
+QuestionList readOld(const QByteArray& bytes) {
+    const BaseModel envelope = BaseModel::fromBytes(bytes);
+    if (envelope.code != 1)
+        std::abort();
+    const QJsonArray list = envelope.data.toObject().value(QLatin1String("list")).toArray();
     QuestionList out;
     out.reserve(list.size());
     for (const QJsonValue& item : list)
@@ -84,41 +95,28 @@ QuestionList readAll(const QJsonDocument& doc) {
     return out;
 }
 
-// The plain way, for comparison: ask the object for every key and copy the value out.
-QuestionList readPlain(const QJsonDocument& doc) {
-    const QJsonArray list = doc.object().value(QLatin1String("list")).toArray();
+// What the loaders do now: the request layer checks the envelope from the bytes, the loader reads the page
+// from the same bytes.
+QuestionList readFast(const QByteArray& bytes) {
+    if (question_reply::readEnvelope(bytes).code != 1)
+        std::abort();
     QuestionList out;
-    out.reserve(list.size());
-    for (const QJsonValue& item : list) {
-        const QJsonObject o = item.toObject();
-        QuestionModel q;
-        q.id = o.value(QLatin1String("id")).toInt();
-        q.lang = o.value(QLatin1String("lang")).toString();
-        q.cate = o.value(QLatin1String("cate")).toString();
-        q.area = o.value(QLatin1String("area")).toString();
-        q.kemu = o.value(QLatin1String("kemu")).toString();
-        q.type = o.value(QLatin1String("type")).toString();
-        q.tags = o.value(QLatin1String("tags")).toString();
-        q.question = o.value(QLatin1String("question")).toString();
-        q.a = o.value(QLatin1String("a")).toString();
-        q.b = o.value(QLatin1String("b")).toString();
-        q.c = o.value(QLatin1String("c")).toString();
-        q.d = o.value(QLatin1String("d")).toString();
-        q.right = o.value(QLatin1String("right")).toString();
-        q.questionVoice = o.value(QLatin1String("question_voice")).toString();
-        q.explain = o.value(QLatin1String("explain")).toString();
-        q.explainVoice = o.value(QLatin1String("explain_voice")).toString();
-        q.image = o.value(QLatin1String("image")).toString();
-        q.hard = o.value(QLatin1String("hard")).toString();
-        q.status = o.value(QLatin1String("status")).toDouble();
-        for (const QJsonValue& a : o.value(QLatin1String("userAnswer")).toArray())
-            q.userAnswer.append(a.toString());
-        out.append(std::move(q));
-    }
+    question_reply::appendPage(bytes, out);
     return out;
 }
 
 size_t heapInUse() { return mallinfo2().uordblks; }
+
+// Resident memory of the process in KiB, from /proc.
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
 
 } // namespace
 
@@ -136,58 +134,69 @@ int main(int argc, char** argv) {
             out.write(bytes);
     }
     if (qEnvironmentVariableIsSet("QUESTION_PARSE_PROFILE")) {
-        // Only the record reading, for a profiler.
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        // Only the fast read, for a profiler.
         size_t n = 0;
         for (int i = 0; i < rounds; ++i)
-            n += readAll(doc).size();
+            n += readFast(bytes).size();
         std::printf("%zu\n", n);
         return 0;
     }
 
-    // Warm up both paths.
-    for (int i = 0; i < 3; ++i)
-        (void)readAll(QJsonDocument::fromJson(bytes));
+    // The fast reader keeps its parser buffers between replies (per thread); what stays resident after one read:
+    const long rssBefore = residentKiB();
+    (void)readFast(bytes);
+    const long parserKiB = residentKiB() - rssBefore;
 
-    std::vector<qint64> bare, whole, plain;
+    // Both readers must give the same records before their times mean anything.
+    if (readFast(bytes) != readOld(bytes)) {
+        std::printf("the fast reader and the former reader disagree\n");
+        return 1;
+    }
+    for (int i = 0; i < 3; ++i) { // warm up
+        (void)readFast(bytes);
+        (void)readOld(bytes);
+    }
+
+    std::vector<qint64> bare, fast, old, envelopeOnly;
     QElapsedTimer t;
     size_t checksum = 0;
     for (int r = 0; r < rounds; ++r) {
+        // Every timing stops before anything is freed: documents and records are dropped after it.
         t.start();
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
         bare.push_back(t.nsecsElapsed());
         checksum += doc.object().size();
 
-        // Both timings stop before anything is freed: the document and the records are dropped
-        // at the end of the round.
         t.start();
-        const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
-        const QuestionList list = readAll(parsed);
-        whole.push_back(t.nsecsElapsed());
-        checksum += list.size();
+        const QuestionList fastList = readFast(bytes);
+        fast.push_back(t.nsecsElapsed());
+        checksum += fastList.size();
 
         t.start();
-        const QJsonDocument parsedAgain = QJsonDocument::fromJson(bytes);
-        const QuestionList plainList = readPlain(parsedAgain);
-        plain.push_back(t.nsecsElapsed());
-        checksum += plainList.size();
+        const QuestionList oldList = readOld(bytes);
+        old.push_back(t.nsecsElapsed());
+        checksum += oldList.size();
+
+        t.start();
+        checksum += question_reply::readEnvelope(bytes).code;
+        envelopeOnly.push_back(t.nsecsElapsed());
     }
-    const double bareMs = medianMs(bare), wholeMs = medianMs(whole), plainMs = medianMs(plain);
-    std::printf("QJsonDocument::fromJson alone:      %7.2f ms (median of %d)\n", bareMs, rounds);
-    std::printf("fromJson + QuestionModel records:   %7.2f ms\n", wholeMs);
-    std::printf("fromJson + plain extraction:        %7.2f ms (ratio %.2f, no type checks)\n", plainMs,
-                plainMs / bareMs);
-    std::printf("ratio whole/bare:                   %7.2f  (goal <= 1.60, whole < 20 ms)\n", wholeMs / bareMs);
+    const double bareMs = medianMs(bare), fastMs = medianMs(fast), oldMs = medianMs(old);
+    std::printf("QJsonDocument::fromJson alone:        %7.2f ms (median of %d)\n", bareMs, rounds);
+    std::printf("fast read (envelope + records):       %7.2f ms (of which the envelope check %.2f ms)\n", fastMs,
+                medianMs(envelopeOnly));
+    std::printf("former read (QJsonDocument + records): %6.2f ms (ratio %.2f)\n", oldMs, oldMs / bareMs);
+    std::printf("ratio fast/bare:                      %7.2f  (goal <= 1.60, whole < 20 ms)\n", fastMs / bareMs);
 
-    // Memory held by the records alone (the parsed document is kept alive while measuring).
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    // Memory held by the records alone (nothing else stays alive after the fast read).
     const size_t before = heapInUse();
-    QuestionList records = readAll(doc);
+    QuestionList records = readFast(bytes);
     const size_t after = heapInUse();
-    std::printf("memory of %lld records:            %7.2f MiB (%.0f bytes a record, sizeof %zu)\n",
+    std::printf("memory of %lld records:              %7.2f MiB (%.0f bytes a record, sizeof %zu)\n",
                 qlonglong(records.size()), (after - before) / 1048576.0, double(after - before) / records.size(),
                 sizeof(QuestionModel));
-    const bool ok = wholeMs / bareMs <= 1.6 && wholeMs < 20.0;
+    std::printf("parser buffers kept between replies:  %7.2f MiB resident\n", parserKiB / 1024.0);
+    const bool ok = fastMs / bareMs <= 1.6 && fastMs < 20.0;
     std::printf("%s (checksum %zu)\n", ok ? "GOAL MET" : "GOAL MISSED", checksum);
     return 0;
 }
