@@ -19,7 +19,8 @@ const char* kDialogStyle =
     "QScrollArea { background: transparent; border: none; }"
     "QPushButton#confirmCancel { font-size: 15px; color: #555555; background: #F1F3F4; border: none;"
     " border-radius: 8px; min-height: 40px; }"
-    "QPushButton#confirmUpgrade, QPushButton#forceInstall { font-size: 15px; color: white; background: #1E88E5;"
+    "QPushButton#confirmUpgrade, QPushButton#forceInstall { font-size: 15px; color: white; background: "
+    "#1E88E5;"
     " border: none; border-radius: 8px; min-height: 40px; font-weight: 600; }";
 } // namespace
 
@@ -67,7 +68,8 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     // Tall enough for the notes when they fit, scrolling when they do not.
     body->setFixedWidth(width - 40 - 12);
     const int bodyHeight = body->heightForWidth(body->width());
@@ -104,7 +106,9 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
 QCoro::Task<std::optional<int>> showUpgradeConfirm(QWidget* context, UpgradeInfo info) {
     OverlayHost* host = OverlayHost::of(context);
     const QSize windowSize = host && host->surface() ? host->surface()->size() : QSize(1280, 720);
-    const std::function<QWidget*()> builder = [info, windowSize] { return buildUpgradeConfirmDialog(info, windowSize); };
+    const std::function<QWidget*()> builder = [info, windowSize] {
+        return buildUpgradeConfirmDialog(info, windowSize);
+    };
     const bool dismissible = !info.enforce;
     const QColor barrier(0, 0, 0, 115); // black at 45 %
     const QVariant result = co_await showCustomDialog(context, builder, dismissible, barrier);
@@ -126,7 +130,8 @@ QWidget* buildForceInstallDialog(const QString& newVersion) {
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFixedHeight(48);
     column->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("新版本 ") + newVersion + QStringLiteral(" 已下载完成，请安装后继续使用。"), box);
+    auto* text = new QLabel(
+        QStringLiteral("新版本 ") + newVersion + QStringLiteral(" 已下载完成，请安装后继续使用。"), box);
     text->setObjectName(QStringLiteral("dialogBody"));
     text->setWordWrap(true);
     column->addWidget(text);

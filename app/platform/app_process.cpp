@@ -43,7 +43,9 @@ QString AppProcess::join(const QString& folder, const QString& name) {
     return folder + sep + name;
 }
 
-qint64 AppProcess::currentProcessId() { return QCoreApplication::applicationPid(); }
+qint64 AppProcess::currentProcessId() {
+    return QCoreApplication::applicationPid();
+}
 
 bool AppProcess::startDetached(const QString& program, const QStringList& arguments,
                                const QString& workingDirectory, QString* error) {
@@ -63,5 +65,9 @@ bool AppProcess::startDetached(const QString& program, const QStringList& argume
     return false;
 }
 
-void AppProcess::setApplicationFolderForTest(const QString& folder) { folderOverride() = folder; }
-void AppProcess::setAppDataFolderForTest(const QString& dataFolder) { dataOverride() = dataFolder; }
+void AppProcess::setApplicationFolderForTest(const QString& folder) {
+    folderOverride() = folder;
+}
+void AppProcess::setAppDataFolderForTest(const QString& dataFolder) {
+    dataOverride() = dataFolder;
+}

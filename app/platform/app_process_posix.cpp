@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 
-QString AppProcess::hostExecutableName() { return QStringLiteral("drovana"); }
-QString AppProcess::updaterFileName() { return QStringLiteral("update"); }
+QString AppProcess::hostExecutableName() {
+    return QStringLiteral("drovana");
+}
+QString AppProcess::updaterFileName() {
+    return QStringLiteral("update");
+}
 
-void AppProcess::exitProcess(int code) { std::_Exit(code); }
+void AppProcess::exitProcess(int code) {
+    std::_Exit(code);
+}

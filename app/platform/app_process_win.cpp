@@ -2,7 +2,13 @@
 
 #include <windows.h>
 
-QString AppProcess::hostExecutableName() { return QStringLiteral("drovana.exe"); }
-QString AppProcess::updaterFileName() { return QStringLiteral("update.exe"); }
+QString AppProcess::hostExecutableName() {
+    return QStringLiteral("drovana.exe");
+}
+QString AppProcess::updaterFileName() {
+    return QStringLiteral("update.exe");
+}
 
-void AppProcess::exitProcess(int code) { ::ExitProcess(static_cast<UINT>(code)); }
+void AppProcess::exitProcess(int code) {
+    ::ExitProcess(static_cast<UINT>(code));
+}

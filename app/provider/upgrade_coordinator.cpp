@@ -180,7 +180,8 @@ void UpgradeCoordinator::setCollapsed(bool value) {
 }
 
 void UpgradeCoordinator::setStateForTest(std::optional<UpgradeInfo> info, UpgradePhase phase, double progress,
-                                         std::optional<QString> errorMessage, std::optional<QString> installerPath) {
+                                         std::optional<QString> errorMessage,
+                                         std::optional<QString> installerPath) {
     _info = std::move(info);
     _progress = progress;
     _errorMessage = std::move(errorMessage);

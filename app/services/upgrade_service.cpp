@@ -86,8 +86,9 @@ QCoro::Task<QVariantMap> NetUtil::checkVersionUpgrade(QString version) {
     params.insert(QString::fromLatin1("version"), version);
     const QString path = QStringLiteral("/api/pcsettingapi/checkVersion");
     const QJsonValue data = co_await Net::get(path, params);
-    debugPrint(QStringLiteral("检测版本更新结果： ") +
-               QString::fromUtf8(QJsonDocument::fromVariant(data.toVariant()).toJson(QJsonDocument::Compact)));
+    debugPrint(
+        QStringLiteral("检测版本更新结果： ") +
+        QString::fromUtf8(QJsonDocument::fromVariant(data.toVariant()).toJson(QJsonDocument::Compact)));
     if (!data.isObject())
         co_return QVariantMap();
     co_return data.toObject().toVariantMap();

@@ -22,15 +22,17 @@
 #include <stdexcept>
 
 namespace {
-constexpr qint64 kChunk = 1 << 20;         // socket buffer cap and unit of work per event
-constexpr qint64 kHashSlice = 4 << 20;     // re-hashing a file on disk yields to the UI after each slice
+constexpr qint64 kChunk = 1 << 20;     // socket buffer cap and unit of work per event
+constexpr qint64 kHashSlice = 4 << 20; // re-hashing a file on disk yields to the UI after each slice
 
 UpgradeIo::Timeouts& timeoutSlot() {
     static UpgradeIo::Timeouts t;
     return t;
 }
 
-QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
+QString fromUtf8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Feeds the first `length` bytes of `path` (all of it when -1) into `digest`, yielding between
 // slices so a large package never freezes the window. False when the file cannot be read.
@@ -57,7 +59,9 @@ QCoro::Task<bool> hashFile(QString path, qint64 length, PackageDigest* digest) {
     co_return true;
 }
 
-bool removeIfExists(const QString& path) { return !QFileInfo::exists(path) || QFile::remove(path); }
+bool removeIfExists(const QString& path) {
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
 
 struct DownloadResult {
     QString error;       // empty on success
@@ -74,8 +78,8 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
     if (offset > 0)
         request.setRawHeader("range", "bytes=" + QByteArray::number(offset) + "-");
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(client->get(request),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        client->get(request), [](QNetworkReply* r) { r->deleteLater(); });
     // Without a cap Qt keeps reading the socket into memory as fast as it can.
     reply->setReadBufferSize(kChunk);
 
@@ -263,16 +267,23 @@ QByteArray updatePublicKey(QString* error) {
 namespace {
 // Whether packages must carry a signature. A configured but broken key counts as configured, so a typo
 // in the settings never turns the check off.
-bool signatureRequired() { return !AppSettings::value(QStringLiteral("update/public_key")).trimmed().isEmpty(); }
+bool signatureRequired() {
+    return !AppSettings::value(QStringLiteral("update/public_key")).trimmed().isEmpty();
+}
 } // namespace
 
 // ---------------------------------------------------------------- paths
 
-void UpgradeIo::setTimeouts(Timeouts t) { timeoutSlot() = t; }
-UpgradeIo::Timeouts UpgradeIo::timeouts() { return timeoutSlot(); }
+void UpgradeIo::setTimeouts(Timeouts t) {
+    timeoutSlot() = t;
+}
+UpgradeIo::Timeouts UpgradeIo::timeouts() {
+    return timeoutSlot();
+}
 
 QString upgradeFolder(const QString& version) {
-    return AppProcess::join(AppProcess::join(AppProcess::appDataFolder(), QStringLiteral("tmp_upgrade")), version);
+    return AppProcess::join(AppProcess::join(AppProcess::appDataFolder(), QStringLiteral("tmp_upgrade")),
+                            version);
 }
 
 QString installerSavePath(const QString& url, const QString& version) {
@@ -281,19 +292,21 @@ QString installerSavePath(const QString& url, const QString& version) {
     if (parsed.isValid()) {
         const QStringList segments = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         // Only a plain file name may come from the server: no way out of the upgrade folder.
-        if (!segments.isEmpty() && segments.last().contains(QLatin1Char('.')) && segments.last() != QLatin1String("..") &&
-            !segments.last().contains(QLatin1Char('\\')))
+        if (!segments.isEmpty() && segments.last().contains(QLatin1Char('.')) &&
+            segments.last() != QLatin1String("..") && !segments.last().contains(QLatin1Char('\\')))
             name = segments.last();
     }
     return AppProcess::join(upgradeFolder(version), name);
 }
 
-QString completionMarkerPath(const QString& packagePath) { return packagePath + QStringLiteral(".complete"); }
+QString completionMarkerPath(const QString& packagePath) {
+    return packagePath + QStringLiteral(".complete");
+}
 
 // ---------------------------------------------------------------- existing package
 
 QCoro::Task<std::optional<QString>> existingCompleteInstaller(QString url, QString version,
-                                                               PackageExpectation expected) {
+                                                              PackageExpectation expected) {
     const QString path = installerSavePath(url, version);
     const QString marker = completionMarkerPath(path);
     const QFileInfo info(path);
@@ -316,7 +329,7 @@ QCoro::Task<std::optional<QString>> existingCompleteInstaller(QString url, QStri
 // ---------------------------------------------------------------- download
 
 QCoro::Task<std::optional<QString>> downloadInstallerFile(QString url, std::function<void(double)> onProgress,
-                                                           QString version, PackageExpectation expected) {
+                                                          QString version, PackageExpectation expected) {
     try {
         url = url.trimmed();
         if (url.isEmpty())
@@ -333,7 +346,8 @@ QCoro::Task<std::optional<QString>> downloadInstallerFile(QString url, std::func
         const QString marker = completionMarkerPath(path);
         removeIfExists(marker); // a marker without a good package means nothing
         const QUrl target(url);
-        if (!target.isValid() || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
+        if (!target.isValid() ||
+            (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
             throw std::runtime_error(("not an http(s) URL: " + url).toStdString());
 
         QNetworkAccessManager client;
@@ -381,7 +395,9 @@ QCoro::Task<std::optional<QString>> downloadInstallerFile(QString url, std::func
 
 // ---------------------------------------------------------------- updater
 
-QString updaterPath() { return AppProcess::join(AppProcess::applicationFolder(), AppProcess::updaterFileName()); }
+QString updaterPath() {
+    return AppProcess::join(AppProcess::applicationFolder(), AppProcess::updaterFileName());
+}
 
 QStringList portableUpdaterArguments(const QString& packagePath) {
     return {QStringLiteral("--apply"),
@@ -411,8 +427,8 @@ bool launchPortableUpdater(const QString& packagePath) {
     if (!QFileInfo(packagePath).isFile())
         return false;
     QString error;
-    if (AppProcess::startDetached(updater, portableUpdaterArguments(packagePath), AppProcess::applicationFolder(),
-                                  &error))
+    if (AppProcess::startDetached(updater, portableUpdaterArguments(packagePath),
+                                  AppProcess::applicationFolder(), &error))
         return true;
     debugPrint(QStringLiteral("启动 ") + AppProcess::updaterFileName() + QStringLiteral(" 失败: ") + error);
     return false;
@@ -425,7 +441,8 @@ void ensureDesktopShortcut() {
         return;
     }
     QString error;
-    if (!AppProcess::startDetached(updater, desktopShortcutArguments(), AppProcess::applicationFolder(), &error))
+    if (!AppProcess::startDetached(updater, desktopShortcutArguments(), AppProcess::applicationFolder(),
+                                   &error))
         debugPrint(QStringLiteral("创建桌面快捷方式失败: ") + error);
 }
 

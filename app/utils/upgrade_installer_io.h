@@ -50,12 +50,12 @@ QString completionMarkerPath(const QString& packagePath);
 // The package path when a complete package (marker present, file not empty, checks passed) exists.
 // A package that fails the checks is deleted with its marker.
 QCoro::Task<std::optional<QString>> existingCompleteInstaller(QString url, QString version,
-                                                               PackageExpectation expected);
+                                                              PackageExpectation expected);
 
 // Downloads the package (resuming a partial file), verifies it and writes the marker. `onProgress`
 // receives 0..1. nullopt on any failure (the reason goes to the debug console).
 QCoro::Task<std::optional<QString>> downloadInstallerFile(QString url, std::function<void(double)> onProgress,
-                                                           QString version, PackageExpectation expected);
+                                                          QString version, PackageExpectation expected);
 
 // The updater beside the host executable ("update.exe" / "update").
 QString updaterPath();

@@ -61,7 +61,8 @@ QPixmap systemUpdateIcon(const QColor& color, int size) {
     // A device outline with an arrow pointing into it.
     p.drawRoundedRect(QRectF(s * 0.22, s * 0.08, s * 0.56, s * 0.84), s * 0.08, s * 0.08);
     p.drawLine(QPointF(s * 0.5, s * 0.26), QPointF(s * 0.5, s * 0.62));
-    p.drawPolyline(QPolygonF{QPointF(s * 0.36, s * 0.5), QPointF(s * 0.5, s * 0.64), QPointF(s * 0.64, s * 0.5)});
+    p.drawPolyline(
+        QPolygonF{QPointF(s * 0.36, s * 0.5), QPointF(s * 0.5, s * 0.64), QPointF(s * 0.64, s * 0.5)});
     p.drawLine(QPointF(s * 0.42, s * 0.8), QPointF(s * 0.58, s * 0.8));
     return pm;
 }
@@ -71,7 +72,8 @@ QPixmap systemUpdateIcon(const QColor& color, int size) {
 UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     : QFrame(parent), _coordinator(coordinator), _panel(new QWidget(this)), _icon(new QLabel(_panel)),
       _status(new QLabel(_panel)), _collapse(new QToolButton(_panel)), _progress(new QProgressBar(_panel)),
-      _retry(new QPushButton(QStringLiteral("重试"), _panel)), _later(new QPushButton(QStringLiteral("稍后"), _panel)),
+      _retry(new QPushButton(QStringLiteral("重试"), _panel)),
+      _later(new QPushButton(QStringLiteral("稍后"), _panel)),
       _install(new QPushButton(QStringLiteral("安装并重启"), _panel)), _expand(new QToolButton(this)) {
     setObjectName(QStringLiteral("upgradeBanner"));
     setStyleSheet(QString::fromLatin1(kPanelStyle));
@@ -225,10 +227,13 @@ QCoro::Task<void> UpgradeBanner::_confirmAndInstall() {
 
 // ---------------------------------------------------------------- UpgradeBannerHost
 
-void UpgradeBannerHost::setAutoStartInTests(bool enabled) { autoStartInTests() = enabled; }
+void UpgradeBannerHost::setAutoStartInTests(bool enabled) {
+    autoStartInTests() = enabled;
+}
 
 UpgradeBannerHost::UpgradeBannerHost(QWidget* child, UpgradeCoordinator* coordinator, QWidget* parent)
-    : QWidget(parent), _child(child), _coordinator(coordinator), _banner(new UpgradeBanner(coordinator, this)) {
+    : QWidget(parent), _child(child), _coordinator(coordinator),
+      _banner(new UpgradeBanner(coordinator, this)) {
     setObjectName(QStringLiteral("upgradeBannerHost"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -276,9 +281,11 @@ void UpgradeBannerHost::_placeBanner() {
     const int available = qMax(0, width() - 2 * kMargin);
     if (_banner->showsCollapsedButton()) {
         const QSize s = _banner->sizeHint();
-        _banner->setGeometry(width() - kMargin - s.width(), height() - kMargin - s.height(), s.width(), s.height());
+        _banner->setGeometry(width() - kMargin - s.width(), height() - kMargin - s.height(), s.width(),
+                             s.height());
     } else {
-        const int h = _banner->hasHeightForWidth() ? _banner->heightForWidth(available) : _banner->sizeHint().height();
+        const int h =
+            _banner->hasHeightForWidth() ? _banner->heightForWidth(available) : _banner->sizeHint().height();
         _banner->setGeometry(kMargin, height() - kMargin - h, available, h);
     }
     _banner->show();
@@ -295,7 +302,8 @@ void UpgradeBannerHost::_maybeForceDialog() {
     // Shown after the frame that shows the ready banner, if the conditions still hold then.
     QTimer::singleShot(0, this, [this] {
         _forcePending = false;
-        if (!_coordinator || !isVisible() || !_coordinator->isReadyMandatory() || _coordinator->forceDialogShown())
+        if (!_coordinator || !isVisible() || !_coordinator->isReadyMandatory() ||
+            _coordinator->forceDialogShown())
             return;
         _coordinator->setForceDialogShown(true);
         runDetached(_showForceDialog());

@@ -44,7 +44,8 @@ QCoro::Task<void> download(QString url, QString md5, int* rc) {
     const auto path = co_await downloadInstallerFile(url, onProgress, version, expected);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long peak = statusKb("VmHWM");
-    std::printf("seconds %.3f\npeak_growth_mb %.1f\nok %d\n", seconds, (peak - before) / 1024.0, path ? 1 : 0);
+    std::printf("seconds %.3f\npeak_growth_mb %.1f\nok %d\n", seconds, (peak - before) / 1024.0,
+                path ? 1 : 0);
     *rc = path ? 0 : 1;
     QCoreApplication::exit(*rc);
 }

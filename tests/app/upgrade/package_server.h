@@ -44,13 +44,14 @@ public:
                 res.set_content(body, "application/zip");
                 return;
             case Mode::noLength:
-                res.set_chunked_content_provider("application/zip", [body](size_t offset, httplib::DataSink& sink) {
-                    const size_t n = std::min<size_t>(64 * 1024, body.size() - offset);
-                    sink.write(body.data() + offset, n);
-                    if (offset + n >= body.size())
-                        sink.done();
-                    return true;
-                });
+                res.set_chunked_content_provider(
+                    "application/zip", [body](size_t offset, httplib::DataSink& sink) {
+                        const size_t n = std::min<size_t>(64 * 1024, body.size() - offset);
+                        sink.write(body.data() + offset, n);
+                        if (offset + n >= body.size())
+                            sink.done();
+                        return true;
+                    });
                 return;
             case Mode::corruptOnce:
                 if (n == 1) {
@@ -65,16 +66,17 @@ public:
             }
             const bool drop = _mode == Mode::dropHalfOnce && n == 1;
             const size_t half = body.size() / 2;
-            res.set_content_provider(body.size(), "application/zip",
-                                     [body, drop, half](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         if (drop && offset >= half)
-                                             return false; // closes the connection mid-body
-                                         size_t n = std::min<size_t>(length, 64 * 1024);
-                                         if (drop)
-                                             n = std::min(n, half - offset);
-                                         sink.write(body.data() + offset, n);
-                                         return true;
-                                     });
+            res.set_content_provider(
+                body.size(), "application/zip",
+                [body, drop, half](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (drop && offset >= half)
+                        return false; // closes the connection mid-body
+                    size_t n = std::min<size_t>(length, 64 * 1024);
+                    if (drop)
+                        n = std::min(n, half - offset);
+                    sink.write(body.data() + offset, n);
+                    return true;
+                });
         });
         _port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });

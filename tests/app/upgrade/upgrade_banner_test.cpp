@@ -57,7 +57,9 @@ class UpgradeBannerTest : public QObject {
     QStringList launched;
     int exits = 0;
 
-    template <typename T> T* find(const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
     bool shown(const char* name) const {
         QWidget* w = window->findChild<QWidget*>(QString::fromLatin1(name));
         return w && w->isVisible();
@@ -117,26 +119,42 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("controls"); // visible controls, in a fixed order
         QTest::addColumn<QString>("shot");
-        QTest::newRow("idle") << int(UpgradePhase::idle) << 0.0 << false << "" << "" << "" << "";
-        QTest::newRow("checking") << int(UpgradePhase::checking) << 0.0 << false << "" << "" << "" << "";
-        QTest::newRow("downloading, nothing yet")
-            << int(UpgradePhase::downloading) << 0.0 << false << "" << "正在后台下载 1.21.0+21  0%"
-            << "collapse progress" << "upgrade_banner_downloading_start";
+        QTest::newRow("idle") << int(UpgradePhase::idle) << 0.0 << false << ""
+                              << ""
+                              << ""
+                              << "";
+        QTest::newRow("checking") << int(UpgradePhase::checking) << 0.0 << false << ""
+                                  << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("downloading, nothing yet") << int(UpgradePhase::downloading) << 0.0 << false << ""
+                                                  << "正在后台下载 1.21.0+21  0%"
+                                                  << "collapse progress"
+                                                  << "upgrade_banner_downloading_start";
         QTest::newRow("downloading") << int(UpgradePhase::downloading) << 0.427 << false << ""
-                                     << "正在后台下载 1.21.0+21  42%" << "collapse progress"
+                                     << "正在后台下载 1.21.0+21  42%"
+                                     << "collapse progress"
                                      << "upgrade_banner_downloading";
         QTest::newRow("ready") << int(UpgradePhase::ready) << 1.0 << false << ""
-                               << "新版本 1.21.0+21 已下载，可安装并重启" << "collapse later install"
+                               << "新版本 1.21.0+21 已下载，可安装并重启"
+                               << "collapse later install"
                                << "upgrade_banner_ready";
         QTest::newRow("ready, mandatory") << int(UpgradePhase::ready) << 1.0 << true << ""
-                                          << "新版本 1.21.0+21 已下载，可安装并重启" << "install"
+                                          << "新版本 1.21.0+21 已下载，可安装并重启"
+                                          << "install"
                                           << "";
         QTest::newRow("installing") << int(UpgradePhase::installing) << 1.0 << false << ""
-                                    << "正在启动安装程序..." << "collapse" << "upgrade_banner_installing";
+                                    << "正在启动安装程序..."
+                                    << "collapse"
+                                    << "upgrade_banner_installing";
         QTest::newRow("failed") << int(UpgradePhase::failed) << 0.3 << false << "更新包下载失败，可稍后重试"
-                                << "更新包下载失败，可稍后重试" << "collapse retry" << "upgrade_banner_failed";
-        QTest::newRow("failed, no message") << int(UpgradePhase::failed) << 0.3 << false << "" << "更新包下载失败"
-                                            << "collapse retry" << "";
+                                << "更新包下载失败，可稍后重试"
+                                << "collapse retry"
+                                << "upgrade_banner_failed";
+        QTest::newRow("failed, no message") << int(UpgradePhase::failed) << 0.3 << false << ""
+                                            << "更新包下载失败"
+                                            << "collapse retry"
+                                            << "";
     }
     void phases() {
         QFETCH(int, phase);
@@ -157,8 +175,10 @@ private slots:
             return;
         QCOMPARE(find<QLabel>("upgradeStatus")->text(), text);
         QStringList seen;
-        const QList<QPair<const char*, const char*>> names{{"upgradeCollapse", "collapse"}, {"upgradeProgress", "progress"},
-                                                           {"upgradeRetry", "retry"},       {"upgradeLater", "later"},
+        const QList<QPair<const char*, const char*>> names{{"upgradeCollapse", "collapse"},
+                                                           {"upgradeProgress", "progress"},
+                                                           {"upgradeRetry", "retry"},
+                                                           {"upgradeLater", "later"},
                                                            {"upgradeInstall", "install"}};
         for (const auto& [object, label] : names)
             if (shown(object))
@@ -193,7 +213,8 @@ private slots:
         QVERIFY(g.width() < 100);
         shoot(QStringLiteral("upgrade_banner_collapsed"));
         // Still collapsed when the download finishes; "稍后" collapses again after expanding.
-        coordinator->setStateForTest(offered(), UpgradePhase::ready, 1.0, std::nullopt, QStringLiteral("/tmp/p.zip"));
+        coordinator->setStateForTest(offered(), UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
         QVERIFY(shown("upgradeExpand"));
         QTest::mouseClick(expand, Qt::LeftButton);
         QVERIFY(!coordinator->collapsed());
@@ -202,14 +223,16 @@ private slots:
         QVERIFY(coordinator->collapsed());
         // A ready mandatory update cannot be hidden, even if it was collapsed before.
         coordinator->setForceDialogShown(true);
-        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, std::nullopt, QStringLiteral("/tmp/p.zip"));
+        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
         QVERIFY(shown("upgradePanel"));
         QVERIFY(!shown("upgradeExpand"));
         QVERIFY(!shown("upgradeCollapse"));
     }
 
     void mandatoryDialogOncePerRun() {
-        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, std::nullopt, QStringLiteral("/tmp/p.zip"));
+        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
         QTRY_VERIFY(openDialog() && openDialog()->isVisible());
         QVERIFY(coordinator->forceDialogShown());
         QWidget* dialog = openDialog();
@@ -230,14 +253,15 @@ private slots:
         QTRY_COMPARE(exits, 1);
         QTRY_VERIFY(overlays->dialogs().isEmpty());
         // Back to ready (say the updater could not start): the dialog does not come again this run.
-        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, QStringLiteral("启动安装程序失败"),
-                                     QStringLiteral("/tmp/p.zip"));
+        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0,
+                                     QStringLiteral("启动安装程序失败"), QStringLiteral("/tmp/p.zip"));
         QTest::qWait(100);
         QVERIFY(overlays->dialogs().isEmpty());
     }
 
     void confirmBeforeInstall() {
-        coordinator->setStateForTest(offered(), UpgradePhase::ready, 1.0, std::nullopt, QStringLiteral("/tmp/p.zip"));
+        coordinator->setStateForTest(offered(), UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
         QCoreApplication::processEvents();
         QTest::mouseClick(find<QPushButton>("upgradeInstall"), Qt::LeftButton);
         QTRY_VERIFY(openDialog() && openDialog()->isVisible());
@@ -300,7 +324,8 @@ private slots:
 
     void mandatoryConfirmCannotBeDismissed() {
         coordinator->setForceDialogShown(true);
-        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, std::nullopt, QStringLiteral("/tmp/p.zip"));
+        coordinator->setStateForTest(offered(true), UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
         QCoreApplication::processEvents();
         QTest::mouseClick(find<QPushButton>("upgradeInstall"), Qt::LeftButton);
         QTRY_VERIFY(openDialog() && openDialog()->isVisible());
@@ -324,7 +349,8 @@ private slots:
         QTest::mouseClick(find<QPushButton>("upgradeRetry"), Qt::LeftButton);
         QTRY_COMPARE(coordinator->phase(), UpgradePhase::ready);
         QCOMPARE(packages.requests(), 1);
-        QCOMPARE(find<QLabel>("upgradeStatus")->text(), QStringLiteral("新版本 1.21.0+21 已下载，可安装并重启"));
+        QCOMPARE(find<QLabel>("upgradeStatus")->text(),
+                 QStringLiteral("新版本 1.21.0+21 已下载，可安装并重启"));
     }
 
     void appRootShowsBannerOverEveryPage() {
@@ -333,14 +359,16 @@ private slots:
         PackageServer packages(data);
         HttpFixture api;
         api.on("/api/pcsettingapi/checkVersion", [&](const RecordedRequest& r) {
-            QJsonObject o{{"hasUpdate", 1},
-                          {"newversion", "1.21.0+21"},
-                          {"downloadurl", packages.url()},
-                          {"md5", QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex())},
-                          {"asked", r.query.value("version")}};
+            QJsonObject o{
+                {"hasUpdate", 1},
+                {"newversion", "1.21.0+21"},
+                {"downloadurl", packages.url()},
+                {"md5", QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex())},
+                {"asked", r.query.value("version")}};
             return HttpFixture::envelope(1, QJsonDocument(o).toJson(QJsonDocument::Compact));
         });
-        api.on("/api/pcsettingapi/getSettings", [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
+        api.on("/api/pcsettingapi/getSettings",
+               [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
         AppSettings::setServerBaseUrl(api.baseUrl());
         Net::reset();
         UpgradeBannerHost::setAutoStartInTests(true);
@@ -353,7 +381,8 @@ private slots:
         QCOMPARE(app->upgradeBannerHost()->child(), static_cast<QWidget*>(app->navigator()));
         UpgradeCoordinator* c = app->upgradeCoordinator();
         QTRY_COMPARE_WITH_TIMEOUT(c->phase(), UpgradePhase::ready, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
+                                 8000);
         UpgradeBanner* b = app->upgradeBannerHost()->banner();
         QVERIFY(b->isVisible());
         QCOMPARE(b->statusText(), QStringLiteral("新版本 1.21.0+21 已下载，可安装并重启"));

@@ -79,8 +79,10 @@ class UpgradeCoordinatorTest : public QObject {
         f.write(data);
         f.close();
         QString out;
-        QCOMPARE(server.run(QStringList{"publish", pkg, "--version", "1.21.0+21", "--notes", "新增错题本"} + extra, {}, &out),
-                 0);
+        QCOMPARE(
+            server.run(QStringList{"publish", pkg, "--version", "1.21.0+21", "--notes", "新增错题本"} + extra,
+                       {}, &out),
+            0);
     }
 
     void useServer(const QString& baseUrl) {
@@ -90,8 +92,8 @@ class UpgradeCoordinatorTest : public QObject {
 
     // A check answer from an in-process fixture pointing at `url`.
     static FixtureReply offer(const QString& url, const QString& md5, bool enforce = false) {
-        QJsonObject o{{"hasUpdate", 1},       {"enforce", enforce ? 1 : 0}, {"newversion", "1.21.0+21"},
-                      {"downloadurl", url},   {"packagesize", "2 MB"},      {"upgradetext", "修复"},
+        QJsonObject o{{"hasUpdate", 1},     {"enforce", enforce ? 1 : 0}, {"newversion", "1.21.0+21"},
+                      {"downloadurl", url}, {"packagesize", "2 MB"},      {"upgradetext", "修复"},
                       {"md5", md5}};
         return HttpFixture::envelope(1, QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
@@ -118,7 +120,8 @@ private slots:
         rec.watch(c);
         runTask(c.startInBackground());
         QTRY_COMPARE_WITH_TIMEOUT(c.phase(), UpgradePhase::ready, 20000);
-        QCOMPARE(rec.phases, (QList<UpgradePhase>{UpgradePhase::checking, UpgradePhase::downloading, UpgradePhase::ready}));
+        QCOMPARE(rec.phases, (QList<UpgradePhase>{UpgradePhase::checking, UpgradePhase::downloading,
+                                                  UpgradePhase::ready}));
         QCOMPARE(rec.shortcuts, 1);
         QVERIFY(c.info());
         QCOMPARE(c.info()->newVersion, "1.21.0+21");
@@ -178,7 +181,8 @@ private slots:
         UpgradeCoordinator c;
         c.setHooks(rec.hooks());
         runTask(c.startInBackground());
-        QTRY_VERIFY_WITH_TIMEOUT(c.phase() == UpgradePhase::ready || c.phase() == UpgradePhase::failed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.phase() == UpgradePhase::ready || c.phase() == UpgradePhase::failed,
+                                 20000);
         QCOMPARE(c.phase(), ready ? UpgradePhase::ready : UpgradePhase::failed);
         QCOMPARE(c.info()->signature.isEmpty(), signing == 0);
         if (!ready) {
@@ -196,7 +200,8 @@ private slots:
     void corruptDownloadIsDeletedAndRetried() {
         PackageServer packages(data, PackageServer::Mode::corruptOnce);
         HttpFixture api;
-        api.on("/api/pcsettingapi/checkVersion", [&](const RecordedRequest&) { return offer(packages.url(), md5Of(data)); });
+        api.on("/api/pcsettingapi/checkVersion",
+               [&](const RecordedRequest&) { return offer(packages.url(), md5Of(data)); });
         useServer(api.baseUrl());
         Recorder rec;
         UpgradeCoordinator c;
@@ -212,7 +217,8 @@ private slots:
     void threeFailuresThenRetry() {
         PackageServer packages(data, PackageServer::Mode::notFound);
         HttpFixture api;
-        api.on("/api/pcsettingapi/checkVersion", [&](const RecordedRequest&) { return offer(packages.url(), md5Of(data)); });
+        api.on("/api/pcsettingapi/checkVersion",
+               [&](const RecordedRequest&) { return offer(packages.url(), md5Of(data)); });
         useServer(api.baseUrl());
         Recorder rec;
         UpgradeCoordinator c;
@@ -228,22 +234,25 @@ private slots:
         runTask(c.retryDownload());
         QCOMPARE(c.phase(), UpgradePhase::ready);
         QVERIFY(!c.errorMessage());
-        QCOMPARE(rec.phases, (QList<UpgradePhase>{UpgradePhase::checking, UpgradePhase::downloading, UpgradePhase::failed,
-                                                  UpgradePhase::downloading, UpgradePhase::ready}));
+        QCOMPARE(rec.phases,
+                 (QList<UpgradePhase>{UpgradePhase::checking, UpgradePhase::downloading, UpgradePhase::failed,
+                                      UpgradePhase::downloading, UpgradePhase::ready}));
         QCOMPARE(api.requests().size(), size_t(1)); // the retry does not check again
     }
 
     void noUpdateOrFailedCheckStaysIdle_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("no update") << QByteArray(R"({"hasUpdate":0,"newversion":"1.20.0"})");
-        QTest::newRow("empty url") << QByteArray(R"({"hasUpdate":1,"newversion":"1.21.0","downloadurl":"  "})");
+        QTest::newRow("empty url") << QByteArray(
+            R"({"hasUpdate":1,"newversion":"1.21.0","downloadurl":"  "})");
         QTest::newRow("envelope error") << QByteArray();
     }
     void noUpdateOrFailedCheckStaysIdle() {
         QFETCH(QByteArray, answer);
         HttpFixture api;
         api.on("/api/pcsettingapi/checkVersion", [&](const RecordedRequest&) {
-            return answer.isEmpty() ? HttpFixture::envelope(0, "null", "\"boom\"") : HttpFixture::envelope(1, answer);
+            return answer.isEmpty() ? HttpFixture::envelope(0, "null", "\"boom\"")
+                                    : HttpFixture::envelope(1, answer);
         });
         useServer(api.baseUrl());
         Recorder rec;
@@ -264,7 +273,8 @@ private slots:
     void installNow() {
         PackageServer packages(data);
         HttpFixture api;
-        api.on("/api/pcsettingapi/checkVersion", [&](const RecordedRequest&) { return offer(packages.url(), md5Of(data)); });
+        api.on("/api/pcsettingapi/checkVersion",
+               [&](const RecordedRequest&) { return offer(packages.url(), md5Of(data)); });
         useServer(api.baseUrl());
         Recorder rec;
         UpgradeCoordinator c;

@@ -69,8 +69,8 @@ int runInstalledApplication(int argc, char** argv) {
 
 bool copyExecutable(const QString& from, const QString& to) {
     QFile::remove(to);
-    return QFile::copy(from, to) &&
-           QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner |
+                                                                  QFile::ReadOwner | QFile::WriteOwner);
 }
 
 bool writeText(const QString& path, const QString& text) {
@@ -142,15 +142,17 @@ private slots:
 
         // The updater waits for A, replaces the folder and starts B, which finds nothing newer.
         QTRY_VERIFY_WITH_TIMEOUT(readText(log).contains("1.21.0+21 idle"), 60000);
-        QCOMPARE(readText(log).split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"1.20.0+20 started", "1.20.0+20 ready", "1.21.0+21 started", "1.21.0+21 idle"}));
+        QCOMPARE(
+            readText(log).split('\n', Qt::SkipEmptyParts),
+            (QStringList{"1.20.0+20 started", "1.20.0+20 ready", "1.21.0+21 started", "1.21.0+21 idle"}));
         QCOMPARE(readText(install + "/version.txt").trimmed(), QStringLiteral("1.21.0+21"));
         QCOMPARE(readText(install + "/notes.txt"), QStringLiteral("version B only\n"));
         QVERIFY(QFileInfo(install + "/drovana").isExecutable());
         // A downloaded into its per-user data folder, and the shortcut points at the application.
         QVERIFY(QFileInfo::exists(root.filePath("xdg-data/drovana/drovana/tmp_upgrade/1.21.0+21/"
                                                 "drovana_portable_1.21.0.zip.complete")));
-        QVERIFY(readText(root.filePath(QStringLiteral("Desktop/汀禾学车.desktop"))).contains(install + "/drovana"));
+        QVERIFY(readText(root.filePath(QStringLiteral("Desktop/汀禾学车.desktop")))
+                    .contains(install + "/drovana"));
     }
 };
 

@@ -42,7 +42,12 @@ class UpgradeInstallerIoTest : public QObject {
     std::optional<QString> download(const QString& url, const PackageExpectation& expected,
                                     QList<double>* progress = nullptr) {
         return runTask(downloadInstallerFile(
-            url, [progress](double p) { if (progress) progress->append(p); }, version, expected));
+            url,
+            [progress](double p) {
+                if (progress)
+                    progress->append(p);
+            },
+            version, expected));
     }
 
 private slots:
@@ -57,21 +62,30 @@ private slots:
     void savePath_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
-        QTest::newRow("file name") << "http://h/api/updata/drovana_1.21.zip" << "drovana_1.21.zip";
-        QTest::newRow("query ignored") << "http://h/a/pkg.zip?x=1" << "pkg.zip";
-        QTest::newRow("trailing slash") << "http://h/a/pkg.zip/" << "pkg.zip";
-        QTest::newRow("no dot") << "http://h/api/updata/latest" << "drovana_portable_1.21.0+21.zip";
-        QTest::newRow("no path") << "http://h" << "drovana_portable_1.21.0+21.zip";
-        QTest::newRow("unparsable") << "http://[::1" << "drovana_portable_1.21.0+21.zip";
-        QTest::newRow("dot-dot") << "http://h/a/.." << "drovana_portable_1.21.0+21.zip";
-        QTest::newRow("encoded slash") << "http://h/a/..%2F..%2Fevil.zip" << "evil.zip";
-        QTest::newRow("encoded backslash") << "http://h/a/..%5C..%5Cevil.zip" << "drovana_portable_1.21.0+21.zip";
+        QTest::newRow("file name") << "http://h/api/updata/drovana_1.21.zip"
+                                   << "drovana_1.21.zip";
+        QTest::newRow("query ignored") << "http://h/a/pkg.zip?x=1"
+                                       << "pkg.zip";
+        QTest::newRow("trailing slash") << "http://h/a/pkg.zip/"
+                                        << "pkg.zip";
+        QTest::newRow("no dot") << "http://h/api/updata/latest"
+                                << "drovana_portable_1.21.0+21.zip";
+        QTest::newRow("no path") << "http://h"
+                                 << "drovana_portable_1.21.0+21.zip";
+        QTest::newRow("unparsable") << "http://[::1"
+                                    << "drovana_portable_1.21.0+21.zip";
+        QTest::newRow("dot-dot") << "http://h/a/.."
+                                 << "drovana_portable_1.21.0+21.zip";
+        QTest::newRow("encoded slash") << "http://h/a/..%2F..%2Fevil.zip"
+                                       << "evil.zip";
+        QTest::newRow("encoded backslash") << "http://h/a/..%5C..%5Cevil.zip"
+                                           << "drovana_portable_1.21.0+21.zip";
     }
     void savePath() {
         QFETCH(QString, url);
         QFETCH(QString, name);
-        const QString folder = root.filePath(QStringLiteral("data")) + QDir::separator() + QStringLiteral("tmp_upgrade") +
-                               QDir::separator() + version;
+        const QString folder = root.filePath(QStringLiteral("data")) + QDir::separator() +
+                               QStringLiteral("tmp_upgrade") + QDir::separator() + version;
         QCOMPARE(upgradeFolder(version), folder);
         QCOMPARE(installerSavePath(url, version), folder + QDir::separator() + name);
     }
@@ -236,8 +250,8 @@ private slots:
         const QString app = AppProcess::applicationFolder();
         const QStringList apply = portableUpdaterArguments(QStringLiteral("/p/pkg.zip"));
         QCOMPARE(apply, (QStringList{"--apply", "--package", "/p/pkg.zip", "--wait-pid",
-                                     QString::number(QCoreApplication::applicationPid()), "--app-dir", app, "--exe",
-                                     "drovana", "--name", "汀禾学车"}));
+                                     QString::number(QCoreApplication::applicationPid()), "--app-dir", app,
+                                     "--exe", "drovana", "--name", "汀禾学车"}));
         QCOMPARE(desktopShortcutArguments(),
                  (QStringList{"--ensure-shortcut", "--app", app + "/drovana", "--name", "汀禾学车"}));
         QCOMPARE(updaterPath(), app + "/update");
@@ -256,9 +270,10 @@ private slots:
     void launchHandsOverArguments() {
         // A stand-in that records how it was started; the real updater's apply is the cycle test's job.
         const QString record = root.filePath(QStringLiteral("launched.txt"));
-        writeFile(updaterPath(), QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n")
-                                     .arg(record)
-                                     .toUtf8());
+        writeFile(updaterPath(),
+                  QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n")
+                      .arg(record)
+                      .toUtf8());
         QFile::setPermissions(updaterPath(), QFile::permissions(updaterPath()) | QFile::ExeOwner);
         const QString package = root.filePath(QStringLiteral("pkg.zip"));
         writeFile(package, "zip");

@@ -48,7 +48,9 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, expected);
         const QVariantMap map =
-            QJsonDocument::fromJson("{\"hasUpdate\":" + value + ",\"enforce\":" + value + "}").object().toVariantMap();
+            QJsonDocument::fromJson("{\"hasUpdate\":" + value + ",\"enforce\":" + value + "}")
+                .object()
+                .toVariantMap();
         const UpgradeInfo info = UpgradeInfo::fromMap(map, "1.0.0");
         QCOMPARE(info.hasUpdate, expected);
         QCOMPARE(info.enforce, expected);
@@ -57,7 +59,8 @@ private slots:
     void keys() {
         // Camel-case only where the lower-case key is absent; numbers become their decimal text.
         const UpgradeInfo a = UpgradeInfo::fromMap(
-            json("{\"hasUpdate\":1,\"newversion\":\"1.21.0\",\"newVersion\":\"9.9.9\",\"downloadUrl\":\"http://h/p.zip\","
+            json("{\"hasUpdate\":1,\"newversion\":\"1.21.0\",\"newVersion\":\"9.9.9\",\"downloadUrl\":\"http:"
+                 "//h/p.zip\","
                  R"("packagesize":10485760,"upgradeText":"修复","md5":"ABC","signature":"c2ln"})"),
             "1.20.0");
         QVERIFY(a.hasUpdate);
@@ -68,7 +71,8 @@ private slots:
         QCOMPARE(a.upgradeText, "修复");
         QCOMPARE(a.md5, "ABC");
         QCOMPARE(a.signature, "c2ln");
-        const UpgradeInfo b = UpgradeInfo::fromMap(json(R"({"downloadurl":"u1","downloadUrl":"u2","packageSize":"3 MB"})"), "1");
+        const UpgradeInfo b = UpgradeInfo::fromMap(
+            json(R"({"downloadurl":"u1","downloadUrl":"u2","packageSize":"3 MB"})"), "1");
         QCOMPARE(b.downloadUrl, "u1");
         QCOMPARE(b.packageSize, "3 MB");
         QCOMPARE(b.newVersion, "");
@@ -95,7 +99,8 @@ private slots:
     void checkSendsVersionWithoutToken() {
         authToken = QStringLiteral("tok");
         server->on("/api/pcsettingapi/checkVersion", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, "{\"hasUpdate\":1,\"newversion\":\"1.21.0\",\"downloadurl\":\"http://h/p.zip\"}");
+            return HttpFixture::envelope(
+                1, "{\"hasUpdate\":1,\"newversion\":\"1.21.0\",\"downloadurl\":\"http://h/p.zip\"}");
         });
         const auto info = runTask(UpgradeService::check());
         QVERIFY(info);

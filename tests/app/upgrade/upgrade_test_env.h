@@ -85,7 +85,8 @@ inline KeyPair makeKeyPair() {
     k.secretKey.resize(sodium::kSecretKeyBytes);
     sodium::fn<int (*)()>("sodium_init")();
     sodium::fn<int (*)(unsigned char*, unsigned char*)>("crypto_sign_keypair")(
-        reinterpret_cast<unsigned char*>(k.publicKey.data()), reinterpret_cast<unsigned char*>(k.secretKey.data()));
+        reinterpret_cast<unsigned char*>(k.publicKey.data()),
+        reinterpret_cast<unsigned char*>(k.secretKey.data()));
     return k;
 }
 
@@ -95,10 +96,11 @@ inline QString signPackage(const QByteArray& data, const QByteArray& secretKey) 
     QByteArray sig(sodium::kSignatureBytes, 0);
     sodium::fn<int (*)(void*)>("crypto_sign_init")(state);
     sodium::fn<int (*)(void*, const unsigned char*, unsigned long long)>("crypto_sign_update")(
-        state, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long long>(data.size()));
-    sodium::fn<int (*)(void*, unsigned char*, unsigned long long*, const unsigned char*)>("crypto_sign_final_create")(
-        state, reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-        reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        state, reinterpret_cast<const unsigned char*>(data.constData()),
+        static_cast<unsigned long long>(data.size()));
+    sodium::fn<int (*)(void*, unsigned char*, unsigned long long*, const unsigned char*)>(
+        "crypto_sign_final_create")(state, reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                                    reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return QString::fromLatin1(sig.toBase64());
 }
 
