@@ -99,7 +99,7 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
         }
     });
     connectTimer.start(timeoutSlot().connectMs);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
+    const QMetaObject::Connection metaData = QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
         headersSeen = true;
         connectTimer.stop();
     });
@@ -168,7 +168,7 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
                 onProgress(qBound(0.0, double(offset + received) / double(offset + total), 1.0));
         }
     };
-    QObject::connect(r, &QNetworkReply::readyRead, r, drain);
+    const QMetaObject::Connection readyRead = QObject::connect(r, &QNetworkReply::readyRead, r, drain);
 
     if (!r->isFinished())
         co_await qCoro(r, &QNetworkReply::finished);
@@ -189,6 +189,9 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
             error = QStringLiteral("write failed: ") + file.errorString();
         file.close();
     }
+    // The handlers refer to this frame; the reply itself goes later.
+    QObject::disconnect(readyRead);
+    QObject::disconnect(metaData);
     result.error = error;
     co_return result;
 }
@@ -202,8 +205,9 @@ struct PackageDigest::SignState {
 
 PackageDigest::PackageDigest(bool withSignature)
     : _md5(QCryptographicHash::Md5), _withSignature(withSignature) {
+    // Idempotent; the signature calls themselves need no global state.
     if (_withSignature && sodium_init() < 0)
-        _withSignature = true; // verification then fails closed below; never silently skipped
+        debugPrint(QStringLiteral("libsodium 初始化失败"));
     reset();
 }
 
