@@ -422,7 +422,9 @@ QCoro::Task<bool> showAccountRegisterDialog(QWidget* context) {
     }
     if (!ctx)
         co_return false;
-    const QVariant result = co_await showCustomDialog(
-        ctx, [] { return new _AccountRegisterDialog(); }, true, QColor(0, 0, 0, 138));
+    // Built before the co_await: GCC 12 destroys a lambda-to-std::function temporary of an awaited
+    // call twice.
+    std::function<QWidget*()> builder = [] { return new _AccountRegisterDialog(); };
+    const QVariant result = co_await showCustomDialog(ctx, builder, true, QColor(0, 0, 0, 138));
     co_return result.toBool();
 }

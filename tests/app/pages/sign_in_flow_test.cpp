@@ -301,7 +301,8 @@ private slots:
         auto* home = app->findChild<HomePlaceholderPage*>();
         // A dialog is open on the home page when the server says the session is gone.
         runDetached([](QWidget* ctx) -> QCoro::Task<void> {
-            co_await showCustomDialog(ctx, [] { return new QLabel(QStringLiteral("dialog")); });
+            std::function<QWidget*()> builder = [] { return new QLabel(QStringLiteral("dialog")); };
+            co_await showCustomDialog(ctx, builder);
         }(home));
         QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
         server->on("/api/index/flutterConfig", [](const RecordedRequest&) {
