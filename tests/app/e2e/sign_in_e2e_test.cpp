@@ -2,6 +2,7 @@
 #include "coro_wait.h"
 #include "reference_server.h"
 #include "test_env.h"
+#include "app_window.h"
 
 #include "app.h"
 #include "pages/home_placeholder_page.h"
@@ -27,11 +28,7 @@ private:
     MyApp* app = nullptr;
 
     void startApp() {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
-        app = new MyApp(window.get());
-        app->resize(1280, 720);
-        window->show();
+        app = openAppWindow(window);
     }
 
     void stopApp() {

@@ -3,6 +3,7 @@
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "test_env.h"
+#include "app_window.h"
 
 #include "app.h"
 #include "pages/home_placeholder_page.h"
@@ -39,11 +40,7 @@ private:
     QByteArray settingsAnswer;
 
     void startApp() {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
-        app = new MyApp(window.get());
-        app->resize(1280, 720);
-        window->show();
+        app = openAppWindow(window);
     }
 
     LoginPage* loginPage() const { return app->findChild<LoginPage*>(); }

@@ -2,6 +2,7 @@
 // collapsing, the mandatory-install dialog once per run, the confirmation, and the app root wiring.
 // Saves a screenshot of every phase and of the dialogs under <build>/screenshots.
 #include "coro_wait.h"
+#include "app_window.h"
 #include "http_fixture.h"
 #include "package_server.h"
 #include "upgrade_test_env.h"
@@ -373,11 +374,7 @@ private slots:
         Net::reset();
         UpgradeBannerHost::setAutoStartInTests(true);
         window.reset();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
-        auto* app = new MyApp(window.get());
-        app->resize(1280, 720);
-        window->show();
+        MyApp* app = openAppWindow(window);
         QCOMPARE(app->upgradeBannerHost()->child(), static_cast<QWidget*>(app->navigator()));
         UpgradeCoordinator* c = app->upgradeCoordinator();
         QTRY_COMPARE_WITH_TIMEOUT(c->phase(), UpgradePhase::ready, 10000);

@@ -3,6 +3,7 @@
 #include "http_fixture.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "app_window.h"
 
 #include "app.h"
 #include "pages/home_placeholder_page.h"
@@ -28,11 +29,7 @@ private:
     MyApp* app = nullptr;
 
     void startApp() {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 720);
-        app = new MyApp(window.get());
-        app->resize(1280, 720);
-        window->show();
+        app = openAppWindow(window);
     }
 
     void shot(const QString& name) {
