@@ -12,30 +12,17 @@ bench_bin="$build/bench/download/bench_download"
 size_mib=${BENCH_SIZE_MIB:-512}
 rounds=${BENCH_ROUNDS:-3}
 
-need=()
-command -v curl >/dev/null || need+=(curl)
-command -v openssl >/dev/null || need+=(openssl)
-command -v bc >/dev/null || need+=(bc)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
-
-work=$(mktemp -d "${BENCH_TMP:-$root/build}/bench-download.XXXXXX")
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
+. "$root/bench/lib.sh"
+bench_need curl:curl openssl:openssl bc:bc
+bench_workdir "${BENCH_TMP:-$root/build}/bench-download.XXXXXX"
 
 "$server_bin" init --db "$work/bench.db" >/dev/null
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/drovana_portable_9.0.0.zip"
 "$server_bin" publish "$work/drovana_portable_9.0.0.zip" --version 9.0.0 --db "$work/bench.db" >/dev/null
 rm -f "$work/drovana_portable_9.0.0.zip"
 md5=$(md5sum "$work/packages/drovana_portable_9.0.0.zip" | cut -d' ' -f1)
-"$server_bin" serve --db "$work/bench.db" --listen 127.0.0.1:0 >"$work/server.out" 2>"$work/server.err" &
-pids+=($!)
-for _ in $(seq 1 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-base=$(sed -n 's/.*listening on \(http:[^ ]*\/\).*/\1/p' "$work/server.out")
-url="${base}api/updata/drovana_portable_9.0.0.zip"
+bench_serve "$work/bench.db"
+url="${api}api/updata/drovana_portable_9.0.0.zip"
 
 now() { date +%s.%N; }
 best() { sort -g | head -1; }

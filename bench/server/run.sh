@@ -15,25 +15,13 @@ duration=${BENCH_DURATION:-10}
 rounds=${BENCH_ROUNDS:-3}
 conns=50
 
-need=()
-command -v wrk >/dev/null || need+=(wrk)
-[ -x /usr/sbin/nginx ] || need+=(nginx-light)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
+. "$root/bench/lib.sh"
+bench_need wrk:wrk /usr/sbin/nginx:nginx-light curl:curl
+bench_workdir
 
 "$server_bin" init --demo --synthetic 2000 --db "$work/bench.db" >/dev/null
-"$server_bin" serve --db "$work/bench.db" --listen 127.0.0.1:0 >"$work/server.out" 2>"$work/server.err" &
-pids+=($!)
-for _ in $(seq 1 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -E 's#.*:([0-9]+)/$#\1#' "$work/server.out")
-api="http://127.0.0.1:$port"
+bench_serve "$work/bench.db"
+api=${api%/}
 token=$(curl -s -d 'account=bench_user&password=bench-pass&confirmPassword=bench-pass' "$api/api/user/pcRegister" |
     sed -E 's/.*"token":"([0-9a-f]+)".*/\1/')
 
@@ -43,26 +31,7 @@ curl -s -H "token: $token" -d "$list_body" "$api/api/index/flutterQuestions" >"$
 curl -s -H "token: $token" -X POST -d "token=$token" "$api/api/user/userSession" >"$work/www/session.json"
 
 # nginx on a free loopback port, serving the captured answers as files.
-nport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat >"$work/nginx.conf" <<NGINX
-worker_processes 2;
-pid $work/nginx.pid;
-error_log $work/nginx.err;
-daemon off;
-events { worker_connections 1024; }
-http {
-    access_log off;
-    default_type application/json;
-    keepalive_requests 100000;
-    client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
-    uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
-    server { listen 127.0.0.1:$nport; root $work/www; }
-}
-NGINX
-mkdir -p "$work/tmp"
-chmod -R a+rX "$work" # nginx's workers run as an unprivileged user
-/usr/sbin/nginx -c "$work/nginx.conf" -p "$work" &
-pids+=($!)
+bench_nginx "$work/www" 2 1024
 for _ in $(seq 1 50); do curl -sf "http://127.0.0.1:$nport/session.json" >/dev/null && break; sleep 0.1; done
 cmp -s <(curl -s "http://127.0.0.1:$nport/questions.json") "$work/www/questions.json" || { echo "nginx does not serve the files" >&2; exit 1; }
 

@@ -6,18 +6,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-15}
-for pkg in time xvfb xauth; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-        { [ "$(id -u)" -eq 0 ] && apt-get install -y --no-install-recommends "$pkg" >/dev/null || sudo apt-get install -y "$pkg" >/dev/null; }
-done
+. "$root/bench/lib.sh"
+bench_need /usr/bin/time:time Xvfb:xvfb xauth:xauth
 app="$build/host/drovana"
 peer="$build/bench/startup/startup_peer"
 [ -x "$app" ] && [ -x "$peer" ] || { echo "build first: cmake --build $build --target drovana startup_peer"; exit 1; }
 
-work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+bench_workdir
 Xvfb :97 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+pids+=($!)
 sleep 1
 export DISPLAY=:97
 # A fresh home so drovana has no stored session to restore (no server needed for the first frame).

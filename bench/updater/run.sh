@@ -5,13 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-if ! command -v bsdtar >/dev/null 2>&1; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get install -y --no-install-recommends libarchive-tools ||
-        { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends libarchive-tools; }
-fi
+. "$root/bench/lib.sh"
+bench_need bsdtar:libarchive-tools
 
 if [ $# -gt 0 ] && [ -x "$1" ] && [ "${1#--}" = "$1" ]; then
     binary=$1
