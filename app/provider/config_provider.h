@@ -30,9 +30,6 @@ public:
     void updateCurrentLicenseType(const std::optional<ConfigItemModel>& type);
     void updateLicenseTypeList(const QList<ConfigItemModel>& list);
 
-    // Test seam: where the local category file lives ("" = the drive root, as shipped).
-    void setConfigRootForTest(const QString& root) { _configRoot = root; }
-
 signals:
     void changed();
 

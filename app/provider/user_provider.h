@@ -22,7 +22,6 @@ public:
 
     const std::optional<UserInfoItemModel>& userInfo() const { return _userInfo; }
     QString errorMessage() const { return _errorMessage; }
-    bool isSignedIn() const { return _userInfo.has_value(); }
 
     QCoro::Task<bool> login(QString account, QString password, bool remember);
     QCoro::Task<bool> registerAccount(QString account, QString password, QString confirmPassword);

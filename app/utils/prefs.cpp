@@ -31,5 +31,3 @@ QSettings& Prefs::store() {
 void Prefs::setFilePath(const QString& iniPath) {
     instance() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
-
-QString Prefs::filePath() { return store().fileName(); }

@@ -10,5 +10,4 @@ public:
     static QSettings& store();
     // Replaces the store with one backed by `iniPath` (tests, or the --prefs option).
     static void setFilePath(const QString& iniPath);
-    static QString filePath();
 };
