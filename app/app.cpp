@@ -119,7 +119,8 @@ QPalette darkPalette() {
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent), _userProvider(new UserProvider(this)), _configProvider(new ConfigProvider(this)),
       _upgradeCoordinator(new UpgradeCoordinator(this)), _navigator(new Navigator(this)),
-      _upgradeBannerHost(new UpgradeBannerHost(_navigator, _upgradeCoordinator, this)), _overlays(new OverlayHost(this)) {
+      _upgradeBannerHost(new UpgradeBannerHost(_navigator, _upgradeCoordinator, this)),
+      _overlays(new OverlayHost(this)) {
     setObjectName(QStringLiteral("appRoot"));
     Registry::put(_userProvider);
     Registry::put(_configProvider);

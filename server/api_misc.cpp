@@ -4,28 +4,28 @@
 namespace drovana::server {
 
 namespace {
-void getIconTypes(Call &c)
-{
+void getIconTypes(Call& c) {
     auto snap = c.server.bank().current();
     json out = json::array();
     for (auto t : snap->signTypes) {
         auto id = t.value("id", std::int64_t{0});
         size_t n = 0;
-        for (auto &s : snap->signs)
-            if (s.value("icon_type", std::int64_t{0}) == id) ++n;
+        for (auto& s : snap->signs)
+            if (s.value("icon_type", std::int64_t{0}) == id)
+                ++n;
         t["count"] = n;
         out.push_back(std::move(t));
     }
     c.ok(out);
 }
 
-void getAllIcons(Call &c)
-{
+void getAllIcons(Call& c) {
     auto snap = c.server.bank().current();
     auto type = c.intParam("icon_type", 0);
     json icons = json::array();
-    for (auto &s : snap->signs) {
-        if (type != 0 && s.value("icon_type", std::int64_t{0}) != type) continue;
+    for (auto& s : snap->signs) {
+        if (type != 0 && s.value("icon_type", std::int64_t{0}) != type)
+            continue;
         json item = s;
         absolutizeMedia(item, c.base, {"image"});
         icons.push_back(std::move(item));
@@ -39,25 +39,28 @@ struct Published {
     bool enforce = false;
 };
 
-void checkVersion(Call &c)
-{
+void checkVersion(Call& c) {
     std::string current = trim(c.param("version"));
-    if (current.empty()) throw ApiError("Missing parameter: version");
-    if (!isValidVersion(current)) throw ApiError("Invalid version: " + current);
+    if (current.empty())
+        throw ApiError("Missing parameter: version");
+    if (!isValidVersion(current))
+        throw ApiError("Invalid version: " + current);
     std::vector<Published> all;
-    auto &st = c.server.db().conn().cached(
+    auto& st = c.server.db().conn().cached(
         "SELECT version, notes, enforce, file, size, md5, signature FROM versions ORDER BY published_at, id");
     while (st.step())
-        all.push_back(
-            Published{st.text(0), st.text(1), st.text(3), st.text(5), st.text(6), st.int64(4), st.int64(2) != 0});
-    const Published *newest = nullptr;
-    for (auto &p : all)
-        if (!newest || compareVersions(p.version, newest->version) >= 0) newest = &p;
+        all.push_back(Published{st.text(0), st.text(1), st.text(3), st.text(5), st.text(6), st.int64(4),
+                                st.int64(2) != 0});
+    const Published* newest = nullptr;
+    for (auto& p : all)
+        if (!newest || compareVersions(p.version, newest->version) >= 0)
+            newest = &p;
     bool has = newest && compareVersions(newest->version, current) > 0;
     bool enforce = false;
     if (has)
-        for (auto &p : all)
-            if (p.enforce && compareVersions(p.version, current) > 0 && compareVersions(p.version, newest->version) <= 0)
+        for (auto& p : all)
+            if (p.enforce && compareVersions(p.version, current) > 0 &&
+                compareVersions(p.version, newest->version) <= 0)
                 enforce = true;
     json out;
     out["hasUpdate"] = has ? 1 : 0;
@@ -73,8 +76,7 @@ void checkVersion(Call &c)
 }
 } // namespace
 
-void registerMiscRoutes(ApiServer &s)
-{
+void registerMiscRoutes(ApiServer& s) {
     s.route("/api/jiaotongtubiaoapi/getIconTypes", getIconTypes);
     s.route("/api/jiaotongtubiaoapi/getAllIcons", getAllIcons);
     s.route("/api/pcsettingapi/checkVersion", checkVersion, true, true);

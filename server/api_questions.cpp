@@ -7,32 +7,36 @@
 namespace drovana::server {
 
 namespace {
-std::mt19937_64 &rng()
-{
+std::mt19937_64& rng() {
     thread_local std::mt19937_64 gen{std::random_device{}()};
     return gen;
 }
 
 struct Scope {
-    const Category *car = nullptr;
+    const Category* car = nullptr;
     int exam = 1;
     Lang lang = Lang::zh;
 };
 
-Scope readScope(Call &c, const BankSnapshot &snap)
-{
+Scope readScope(Call& c, const BankSnapshot& snap) {
     Scope s;
     std::string car = trim(c.param("car"));
-    if (car.empty()) throw ApiError("Missing parameter: car");
+    if (car.empty())
+        throw ApiError("Missing parameter: car");
     s.car = snap.category(car);
-    if (!s.car) throw ApiError("Unknown vehicle type: " + car);
+    if (!s.car)
+        throw ApiError("Unknown vehicle type: " + car);
     auto exam = c.requiredInt("exam");
-    if (exam < 1 || exam > 4) throw ApiError("Invalid exam: must be 1, 2, 3 or 4");
+    if (exam < 1 || exam > 4)
+        throw ApiError("Invalid exam: must be 1, 2, 3 or 4");
     s.exam = static_cast<int>(exam);
     std::string lang = toLower(trim(c.param("lang")));
-    if (lang.empty() || lang == "zh" || lang == "cn") s.lang = Lang::zh;
-    else if (lang == "ug") s.lang = Lang::ug;
-    else throw ApiError("Invalid lang: must be zh or ug");
+    if (lang.empty() || lang == "zh" || lang == "cn")
+        s.lang = Lang::zh;
+    else if (lang == "ug")
+        s.lang = Lang::ug;
+    else
+        throw ApiError("Invalid lang: must be zh or ug");
     return s;
 }
 
@@ -41,41 +45,42 @@ struct Paging {
     std::int64_t page = 1;
 };
 
-Paging readPaging(Call &c)
-{
+Paging readPaging(Call& c) {
     Paging p;
     p.limit = c.intParam("limit", 200);
     p.page = c.intParam("page", 1);
-    if (p.limit < 1) throw ApiError("Invalid limit: must be at least 1");
-    if (p.page < 1) throw ApiError("Invalid page: must be at least 1");
+    if (p.limit < 1)
+        throw ApiError("Invalid limit: must be at least 1");
+    if (p.page < 1)
+        throw ApiError("Invalid page: must be at least 1");
     p.limit = std::min<std::int64_t>(p.limit, 1000);
     return p;
 }
 
-bool truthy(const std::string &v)
-{
+bool truthy(const std::string& v) {
     std::string l = toLower(trim(v));
     return l == "1" || l == "true" || l == "yes";
 }
 
-std::vector<size_t> select(const BankSnapshot &snap, const Scope &s, const std::function<bool(const BankQuestion &)> &keep)
-{
+std::vector<size_t> select(const BankSnapshot& snap, const Scope& s,
+                           const std::function<bool(const BankQuestion&)>& keep) {
     std::vector<size_t> out;
     for (size_t i = 0; i < snap.questions.size(); ++i) {
-        auto &q = snap.questions[i];
-        if (q.kemu == s.exam && q.forCar(s.car->type) && keep(q)) out.push_back(i);
+        auto& q = snap.questions[i];
+        if (q.kemu == s.exam && q.forCar(s.car->type) && keep(q))
+            out.push_back(i);
     }
     return out;
 }
 
 // {"list":[...],"total":N,"page":P,"limit":L} from already serialized question texts.
-std::string listReply(const std::vector<const std::string *> &items, size_t total, const Paging &p)
-{
+std::string listReply(const std::vector<const std::string*>& items, size_t total, const Paging& p) {
     std::string out = "{\"list\":[";
     size_t begin = static_cast<size_t>((p.page - 1) * p.limit);
     size_t end = std::min(items.size(), begin + static_cast<size_t>(p.limit));
     for (size_t i = begin; i < end; ++i) {
-        if (i > begin) out += ',';
+        if (i > begin)
+            out += ',';
         out += *items[i];
     }
     out += "],\"total\":" + std::to_string(total) + ",\"page\":" + std::to_string(p.page) +
@@ -84,19 +89,21 @@ std::string listReply(const std::vector<const std::string *> &items, size_t tota
 }
 
 // The user's wrong book or collection, in the order the ids were added.
-void membershipList(Call &c, const BankSnapshot &snap, const Scope &s, const std::string &mode, bool countOnly)
-{
-    auto &conn = c.server.db().conn();
-    auto &st = conn.cached(mode == "cuoti"
-                               ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid"
-                               : "SELECT question_id FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid");
+void membershipList(Call& c, const BankSnapshot& snap, const Scope& s, const std::string& mode,
+                    bool countOnly) {
+    auto& conn = c.server.db().conn();
+    auto& st = conn.cached(
+        mode == "cuoti"
+            ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid"
+            : "SELECT question_id FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid");
     st.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam);
     std::vector<std::int64_t> ids;
-    while (st.step()) ids.push_back(st.int64(0));
+    while (st.step())
+        ids.push_back(st.int64(0));
     auto texts = snap.serialized(c.base, s.lang);
     std::vector<std::string> specials;
     specials.reserve(ids.size());
-    std::vector<const std::string *> items;
+    std::vector<const std::string*> items;
     std::vector<std::pair<bool, size_t>> refs; // (is special, index)
     for (auto id : ids) {
         if (auto it = snap.questionById.find(id); it != snap.questionById.end()) {
@@ -108,13 +115,14 @@ void membershipList(Call &c, const BankSnapshot &snap, const Scope &s, const std
             refs.emplace_back(true, specials.size() - 1);
         }
     }
-    if (countOnly) return c.ok(json{{"total", refs.size()}});
-    for (auto &[special, idx] : refs) items.push_back(special ? &specials[idx] : &(*texts)[idx]);
+    if (countOnly)
+        return c.ok(json{{"total", refs.size()}});
+    for (auto& [special, idx] : refs)
+        items.push_back(special ? &specials[idx] : &(*texts)[idx]);
     c.okRaw(listReply(items, items.size(), readPaging(c)));
 }
 
-void questionList(Call &c, const std::string &kind)
-{
+void questionList(Call& c, const std::string& kind) {
     auto snap = c.server.bank().current();
     Scope s = readScope(c, *snap);
     std::string mode = toLower(trim(c.param("mode")));
@@ -126,59 +134,76 @@ void questionList(Call &c, const std::string &kind)
         leimu = c.requiredInt("leimu");
         mode = "leimu";
     }
-    if (mode.empty()) mode = "order";
-    if (mode == "cuoti" || mode == "collect") return membershipList(c, *snap, s, mode, countOnly);
+    if (mode.empty())
+        mode = "order";
+    if (mode == "cuoti" || mode == "collect")
+        return membershipList(c, *snap, s, mode, countOnly);
 
-    std::function<bool(const BankQuestion &)> keep;
+    std::function<bool(const BankQuestion&)> keep;
     bool shuffled = false;
-    if (mode == "order") keep = [](auto &) { return true; };
-    else if (mode == "random") keep = [](auto &) { return true; }, shuffled = true;
-    else if (mode == "danxuan") keep = [](auto &q) { return q.type == 1; };
-    else if (mode == "panduan") keep = [](auto &q) { return q.type == 2; };
-    else if (mode == "duoxuan") keep = [](auto &q) { return q.type == 3; };
-    else if (mode == "pic") keep = [](auto &q) { return q.hasImage; };
-    else if (mode == "jingxuan") keep = [](auto &q) { return q.jingxuan; }, shuffled = true;
-    else if (mode == "leimu") keep = [leimu](auto &q) { return q.leimu == leimu; };
-    else throw ApiError("Unknown mode: " + mode);
+    if (mode == "order")
+        keep = [](auto&) { return true; };
+    else if (mode == "random")
+        keep = [](auto&) { return true; }, shuffled = true;
+    else if (mode == "danxuan")
+        keep = [](auto& q) { return q.type == 1; };
+    else if (mode == "panduan")
+        keep = [](auto& q) { return q.type == 2; };
+    else if (mode == "duoxuan")
+        keep = [](auto& q) { return q.type == 3; };
+    else if (mode == "pic")
+        keep = [](auto& q) { return q.hasImage; };
+    else if (mode == "jingxuan")
+        keep = [](auto& q) { return q.jingxuan; }, shuffled = true;
+    else if (mode == "leimu")
+        keep = [leimu](auto& q) { return q.leimu == leimu; };
+    else
+        throw ApiError("Unknown mode: " + mode);
 
-    if (countOnly) return c.ok(json{{"total", select(*snap, s, keep).size()}});
+    if (countOnly)
+        return c.ok(json{{"total", select(*snap, s, keep).size()}});
     Paging p = readPaging(c);
     std::string key;
     if (!shuffled) {
         key = c.base + '|' + std::to_string(static_cast<int>(s.lang)) + '|' + s.car->type + '|' +
-              std::to_string(s.exam) + '|' + mode + '|' + std::to_string(leimu) + '|' + std::to_string(p.limit) +
-              '|' + std::to_string(p.page);
-        if (auto hit = snap->cachedReply(key)) return c.okShared(*hit);
+              std::to_string(s.exam) + '|' + mode + '|' + std::to_string(leimu) + '|' +
+              std::to_string(p.limit) + '|' + std::to_string(p.page);
+        if (auto hit = snap->cachedReply(key))
+            return c.okShared(*hit);
     }
     auto idx = select(*snap, s, keep);
-    if (shuffled) std::shuffle(idx.begin(), idx.end(), rng());
+    if (shuffled)
+        std::shuffle(idx.begin(), idx.end(), rng());
     auto texts = snap->serialized(c.base, s.lang);
-    std::vector<const std::string *> items;
+    std::vector<const std::string*> items;
     items.reserve(idx.size());
-    for (auto i : idx) items.push_back(&(*texts)[i]);
-    if (shuffled) return c.okRaw(listReply(items, items.size(), p));
+    for (auto i : idx)
+        items.push_back(&(*texts)[i]);
+    if (shuffled)
+        return c.okRaw(listReply(items, items.size(), p));
     auto reply = std::make_shared<const SharedAnswer>(listReply(items, items.size(), p));
     snap->storeReply(key, reply);
     c.okShared(*reply);
 }
 
 // Enough questions of every type for the largest simulated exam, shuffled on each request.
-void flutterExam(Call &c)
-{
+void flutterExam(Call& c) {
     auto snap = c.server.bank().current();
     Scope s = readScope(c, *snap);
     auto texts = snap->serialized(c.base, s.lang);
     std::vector<size_t> chosen;
     for (auto [type, count] : {std::pair{2, 40}, std::pair{1, 60}, std::pair{3, 20}}) {
-        auto idx = select(*snap, s, [type = type](auto &q) { return q.type == type; });
+        auto idx = select(*snap, s, [type = type](auto& q) { return q.type == type; });
         std::shuffle(idx.begin(), idx.end(), rng());
-        if (idx.size() > static_cast<size_t>(count)) idx.resize(static_cast<size_t>(count));
+        if (idx.size() > static_cast<size_t>(count))
+            idx.resize(static_cast<size_t>(count));
         chosen.insert(chosen.end(), idx.begin(), idx.end());
     }
     std::shuffle(chosen.begin(), chosen.end(), rng());
     std::string out = "[";
     for (size_t i = 0; i < chosen.size(); ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += (*texts)[chosen[i]];
     }
     out += ']';
@@ -186,23 +211,28 @@ void flutterExam(Call &c)
 }
 
 // Flips the membership of (user, car, exam, id): present -> removed, absent -> added.
-void toggle(Call &c, const std::string &mode)
-{
+void toggle(Call& c, const std::string& mode) {
     auto snap = c.server.bank().current();
     Scope s = readScope(c, *snap);
     auto id = c.requiredInt("id");
-    if (id <= 0) throw ApiError("Invalid id: must be a positive whole number");
-    if (!snap->questionById.count(id) && !snap->specialById.count(id)) throw ApiError("Question not found");
-    auto &conn = c.server.db().conn();
+    if (id <= 0)
+        throw ApiError("Invalid id: must be a positive whole number");
+    if (!snap->questionById.count(id) && !snap->specialById.count(id))
+        throw ApiError("Question not found");
+    auto& conn = c.server.db().conn();
     Transaction tx(conn);
     bool cuoti = mode == "cuoti";
-    auto &del = conn.cached(cuoti ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4"
-                                  : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4");
+    auto& del = conn.cached(
+        cuoti ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4"
+              : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4");
     del.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam).bind(4, id).run();
     bool added = false;
     if (conn.changes() == 0) {
-        auto &ins = conn.cached(cuoti ? "INSERT INTO cuoti(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, ?5)"
-                                      : "INSERT INTO likes(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, ?5)");
+        auto& ins = conn.cached(
+            cuoti
+                ? "INSERT INTO cuoti(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, ?5)"
+                : "INSERT INTO likes(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, "
+                  "?5)");
         ins.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam).bind(4, id).bind(5, nowSeconds()).run();
         added = true;
     }
@@ -210,16 +240,17 @@ void toggle(Call &c, const std::string &mode)
     c.ok(json{{"id", id}, {"state", added ? 1 : 0}});
 }
 
-void examlog(Call &c)
-{
+void examlog(Call& c) {
     auto snap = c.server.bank().current();
     Scope s = readScope(c, *snap);
     auto score = c.requiredInt("score");
     auto minut = c.intParam("minut", 0);
     auto sikut = c.intParam("sikut", 0);
-    if (score < 0 || score > 1000) throw ApiError("Invalid score");
-    if (minut < 0 || sikut < 0 || sikut > 7 * 24 * 3600) throw ApiError("Invalid duration");
-    auto &conn = c.server.db().conn();
+    if (score < 0 || score > 1000)
+        throw ApiError("Invalid score");
+    if (minut < 0 || sikut < 0 || sikut > 7 * 24 * 3600)
+        throw ApiError("Invalid duration");
+    auto& conn = c.server.db().conn();
     conn.cached("INSERT INTO exam_logs(user_id, car, exam, score, minut, sikut, created_at) "
                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .bind(1, c.userId)
@@ -234,14 +265,13 @@ void examlog(Call &c)
 }
 } // namespace
 
-void registerQuestionRoutes(ApiServer &s)
-{
-    s.route("/api/index/flutterQuestions", [](Call &c) { questionList(c, "questions"); });
-    s.route("/api/qutyarapi/getJingxuanQuestions", [](Call &c) { questionList(c, "jingxuan"); });
-    s.route("/api/qutyarapi/getLeimuQuestions", [](Call &c) { questionList(c, "leimu"); });
+void registerQuestionRoutes(ApiServer& s) {
+    s.route("/api/index/flutterQuestions", [](Call& c) { questionList(c, "questions"); });
+    s.route("/api/qutyarapi/getJingxuanQuestions", [](Call& c) { questionList(c, "jingxuan"); });
+    s.route("/api/qutyarapi/getLeimuQuestions", [](Call& c) { questionList(c, "leimu"); });
     s.route("/api/index/flutterExam", flutterExam);
-    s.route("/api/index/cuoti", [](Call &c) { toggle(c, "cuoti"); });
-    s.route("/api/index/like", [](Call &c) { toggle(c, "collect"); });
+    s.route("/api/index/cuoti", [](Call& c) { toggle(c, "cuoti"); });
+    s.route("/api/index/like", [](Call& c) { toggle(c, "collect"); });
     s.route("/api/index/examlog", examlog);
 }
 

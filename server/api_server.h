@@ -23,17 +23,17 @@ struct ServerOptions {
     std::string dbPath;
     std::string mediaDir;
     std::string packagesDir;
-    std::string publicUrl;           // base for media addresses; empty: from the request's Host
-    size_t maxBody = 1024 * 1024;    // larger request bodies get 413
-    int threads = 64;                // a keep-alive connection holds one thread
+    std::string publicUrl;        // base for media addresses; empty: from the request's Host
+    size_t maxBody = 1024 * 1024; // larger request bodies get 413
+    int threads = 64;             // a keep-alive connection holds one thread
     std::int64_t tokenTtl = 30 * 24 * 3600;
 };
 
 // A failure answered as an envelope: code 0 (with an English message) or 401.
 class ApiError : public std::runtime_error {
 public:
-    ApiError(int code, const std::string &msg) : std::runtime_error(msg), code(code) {}
-    explicit ApiError(const std::string &msg) : ApiError(0, msg) {}
+    ApiError(int code, const std::string& msg) : std::runtime_error(msg), code(code) {}
+    explicit ApiError(const std::string& msg) : ApiError(0, msg) {}
     int code;
 };
 
@@ -41,29 +41,29 @@ class ApiServer;
 
 class Call {
 public:
-    Call(ApiServer &server, const httplib::Request &req, httplib::Response &res, std::string base)
+    Call(ApiServer& server, const httplib::Request& req, httplib::Response& res, std::string base)
         : server(server), req(req), res(res), base(std::move(base)) {}
 
-    ApiServer &server;
-    const httplib::Request &req;
-    httplib::Response &res;
+    ApiServer& server;
+    const httplib::Request& req;
+    httplib::Response& res;
     std::string base; // scheme://host[:port], no closing slash
     std::int64_t userId = 0;
 
-    bool has(const char *name) const { return req.has_param(name); }
-    std::string param(const char *name) const { return req.get_param_value(name); }
+    bool has(const char* name) const { return req.has_param(name); }
+    std::string param(const char* name) const { return req.get_param_value(name); }
     // A whole number; `fallback` when absent or empty, ApiError when not a number.
-    std::int64_t intParam(const char *name, std::int64_t fallback) const;
-    std::int64_t requiredInt(const char *name) const;
+    std::int64_t intParam(const char* name, std::int64_t fallback) const;
+    std::int64_t requiredInt(const char* name) const;
 
-    void ok(const json &data);
+    void ok(const json& data);
     // `dataJson` is already serialized JSON.
-    void okRaw(const std::string &dataJson);
+    void okRaw(const std::string& dataJson);
     // A cached answer, written from its finished envelope without copying it.
-    void okShared(const SharedAnswer &answer);
+    void okShared(const SharedAnswer& answer);
 };
 
-using Handler = std::function<void(Call &)>;
+using Handler = std::function<void(Call&)>;
 
 class ApiServer {
 public:
@@ -75,18 +75,18 @@ public:
     bool run();
     void stop();
 
-    const ServerOptions &options() const { return _options; }
-    Database &db() { return _db; }
-    Bank &bank() { return _bank; }
-    LoginThrottle &throttle() { return _throttle; }
+    const ServerOptions& options() const { return _options; }
+    Database& db() { return _db; }
+    Bank& bank() { return _bank; }
+    LoginThrottle& throttle() { return _throttle; }
 
-    void route(const std::string &path, Handler handler, bool isPublic = false, bool allowGet = false);
+    void route(const std::string& path, Handler handler, bool isPublic = false, bool allowGet = false);
 
 private:
-    void dispatch(const httplib::Request &req, httplib::Response &res);
-    void serveFile(const std::string &root, const std::string &rel, const httplib::Request &req,
-                   httplib::Response &res);
-    std::string baseFor(const httplib::Request &req) const;
+    void dispatch(const httplib::Request& req, httplib::Response& res);
+    void serveFile(const std::string& root, const std::string& rel, const httplib::Request& req,
+                   httplib::Response& res);
+    std::string baseFor(const httplib::Request& req) const;
 
     struct Route {
         Handler handler;
@@ -103,13 +103,13 @@ private:
     int _listenFd = -1;
 };
 
-std::string envelope(int code, const std::string &msg, const std::string &dataJson);
+std::string envelope(int code, const std::string& msg, const std::string& dataJson);
 // Same, with the "time" given.
-std::string envelope(int code, const std::string &msg, const std::string &dataJson, std::int64_t time);
+std::string envelope(int code, const std::string& msg, const std::string& dataJson, std::int64_t time);
 
-void registerAccountRoutes(ApiServer &s);
-void registerQuestionRoutes(ApiServer &s);
-void registerSpecialRoutes(ApiServer &s);
-void registerMiscRoutes(ApiServer &s);
+void registerAccountRoutes(ApiServer& s);
+void registerQuestionRoutes(ApiServer& s);
+void registerSpecialRoutes(ApiServer& s);
+void registerMiscRoutes(ApiServer& s);
 
 } // namespace drovana::server

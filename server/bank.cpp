@@ -5,34 +5,36 @@
 namespace drovana::server {
 
 namespace {
-std::string str(const json &o, const char *key)
-{
+std::string str(const json& o, const char* key) {
     auto it = o.find(key);
-    if (it == o.end() || !it->is_string()) return {};
+    if (it == o.end() || !it->is_string())
+        return {};
     return it->get<std::string>();
 }
 
-json nullIfAbsent(const json &o, const char *key)
-{
+json nullIfAbsent(const json& o, const char* key) {
     auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return nullptr;
+    if (it == o.end() || it->is_null())
+        return nullptr;
     return *it;
 }
 
-json questionText(std::int64_t id, int kemu, int type, int leimu, const json &d, Lang lang)
-{
-    const json *ug = nullptr;
+json questionText(std::int64_t id, int kemu, int type, int leimu, const json& d, Lang lang) {
+    const json* ug = nullptr;
     if (lang == Lang::ug) {
         auto it = d.find("ug");
-        if (it != d.end() && it->is_object() && it->contains("question")) ug = &*it;
+        if (it != d.end() && it->is_object() && it->contains("question"))
+            ug = &*it;
     }
-    auto pick = [&](const char *key) -> json {
+    auto pick = [&](const char* key) -> json {
         if (ug) {
             auto it = ug->find(key);
-            if (it != ug->end() && it->is_string()) return *it;
+            if (it != ug->end() && it->is_string())
+                return *it;
         }
         auto it = d.find(key);
-        if (it == d.end() || it->is_null()) return key[1] == '\0' ? json("") : json(nullptr);
+        if (it == d.end() || it->is_null())
+            return key[1] == '\0' ? json("") : json(nullptr);
         return *it;
     };
     json q;
@@ -58,52 +60,56 @@ json questionText(std::int64_t id, int kemu, int type, int leimu, const json &d,
     return q;
 }
 
-std::string letter(const std::string &answer)
-{
-    if (answer == "1") return "A";
-    if (answer == "2") return "B";
-    if (answer == "3") return "C";
-    if (answer == "4") return "D";
+std::string letter(const std::string& answer) {
+    if (answer == "1")
+        return "A";
+    if (answer == "2")
+        return "B";
+    if (answer == "3")
+        return "C";
+    if (answer == "4")
+        return "D";
     return answer;
 }
 
-bool isAudio(const std::string &s)
-{
+bool isAudio(const std::string& s) {
     std::string l = toLower(trim(s));
-    if (l.empty()) return false;
-    for (const char *ext : {".mp3", ".wav", ".m4a", ".ogg", ".aac", "/uploads/"})
-        if (l.find(ext) != std::string::npos) return true;
+    if (l.empty())
+        return false;
+    for (const char* ext : {".mp3", ".wav", ".m4a", ".ogg", ".aac", "/uploads/"})
+        if (l.find(ext) != std::string::npos)
+            return true;
     return false;
 }
 } // namespace
 
-bool BankQuestion::forCar(const std::string &car) const
-{
+bool BankQuestion::forCar(const std::string& car) const {
     return cars.empty() || std::find(cars.begin(), cars.end(), car) != cars.end();
 }
 
-std::string absoluteMedia(const std::string &base, const std::string &path)
-{
-    if (path.empty() || path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0) return path;
-    if (path[0] == '/') return base + path;
+std::string absoluteMedia(const std::string& base, const std::string& path) {
+    if (path.empty() || path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0)
+        return path;
+    if (path[0] == '/')
+        return base + path;
     return base + "/" + path;
 }
 
-void absolutizeMedia(json &record, const std::string &base, std::initializer_list<const char *> keys)
-{
-    for (const char *k : keys) {
+void absolutizeMedia(json& record, const std::string& base, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
         auto it = record.find(k);
-        if (it != record.end() && it->is_string()) *it = absoluteMedia(base, it->get<std::string>());
+        if (it != record.end() && it->is_string())
+            *it = absoluteMedia(base, it->get<std::string>());
     }
 }
 
-json specialAsQuestionModel(const SpecialQuestion &sq)
-{
-    const json &d = sq.data;
+json specialAsQuestionModel(const SpecialQuestion& sq) {
+    const json& d = sq.data;
     json q;
     std::vector<std::string> opts;
     if (auto it = d.find("answer_options"); it != d.end() && it->is_array())
-        for (auto &o : *it) opts.push_back(o.is_string() ? o.get<std::string>() : dumpJson(o));
+        for (auto& o : *it)
+            opts.push_back(o.is_string() ? o.get<std::string>() : dumpJson(o));
     auto opt = [&](size_t i) -> json { return i < opts.size() ? json(opts[i]) : json(nullptr); };
     q["id"] = sq.id;
     q["lang"] = "zh";
@@ -136,111 +142,124 @@ json specialAsQuestionModel(const SpecialQuestion &sq)
         if (manfen) {
             q["question_voice"] = nullIfAbsent(d, "question_voice");
             std::string ev = str(d, "explain_voice"), vs = str(d, "video_skill");
-            q["explain_voice"] = isAudio(ev) ? json(ev) : isAudio(vs) ? json(vs) : nullIfAbsent(d, "question_voice");
+            q["explain_voice"] = isAudio(ev)   ? json(ev)
+                                 : isAudio(vs) ? json(vs)
+                                               : nullIfAbsent(d, "question_voice");
         } else {
             json qv = nullIfAbsent(d, "question_voice_woman");
-            if (qv.is_null()) qv = nullIfAbsent(d, "question_voice_man");
+            if (qv.is_null())
+                qv = nullIfAbsent(d, "question_voice_man");
             q["question_voice"] = qv;
             json ev = nullptr;
-            for (const char *k : {"skill_voice_woman", "skill_voice_man", "explain_voice_woman", "explain_voice_man",
-                                  "video_skill", "question_voice_woman", "question_voice_man"}) {
+            for (const char* k :
+                 {"skill_voice_woman", "skill_voice_man", "explain_voice_woman", "explain_voice_man",
+                  "video_skill", "question_voice_woman", "question_voice_man"}) {
                 ev = nullIfAbsent(d, k);
-                if (!ev.is_null()) break;
+                if (!ev.is_null())
+                    break;
             }
             q["explain_voice"] = ev;
         }
     }
     q["image"] = nullIfAbsent(d, "image");
-    if (q["image"].is_string() && q["image"].get<std::string>().empty()) q["image"] = nullptr;
+    if (q["image"].is_string() && q["image"].get<std::string>().empty())
+        q["image"] = nullptr;
     q["hard"] = "2";
     q["status"] = 1;
     return q;
 }
 
-const Category *BankSnapshot::category(const std::string &carParam) const
-{
+const Category* BankSnapshot::category(const std::string& carParam) const {
     std::string p = toLower(trim(carParam));
-    if (p.empty()) return nullptr;
+    if (p.empty())
+        return nullptr;
     if (auto n = parseInt(p)) {
-        for (auto &c : categories)
-            if (c.id == *n) return &c;
+        for (auto& c : categories)
+            if (c.id == *n)
+                return &c;
         return nullptr;
     }
-    for (auto &c : categories)
-        if (c.type == p) return &c;
+    for (auto& c : categories)
+        if (c.type == p)
+            return &c;
     return nullptr;
 }
 
-std::shared_ptr<const std::vector<std::string>> BankSnapshot::serialized(const std::string &base, Lang lang) const
-{
+std::shared_ptr<const std::vector<std::string>> BankSnapshot::serialized(const std::string& base,
+                                                                         Lang lang) const {
     auto key = std::make_pair(base, static_cast<int>(lang));
     {
         std::lock_guard lock(_mutex);
         auto it = _serialized.find(key);
-        if (it != _serialized.end()) return it->second;
+        if (it != _serialized.end())
+            return it->second;
     }
     auto out = std::make_shared<std::vector<std::string>>();
     out->reserve(questions.size());
-    for (auto &q : questions) {
+    for (auto& q : questions) {
         json t = q.text[static_cast<int>(lang)];
         absolutizeMedia(t, base, {"image", "question_voice", "explain_voice"});
         out->push_back(dumpJson(t));
     }
     std::lock_guard lock(_mutex);
     // The base comes from the request's Host header: keep only a few of them.
-    if (_serialized.size() >= 8) _serialized.clear();
+    if (_serialized.size() >= 8)
+        _serialized.clear();
     _serialized[key] = out;
     return out;
 }
 
-std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string &key) const
-{
+std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string& key) const {
     std::lock_guard lock(_mutex);
     auto it = _replies.find(key);
     return it == _replies.end() ? nullptr : it->second;
 }
 
-void BankSnapshot::storeReply(const std::string &key, std::shared_ptr<const SharedAnswer> value) const
-{
+void BankSnapshot::storeReply(const std::string& key, std::shared_ptr<const SharedAnswer> value) const {
     std::lock_guard lock(_mutex);
-    if (_replies.size() >= 512) _replies.clear();
+    if (_replies.size() >= 512)
+        _replies.clear();
     _replies[key] = std::move(value);
 }
 
-std::shared_ptr<BankSnapshot> loadSnapshot(Connection &c)
-{
+std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
     auto snap = std::make_shared<BankSnapshot>();
     {
         Statement st(c.handle(), "SELECT value FROM settings WHERE key = 'bank_revision'");
-        if (st.step()) snap->revision = parseInt(st.text(0)).value_or(0);
+        if (st.step())
+            snap->revision = parseInt(st.text(0)).value_or(0);
     }
     {
-        Statement st(c.handle(), "SELECT id, pid, type, name, ug_name, pinyin, image, desc, status, type_text "
-                                 "FROM categories ORDER BY sort, id");
+        Statement st(c.handle(),
+                     "SELECT id, pid, type, name, ug_name, pinyin, image, desc, status, type_text "
+                     "FROM categories ORDER BY sort, id");
         while (st.step()) {
             Category cat;
             cat.id = st.int64(0);
             cat.type = st.text(2);
-            cat.item = json{{"id", cat.id},           {"pid", st.int64(1)},      {"type", cat.type},
-                            {"name", st.text(3)},     {"ug_name", st.text(4)},   {"pinyin", st.text(5)},
-                            {"image", st.text(6)},    {"desc", st.text(7)},      {"status", st.text(8)},
+            cat.item = json{{"id", cat.id},           {"pid", st.int64(1)},    {"type", cat.type},
+                            {"name", st.text(3)},     {"ug_name", st.text(4)}, {"pinyin", st.text(5)},
+                            {"image", st.text(6)},    {"desc", st.text(7)},    {"status", st.text(8)},
                             {"type_text", st.text(9)}};
             snap->categories.push_back(std::move(cat));
         }
     }
     {
         Statement st(c.handle(), "SELECT id, name, ug_name FROM leimu ORDER BY id");
-        while (st.step()) snap->leimu.push_back(json{{"id", st.int64(0)}, {"name", st.text(1)}, {"ug_name", st.text(2)}});
+        while (st.step())
+            snap->leimu.push_back(json{{"id", st.int64(0)}, {"name", st.text(1)}, {"ug_name", st.text(2)}});
     }
     {
-        Statement st(c.handle(), "SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
+        Statement st(c.handle(),
+                     "SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
         while (st.step()) {
             BankQuestion q;
             q.id = st.int64(0);
             q.kemu = static_cast<int>(st.int64(1));
             q.type = static_cast<int>(st.int64(2));
-            for (auto &car : split(st.text(3), ','))
-                if (!car.empty()) q.cars.push_back(car);
+            for (auto& car : split(st.text(3), ','))
+                if (!car.empty())
+                    q.cars.push_back(car);
             q.leimu = static_cast<int>(st.int64(4));
             q.jingxuan = st.int64(5) != 0;
             json d = json::parse(st.text(6));
@@ -259,7 +278,8 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection &c)
             q.bank = st.text(1);
             q.data = json::parse(st.text(2));
             if (auto it = q.data.find("car_types"); it != q.data.end() && it->is_array())
-                for (auto &v : *it) q.carTypes.push_back(v.get<int>());
+                for (auto& v : *it)
+                    q.carTypes.push_back(v.get<int>());
             q.data.erase("car_types");
             q.questionType = q.data.value("question_type", 1);
             q.testType = q.data.value("test_type", 0);
@@ -272,7 +292,8 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection &c)
         Statement st(c.handle(), "SELECT bank, id, name, ug_name FROM special_categories ORDER BY bank, id");
         while (st.step()) {
             std::string bank = st.text(0);
-            if (!snap->specialCategories.contains(bank)) snap->specialCategories[bank] = json::array();
+            if (!snap->specialCategories.contains(bank))
+                snap->specialCategories[bank] = json::array();
             snap->specialCategories[bank].push_back(
                 json{{"id", st.int64(1)}, {"name", st.text(2)}, {"ug_name", st.text(3)}});
         }
@@ -296,20 +317,22 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection &c)
     return snap;
 }
 
-std::shared_ptr<const BankSnapshot> Bank::current()
-{
+std::shared_ptr<const BankSnapshot> Bank::current() {
     auto now = nowSeconds();
     std::shared_ptr<const BankSnapshot> snap;
     {
         std::shared_lock lock(_mutex);
         snap = _snap;
     }
-    if (snap && _checkedAt.load() == now) return snap;
+    if (snap && _checkedAt.load() == now)
+        return snap;
     _checkedAt = now;
     auto rev = parseInt(_db.setting("bank_revision").value_or("0")).value_or(0);
-    if (snap && snap->revision == rev) return snap;
+    if (snap && snap->revision == rev)
+        return snap;
     std::unique_lock lock(_mutex);
-    if (_snap && _snap != snap && _snap->revision == rev) return _snap;
+    if (_snap && _snap != snap && _snap->revision == rev)
+        return _snap;
     _snap = loadSnapshot(_db.conn());
     return _snap;
 }

@@ -24,20 +24,20 @@ enum class Lang { zh = 0, ug = 1 };
 struct BankQuestion {
     std::int64_t id = 0;
     int kemu = 1;
-    int type = 1; // 1 single choice, 2 true/false, 3 multiple choice
+    int type = 1;                  // 1 single choice, 2 true/false, 3 multiple choice
     std::vector<std::string> cars; // empty: every vehicle type
     int leimu = 0;
     bool jingxuan = false;
     bool hasImage = false;
     json text[2]; // QuestionModel form with relative media paths, Chinese and Uyghur
 
-    bool forCar(const std::string &car) const;
+    bool forCar(const std::string& car) const;
 };
 
 struct SpecialQuestion {
     std::int64_t id = 0;
-    std::string bank; // "manfenxuexi", "zhuxiaohuifu", "sanli"
-    json data;        // the record as imported
+    std::string bank;          // "manfenxuexi", "zhuxiaohuifu", "sanli"
+    json data;                 // the record as imported
     std::vector<int> carTypes; // empty: every car type (full-score and cancellation-recovery banks)
     int questionType = 1;
     int testType = 0;
@@ -51,11 +51,11 @@ struct Category {
 };
 
 // Absolute address for a media path ("/uploads/a.png" -> base + that); full addresses stay.
-std::string absoluteMedia(const std::string &base, const std::string &path);
+std::string absoluteMedia(const std::string& base, const std::string& path);
 // Replaces the media keys of a record with absolute addresses.
-void absolutizeMedia(json &record, const std::string &base, std::initializer_list<const char *> keys);
+void absolutizeMedia(json& record, const std::string& base, std::initializer_list<const char*> keys);
 // A special-bank question in the ordinary QuestionModel form (wrong book and collection lists).
-json specialAsQuestionModel(const SpecialQuestion &q);
+json specialAsQuestionModel(const SpecialQuestion& q);
 
 class BankSnapshot {
 public:
@@ -70,30 +70,31 @@ public:
     json signTypes = json::array();          // {id, name}
     std::vector<json> signs;                 // sign records with relative image paths
 
-    const Category *category(const std::string &carParam) const;
+    const Category* category(const std::string& carParam) const;
     // Serialized question texts for one base address and language, index-aligned with questions.
-    std::shared_ptr<const std::vector<std::string>> serialized(const std::string &base, Lang lang) const;
+    std::shared_ptr<const std::vector<std::string>> serialized(const std::string& base, Lang lang) const;
 
     // Finished answers of deterministic lists.
-    std::shared_ptr<const SharedAnswer> cachedReply(const std::string &key) const;
-    void storeReply(const std::string &key, std::shared_ptr<const SharedAnswer> value) const;
+    std::shared_ptr<const SharedAnswer> cachedReply(const std::string& key) const;
+    void storeReply(const std::string& key, std::shared_ptr<const SharedAnswer> value) const;
 
 private:
     mutable std::mutex _mutex;
-    mutable std::map<std::pair<std::string, int>, std::shared_ptr<const std::vector<std::string>>> _serialized;
+    mutable std::map<std::pair<std::string, int>, std::shared_ptr<const std::vector<std::string>>>
+        _serialized;
     mutable std::unordered_map<std::string, std::shared_ptr<const SharedAnswer>> _replies;
 };
 
-std::shared_ptr<BankSnapshot> loadSnapshot(Connection &c);
+std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c);
 
 class Bank {
 public:
-    explicit Bank(Database &db) : _db(db) {}
+    explicit Bank(Database& db) : _db(db) {}
     // The current snapshot; checks the revision at most once a second.
     std::shared_ptr<const BankSnapshot> current();
 
 private:
-    Database &_db;
+    Database& _db;
     std::shared_mutex _mutex;
     std::shared_ptr<const BankSnapshot> _snap;
     std::atomic<std::int64_t> _checkedAt{0};

@@ -9,120 +9,133 @@ namespace drovana::server {
 namespace {
 struct Where {
     std::string record;
-    [[noreturn]] void fail(const std::string &field, const std::string &what) const
-    {
+    [[noreturn]] void fail(const std::string& field, const std::string& what) const {
         throw ImportError(record + ": field \"" + field + "\": " + what);
     }
 };
 
-const json *field(const json &o, const char *key)
-{
+const json* field(const json& o, const char* key) {
     auto it = o.find(key);
     return it == o.end() || it->is_null() ? nullptr : &*it;
 }
 
-std::int64_t requireInt(const json &o, const char *key, const Where &w)
-{
-    auto *v = field(o, key);
-    if (!v) w.fail(key, "is required");
-    if (!v->is_number_integer()) w.fail(key, "must be a whole number");
+std::int64_t requireInt(const json& o, const char* key, const Where& w) {
+    auto* v = field(o, key);
+    if (!v)
+        w.fail(key, "is required");
+    if (!v->is_number_integer())
+        w.fail(key, "must be a whole number");
     return v->get<std::int64_t>();
 }
 
-std::int64_t optInt(const json &o, const char *key, std::int64_t fallback, const Where &w)
-{
-    auto *v = field(o, key);
-    if (!v) return fallback;
-    if (!v->is_number_integer()) w.fail(key, "must be a whole number");
+std::int64_t optInt(const json& o, const char* key, std::int64_t fallback, const Where& w) {
+    auto* v = field(o, key);
+    if (!v)
+        return fallback;
+    if (!v->is_number_integer())
+        w.fail(key, "must be a whole number");
     return v->get<std::int64_t>();
 }
 
-std::string requireText(const json &o, const char *key, const Where &w)
-{
-    auto *v = field(o, key);
-    if (!v) w.fail(key, "is required");
-    if (!v->is_string()) w.fail(key, "must be a text");
-    if (trim(v->get<std::string>()).empty()) w.fail(key, "must not be empty");
+std::string requireText(const json& o, const char* key, const Where& w) {
+    auto* v = field(o, key);
+    if (!v)
+        w.fail(key, "is required");
+    if (!v->is_string())
+        w.fail(key, "must be a text");
+    if (trim(v->get<std::string>()).empty())
+        w.fail(key, "must not be empty");
     return v->get<std::string>();
 }
 
-json optText(const json &o, const char *key, const Where &w)
-{
-    auto *v = field(o, key);
-    if (!v) return nullptr;
-    if (!v->is_string()) w.fail(key, "must be a text");
+json optText(const json& o, const char* key, const Where& w) {
+    auto* v = field(o, key);
+    if (!v)
+        return nullptr;
+    if (!v->is_string())
+        w.fail(key, "must be a text");
     return *v;
 }
 
-std::string optTextOr(const json &o, const char *key, const std::string &fallback, const Where &w)
-{
+std::string optTextOr(const json& o, const char* key, const std::string& fallback, const Where& w) {
     json v = optText(o, key, w);
     return v.is_null() ? fallback : v.get<std::string>();
 }
 
-bool optBool(const json &o, const char *key, const Where &w)
-{
-    auto *v = field(o, key);
-    if (!v) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number_integer() && (v->get<int>() == 0 || v->get<int>() == 1)) return v->get<int>() == 1;
+bool optBool(const json& o, const char* key, const Where& w) {
+    auto* v = field(o, key);
+    if (!v)
+        return false;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number_integer() && (v->get<int>() == 0 || v->get<int>() == 1))
+        return v->get<int>() == 1;
     w.fail(key, "must be true or false");
 }
 
-const json &requireArray(const json &o, const char *key, const std::string &where)
-{
+const json& requireArray(const json& o, const char* key, const std::string& where) {
     static const json empty = json::array();
-    auto *v = field(o, key);
-    if (!v) return empty;
-    if (!v->is_array()) throw ImportError(where + ": \"" + key + "\" must be an array");
+    auto* v = field(o, key);
+    if (!v)
+        return empty;
+    if (!v->is_array())
+        throw ImportError(where + ": \"" + key + "\" must be an array");
     return *v;
 }
 
-Where recordAt(const std::string &section, size_t i, const json &rec)
-{
+Where recordAt(const std::string& section, size_t i, const json& rec) {
     std::string r = section + "[" + std::to_string(i) + "]";
     if (rec.is_object()) {
         auto it = rec.find("id");
-        if (it != rec.end() && (it->is_number_integer() || it->is_string())) r += " (id " + (it->is_string() ? it->get<std::string>() : std::to_string(it->get<std::int64_t>())) + ")";
+        if (it != rec.end() && (it->is_number_integer() || it->is_string()))
+            r += " (id " +
+                 (it->is_string() ? it->get<std::string>() : std::to_string(it->get<std::int64_t>())) + ")";
     }
-    if (!rec.is_object()) throw ImportError(r + ": must be an object");
+    if (!rec.is_object())
+        throw ImportError(r + ": must be an object");
     return Where{r};
 }
 
-std::vector<std::string> options(const json &o, const Where &w)
-{
+std::vector<std::string> options(const json& o, const Where& w) {
     std::vector<std::string> out;
-    auto *v = field(o, "answer_options");
-    if (!v) return out;
-    if (!v->is_array()) w.fail("answer_options", "must be an array of texts");
-    for (auto &e : *v) {
-        if (!e.is_string()) w.fail("answer_options", "must be an array of texts");
+    auto* v = field(o, "answer_options");
+    if (!v)
+        return out;
+    if (!v->is_array())
+        w.fail("answer_options", "must be an array of texts");
+    for (auto& e : *v) {
+        if (!e.is_string())
+            w.fail("answer_options", "must be an array of texts");
         out.push_back(e.get<std::string>());
     }
-    if (out.size() > 4) w.fail("answer_options", "at most 4 options");
+    if (out.size() > 4)
+        w.fail("answer_options", "at most 4 options");
     return out;
 }
 
 // Checks a letter answer: one letter of an existing option, or for multiple choice two or more
 // distinct letters joined by "|".
-void checkLetters(const std::string &right, int optionCount, bool multiple, const Where &w, const char *key)
-{
+void checkLetters(const std::string& right, int optionCount, bool multiple, const Where& w, const char* key) {
     auto parts = split(right, '|');
-    if (!multiple && parts.size() != 1) w.fail(key, "must be a single letter");
-    if (multiple && parts.size() < 2) w.fail(key, "must be two or more letters joined by \"|\", e.g. A|C");
+    if (!multiple && parts.size() != 1)
+        w.fail(key, "must be a single letter");
+    if (multiple && parts.size() < 2)
+        w.fail(key, "must be two or more letters joined by \"|\", e.g. A|C");
     std::set<std::string> seen;
-    for (auto &p : parts) {
+    for (auto& p : parts) {
         if (p.size() != 1 || p[0] < 'A' || p[0] >= 'A' + optionCount)
             w.fail(key, "\"" + right + "\" is not a letter of an existing option (A-" +
                             std::string(1, static_cast<char>('A' + optionCount - 1)) + ")");
-        if (!seen.insert(p).second) w.fail(key, "repeats the letter " + p);
+        if (!seen.insert(p).second)
+            w.fail(key, "repeats the letter " + p);
     }
 }
 
-void claimId(std::set<std::int64_t> &ids, std::int64_t id, const Where &w)
-{
-    if (id <= 0) w.fail("id", "must be a positive whole number");
-    if (!ids.insert(id).second) w.fail("id", "is used by another record (ids are unique across all banks)");
+void claimId(std::set<std::int64_t>& ids, std::int64_t id, const Where& w) {
+    if (id <= 0)
+        w.fail("id", "must be a positive whole number");
+    if (!ids.insert(id).second)
+        w.fail("id", "is used by another record (ids are unique across all banks)");
 }
 
 struct Prepared {
@@ -144,8 +157,7 @@ struct Prepared {
     json settings = json::object();
 };
 
-json defaultCategories()
-{
+json defaultCategories() {
     return json::parse(R"([
  {"id":1,"pid":0,"type":"xiaoche","name":"小车","ug_name":"پىكاپ","pinyin":"xiaoche","desc":"C1/C2/C3","type_text":"C1/C2/C3"},
  {"id":2,"pid":0,"type":"huoche","name":"货车","ug_name":"يۈك ماشىنىسى","pinyin":"huoche","desc":"A2/B2","type_text":"A2/B2"},
@@ -153,30 +165,32 @@ json defaultCategories()
  {"id":4,"pid":0,"type":"motuoche","name":"摩托车","ug_name":"موتسىكلىت","pinyin":"motuoche","desc":"D/E/F","type_text":"D/E/F"}])");
 }
 
-json defaultLeimu()
-{
+json defaultLeimu() {
     return json::parse(R"([{"id":1,"name":"安全驾驶"},{"id":2,"name":"标志标线"},{"id":3,"name":"速度距离"},
  {"id":4,"name":"道路通行"},{"id":5,"name":"记分罚款"},{"id":6,"name":"手势仪表"}])");
 }
 
-Prepared validate(const json &doc)
-{
-    if (!doc.is_object()) throw ImportError("the bank must be a JSON object");
+Prepared validate(const json& doc) {
+    if (!doc.is_object())
+        throw ImportError("the bank must be a JSON object");
     Prepared p;
     std::set<std::int64_t> ids;
 
     // Vehicle types.
-    const json &cats = doc.contains("categories") ? requireArray(doc, "categories", "bank") : defaultCategories();
+    const json& cats =
+        doc.contains("categories") ? requireArray(doc, "categories", "bank") : defaultCategories();
     std::set<std::string> carCodes;
     std::set<std::int64_t> catIds;
     for (size_t i = 0; i < cats.size(); ++i) {
         Where w = recordAt("categories", i, cats[i]);
         auto id = requireInt(cats[i], "id", w);
-        if (id <= 0 || !catIds.insert(id).second) w.fail("id", "must be a unique positive whole number");
+        if (id <= 0 || !catIds.insert(id).second)
+            w.fail("id", "must be a unique positive whole number");
         std::string type = toLower(trim(requireText(cats[i], "type", w)));
         if (type.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
             w.fail("type", "must be a lower-case code such as xiaoche");
-        if (!carCodes.insert(type).second) w.fail("type", "is used by another vehicle type");
+        if (!carCodes.insert(type).second)
+            w.fail("type", "is used by another vehicle type");
         json item{{"id", id},
                   {"pid", optInt(cats[i], "pid", 0, w)},
                   {"type", type},
@@ -189,80 +203,102 @@ Prepared validate(const json &doc)
                   {"type_text", optTextOr(cats[i], "type_text", "", w)}};
         p.categories.push_back(std::move(item));
     }
-    if (p.categories.empty()) throw ImportError("categories: at least one vehicle type is needed");
+    if (p.categories.empty())
+        throw ImportError("categories: at least one vehicle type is needed");
 
-    const json &leimu = doc.contains("leimu") ? requireArray(doc, "leimu", "bank") : defaultLeimu();
+    const json& leimu = doc.contains("leimu") ? requireArray(doc, "leimu", "bank") : defaultLeimu();
     std::set<std::int64_t> leimuIds;
     for (size_t i = 0; i < leimu.size(); ++i) {
         Where w = recordAt("leimu", i, leimu[i]);
         auto id = requireInt(leimu[i], "id", w);
-        if (id <= 0 || !leimuIds.insert(id).second) w.fail("id", "must be a unique positive whole number");
-        p.leimu.push_back(json{{"id", id}, {"name", requireText(leimu[i], "name", w)},
+        if (id <= 0 || !leimuIds.insert(id).second)
+            w.fail("id", "must be a unique positive whole number");
+        p.leimu.push_back(json{{"id", id},
+                               {"name", requireText(leimu[i], "name", w)},
                                {"ug_name", optTextOr(leimu[i], "ug_name", "", w)}});
     }
 
     // Ordinary questions.
-    const json &qs = requireArray(doc, "questions", "bank");
+    const json& qs = requireArray(doc, "questions", "bank");
     for (size_t i = 0; i < qs.size(); ++i) {
-        const json &q = qs[i];
+        const json& q = qs[i];
         Where w = recordAt("questions", i, q);
         Prepared::Q out{};
         out.id = requireInt(q, "id", w);
         claimId(ids, out.id, w);
         out.kemu = requireInt(q, "kemu", w);
-        if (out.kemu != 1 && out.kemu != 4) w.fail("kemu", "must be 1 or 4");
+        if (out.kemu != 1 && out.kemu != 4)
+            w.fail("kemu", "must be 1 or 4");
         out.type = requireInt(q, "type", w);
-        if (out.type < 1 || out.type > 3) w.fail("type", "must be 1 (single choice), 2 (true/false) or 3 (multiple choice)");
-        if (out.type == 3 && out.kemu != 4) w.fail("type", "multiple-choice questions belong to kemu 4");
+        if (out.type < 1 || out.type > 3)
+            w.fail("type", "must be 1 (single choice), 2 (true/false) or 3 (multiple choice)");
+        if (out.type == 3 && out.kemu != 4)
+            w.fail("type", "multiple-choice questions belong to kemu 4");
         json d = json::object();
         d["question"] = requireText(q, "question", w);
         int optionCount = 0;
-        for (const char *k : {"a", "b", "c", "d"}) {
+        for (const char* k : {"a", "b", "c", "d"}) {
             json v = optText(q, k, w);
             d[k] = v.is_null() ? json("") : v;
             if (!trim(d[k].get<std::string>()).empty()) {
-                if (optionCount != k[0] - 'a') w.fail(k, "options must be filled from a onwards without gaps");
+                if (optionCount != k[0] - 'a')
+                    w.fail(k, "options must be filled from a onwards without gaps");
                 ++optionCount;
             }
         }
         std::string right = requireText(q, "right", w);
         if (out.type == 2) {
-            if (right != "A" && right != "B") w.fail("right", "must be A (correct) or B (wrong) for a true/false question");
-            if (optionCount != 0 && optionCount != 2) w.fail("a", "a true/false question has no options or exactly two");
+            if (right != "A" && right != "B")
+                w.fail("right", "must be A (correct) or B (wrong) for a true/false question");
+            if (optionCount != 0 && optionCount != 2)
+                w.fail("a", "a true/false question has no options or exactly two");
         } else {
-            if (optionCount < 2) w.fail("b", "a choice question needs at least options a and b");
+            if (optionCount < 2)
+                w.fail("b", "a choice question needs at least options a and b");
             checkLetters(right, optionCount, out.type == 3, w, "right");
         }
         d["right"] = right;
-        for (const char *k : {"explain", "image", "question_voice", "explain_voice", "tags", "area"})
+        for (const char* k : {"explain", "image", "question_voice", "explain_voice", "tags", "area"})
             d[k] = optTextOr(q, k, "", w);
-        if (auto *h = field(q, "hard")) {
-            if (h->is_number_integer()) d["hard"] = std::to_string(h->get<std::int64_t>());
-            else if (h->is_string()) d["hard"] = *h;
-            else w.fail("hard", "must be a text or a whole number");
+        if (auto* h = field(q, "hard")) {
+            if (h->is_number_integer())
+                d["hard"] = std::to_string(h->get<std::int64_t>());
+            else if (h->is_string())
+                d["hard"] = *h;
+            else
+                w.fail("hard", "must be a text or a whole number");
         }
         out.leimu = optInt(q, "leimu", 0, w);
-        if (out.leimu != 0 && !leimuIds.count(out.leimu)) w.fail("leimu", "is not one of the listed categories");
+        if (out.leimu != 0 && !leimuIds.count(out.leimu))
+            w.fail("leimu", "is not one of the listed categories");
         out.jingxuan = optBool(q, "jingxuan", w);
-        if (auto *cars = field(q, "cars")) {
-            if (!cars->is_array()) w.fail("cars", "must be an array of vehicle codes");
-            for (auto &car : *cars) {
+        if (auto* cars = field(q, "cars")) {
+            if (!cars->is_array())
+                w.fail("cars", "must be an array of vehicle codes");
+            for (auto& car : *cars) {
                 if (!car.is_string() || !carCodes.count(car.get<std::string>()))
-                    w.fail("cars", "must list known vehicle codes (" + (car.is_string() ? car.get<std::string>() : dumpJson(car)) + ")");
-                if (!out.cars.empty()) out.cars += ',';
+                    w.fail("cars", "must list known vehicle codes (" +
+                                       (car.is_string() ? car.get<std::string>() : dumpJson(car)) + ")");
+                if (!out.cars.empty())
+                    out.cars += ',';
                 out.cars += car.get<std::string>();
             }
         }
-        if (auto *ug = field(q, "ug")) {
-            if (!ug->is_object()) w.fail("ug", "must be an object of Uyghur texts");
+        if (auto* ug = field(q, "ug")) {
+            if (!ug->is_object())
+                w.fail("ug", "must be an object of Uyghur texts");
             json u = json::object();
-            for (auto &[k, v] : ug->items()) {
-                static const std::set<std::string> allowed{"question", "a", "b", "c", "d", "explain", "question_voice", "explain_voice"};
-                if (!allowed.count(k)) w.fail("ug." + k, "is not a translatable field");
-                if (!v.is_string()) w.fail("ug." + k, "must be a text");
+            for (auto& [k, v] : ug->items()) {
+                static const std::set<std::string> allowed{
+                    "question", "a", "b", "c", "d", "explain", "question_voice", "explain_voice"};
+                if (!allowed.count(k))
+                    w.fail("ug." + k, "is not a translatable field");
+                if (!v.is_string())
+                    w.fail("ug." + k, "must be a text");
                 u[k] = v;
             }
-            if (!u.empty() && !u.contains("question")) w.fail("ug.question", "is required when ug is given");
+            if (!u.empty() && !u.contains("question"))
+                w.fail("ug.question", "is required when ug is given");
             d["ug"] = u;
         }
         out.data = std::move(d);
@@ -270,22 +306,27 @@ Prepared validate(const json &doc)
     }
 
     // Special banks.
-    auto specialSection = [&](const char *bank, auto &&build) {
-        auto *sec = field(doc, bank);
-        if (!sec) return;
-        if (!sec->is_object()) throw ImportError(std::string(bank) + ": must be an object");
+    auto specialSection = [&](const char* bank, auto&& build) {
+        auto* sec = field(doc, bank);
+        if (!sec)
+            return;
+        if (!sec->is_object())
+            throw ImportError(std::string(bank) + ": must be an object");
         std::string b = bank;
-        const json *cats = field(*sec, "categories");
-        json dflt = json::parse(R"([{"id":1,"name":"小车","ug_name":"پىكاپ"},{"id":2,"name":"货车","ug_name":"يۈك ماشىنىسى"},{"id":3,"name":"客车","ug_name":"ئاپتوبۇس"}])");
-        const json &list = cats ? requireArray(*sec, "categories", b) : dflt;
+        const json* cats = field(*sec, "categories");
+        json dflt = json::parse(
+            R"([{"id":1,"name":"小车","ug_name":"پىكاپ"},{"id":2,"name":"货车","ug_name":"يۈك ماشىنىسى"},{"id":3,"name":"客车","ug_name":"ئاپتوبۇس"}])");
+        const json& list = cats ? requireArray(*sec, "categories", b) : dflt;
         std::set<std::int64_t> carTypes;
         for (size_t i = 0; i < list.size(); ++i) {
             Where w = recordAt(b + ".categories", i, list[i]);
             auto id = requireInt(list[i], "id", w);
-            if (id <= 0 || !carTypes.insert(id).second) w.fail("id", "must be a unique positive whole number");
-            p.specialCategories.emplace_back(b, id, requireText(list[i], "name", w), optTextOr(list[i], "ug_name", "", w));
+            if (id <= 0 || !carTypes.insert(id).second)
+                w.fail("id", "must be a unique positive whole number");
+            p.specialCategories.emplace_back(b, id, requireText(list[i], "name", w),
+                                             optTextOr(list[i], "ug_name", "", w));
         }
-        const json &qs = requireArray(*sec, "questions", b);
+        const json& qs = requireArray(*sec, "questions", b);
         for (size_t i = 0; i < qs.size(); ++i) {
             Where w = recordAt(b + ".questions", i, qs[i]);
             auto id = requireInt(qs[i], "id", w);
@@ -293,9 +334,10 @@ Prepared validate(const json &doc)
             json d = build(qs[i], w, id);
             if (b != "sanli") {
                 json ct = json::array();
-                if (auto *v = field(qs[i], "car_types")) {
-                    if (!v->is_array()) w.fail("car_types", "must be an array of car type ids");
-                    for (auto &e : *v) {
+                if (auto* v = field(qs[i], "car_types")) {
+                    if (!v->is_array())
+                        w.fail("car_types", "must be an array of car type ids");
+                    for (auto& e : *v) {
                         if (!e.is_number_integer() || !carTypes.count(e.get<std::int64_t>()))
                             w.fail("car_types", "must list car type ids of " + b + ".categories");
                         ct.push_back(e);
@@ -307,19 +349,22 @@ Prepared validate(const json &doc)
         }
     };
 
-    auto choice = [](const json &q, const Where &w, int questionType, std::vector<std::string> &opts) {
+    auto choice = [](const json& q, const Where& w, int questionType, std::vector<std::string>& opts) {
         opts = options(q, w);
         if (questionType == 1) {
-            if (opts.empty()) opts = {"正确", "错误"};
-            if (opts.size() != 2) w.fail("answer_options", "a true/false question has exactly two options");
+            if (opts.empty())
+                opts = {"正确", "错误"};
+            if (opts.size() != 2)
+                w.fail("answer_options", "a true/false question has exactly two options");
         } else if (opts.size() < 2) {
             w.fail("answer_options", "a choice question needs at least two options");
         }
     };
 
-    specialSection("manfenxuexi", [&](const json &q, const Where &w, std::int64_t id) {
+    specialSection("manfenxuexi", [&](const json& q, const Where& w, std::int64_t id) {
         auto qt = optInt(q, "question_type", 1, w);
-        if (qt < 1 || qt > 3) w.fail("question_type", "must be 1 (true/false), 2 (single choice) or 3 (multiple choice)");
+        if (qt < 1 || qt > 3)
+            w.fail("question_type", "must be 1 (true/false), 2 (single choice) or 3 (multiple choice)");
         std::vector<std::string> opts;
         choice(q, w, static_cast<int>(qt), opts);
         std::string right = requireText(q, "answer_correct", w);
@@ -334,20 +379,23 @@ Prepared validate(const json &doc)
         d["image"] = optText(q, "image", w);
         d["answer_options"] = opts;
         d["answer_correct"] = right;
-        for (const char *k : {"keywords", "skill_text", "explain_text", "video_skill", "video_class", "question_voice", "explain_voice"})
+        for (const char* k : {"keywords", "skill_text", "explain_text", "video_skill", "video_class",
+                              "question_voice", "explain_voice"})
             d[k] = optText(q, k, w);
         return d;
     });
 
-    specialSection("zhuxiaohuifu", [&](const json &q, const Where &w, std::int64_t id) {
+    specialSection("zhuxiaohuifu", [&](const json& q, const Where& w, std::int64_t id) {
         auto qt = optInt(q, "question_type", 1, w);
-        if (qt < 1 || qt > 2) w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
+        if (qt < 1 || qt > 2)
+            w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
         std::vector<std::string> opts;
         choice(q, w, static_cast<int>(qt), opts);
         std::string right = requireText(q, "answer_correct", w);
         auto n = parseInt(right);
         if (!n || *n < 1 || *n > static_cast<std::int64_t>(opts.size()) || trim(right) != right)
-            w.fail("answer_correct", "must be the number of the right option, \"1\" to \"" + std::to_string(opts.size()) + "\"");
+            w.fail("answer_correct", "must be the number of the right option, \"1\" to \"" +
+                                         std::to_string(opts.size()) + "\"");
         json d;
         d["id"] = id;
         d["question_id"] = id;
@@ -362,25 +410,28 @@ Prepared validate(const json &doc)
         d["gif"] = optText(q, "gif", w);
         d["answer_options"] = opts;
         d["answer_correct"] = right;
-        for (const char *k : {"keywords", "skill_text", "explain_voice_text", "video_skill", "video_class",
-                              "question_voice_man", "question_voice_woman", "skill_voice_man", "skill_voice_woman",
-                              "explain_voice_man", "explain_voice_woman"})
+        for (const char* k : {"keywords", "skill_text", "explain_voice_text", "video_skill", "video_class",
+                              "question_voice_man", "question_voice_woman", "skill_voice_man",
+                              "skill_voice_woman", "explain_voice_man", "explain_voice_woman"})
             d[k] = optText(q, k, w);
         return d;
     });
 
-    specialSection("sanli", [&](const json &q, const Where &w, std::int64_t id) {
+    specialSection("sanli", [&](const json& q, const Where& w, std::int64_t id) {
         auto qt = requireInt(q, "question_type", w);
-        if (qt < 1 || qt > 2) w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
+        if (qt < 1 || qt > 2)
+            w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
         std::vector<std::string> opts;
         choice(q, w, static_cast<int>(qt), opts);
         std::string right = requireText(q, "answer_correct", w);
         checkLetters(right, static_cast<int>(opts.size()), false, w, "answer_correct");
         auto testType = optInt(q, "test_type", 1, w);
-        if (testType < 1) w.fail("test_type", "must be a positive whole number");
+        if (testType < 1)
+            w.fail("test_type", "must be a positive whole number");
         auto difficulty = optInt(q, "difficulty", 1, w);
-        if (difficulty < 1 || difficulty > 3) w.fail("difficulty", "must be 1, 2 or 3");
-        static const char *levels[] = {"", "简单", "中等", "困难"};
+        if (difficulty < 1 || difficulty > 3)
+            w.fail("difficulty", "must be 1, 2 or 3");
+        static const char* levels[] = {"", "简单", "中等", "困难"};
         json d;
         d["id"] = id;
         d["question_id"] = std::to_string(id);
@@ -399,24 +450,28 @@ Prepared validate(const json &doc)
     });
 
     // Traffic signs.
-    const json &types = requireArray(doc, "sign_types", "bank");
+    const json& types = requireArray(doc, "sign_types", "bank");
     std::set<std::int64_t> typeIds, signIds;
     for (size_t i = 0; i < types.size(); ++i) {
         Where w = recordAt("sign_types", i, types[i]);
         auto id = requireInt(types[i], "id", w);
-        if (id <= 0 || !typeIds.insert(id).second) w.fail("id", "must be a unique positive whole number");
+        if (id <= 0 || !typeIds.insert(id).second)
+            w.fail("id", "must be a unique positive whole number");
         p.signTypes.push_back(json{{"id", id}, {"name", requireText(types[i], "name", w)}});
     }
-    const json &signs = requireArray(doc, "signs", "bank");
+    const json& signs = requireArray(doc, "signs", "bank");
     for (size_t i = 0; i < signs.size(); ++i) {
         Where w = recordAt("signs", i, signs[i]);
         auto id = requireInt(signs[i], "id", w);
-        if (id <= 0 || !signIds.insert(id).second) w.fail("id", "must be a unique positive whole number");
+        if (id <= 0 || !signIds.insert(id).second)
+            w.fail("id", "must be a unique positive whole number");
         auto type = requireInt(signs[i], "icon_type", w);
-        if (!typeIds.count(type)) w.fail("icon_type", "is not one of sign_types");
+        if (!typeIds.count(type))
+            w.fail("icon_type", "is not one of sign_types");
         json cat = nullptr;
-        if (auto *v = field(signs[i], "category_id")) {
-            if (!v->is_number_integer()) w.fail("category_id", "must be a whole number or null");
+        if (auto* v = field(signs[i], "category_id")) {
+            if (!v->is_number_integer())
+                w.fail("category_id", "must be a whole number or null");
             cat = *v;
         }
         p.signs.push_back(json{{"id", id},
@@ -430,73 +485,99 @@ Prepared validate(const json &doc)
                                {"remark", optText(signs[i], "remark", w)}});
     }
 
-    if (auto *s = field(doc, "settings")) {
-        if (!s->is_object()) throw ImportError("settings: must be an object");
-        if (auto *r = field(*s, "register_enabled")) {
+    if (auto* s = field(doc, "settings")) {
+        if (!s->is_object())
+            throw ImportError("settings: must be an object");
+        if (auto* r = field(*s, "register_enabled")) {
             if (!(r->is_number_integer() && (r->get<int>() == 0 || r->get<int>() == 1)) && !r->is_boolean())
                 throw ImportError("settings: field \"register_enabled\": must be 0 or 1");
-            p.settings["register_enabled"] = (r->is_boolean() ? r->get<bool>() : r->get<int>() == 1) ? "1" : "0";
+            p.settings["register_enabled"] =
+                (r->is_boolean() ? r->get<bool>() : r->get<int>() == 1) ? "1" : "0";
         }
     }
     return p;
 }
 
-void bumpRevision(Connection &c)
-{
-    c.exec("UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) WHERE key = 'bank_revision'");
+void bumpRevision(Connection& c) {
+    c.exec(
+        "UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) WHERE key = 'bank_revision'");
 }
 } // namespace
 
-ImportSummary importBank(Connection &c, const json &doc)
-{
+ImportSummary importBank(Connection& c, const json& doc) {
     Prepared p = validate(doc);
     Transaction tx(c);
     c.exec("DELETE FROM questions; DELETE FROM special_questions; DELETE FROM special_categories; "
            "DELETE FROM sign_types; DELETE FROM signs; DELETE FROM categories; DELETE FROM leimu;");
     int sort = 0;
-    for (auto &cat : p.categories) {
-        Statement st(c.handle(), "INSERT INTO categories(id, pid, type, name, ug_name, pinyin, image, desc, status, "
-                                 "type_text, sort) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    for (auto& cat : p.categories) {
+        Statement st(c.handle(),
+                     "INSERT INTO categories(id, pid, type, name, ug_name, pinyin, image, desc, status, "
+                     "type_text, sort) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
         st.bind(1, cat["id"].get<std::int64_t>()).bind(2, cat["pid"].get<std::int64_t>());
         int i = 3;
-        for (const char *k : {"type", "name", "ug_name", "pinyin", "image", "desc", "status", "type_text"})
+        for (const char* k : {"type", "name", "ug_name", "pinyin", "image", "desc", "status", "type_text"})
             st.bind(i++, cat[k].get<std::string>());
         st.bind(11, sort++).run();
     }
-    for (auto &l : p.leimu)
+    for (auto& l : p.leimu)
         Statement(c.handle(), "INSERT INTO leimu(id, name, ug_name) VALUES(?1, ?2, ?3)")
             .bind(1, l["id"].get<std::int64_t>())
             .bind(2, l["name"].get<std::string>())
             .bind(3, l["ug_name"].get<std::string>())
             .run();
-    Statement qi(c.handle(), "INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    for (auto &q : p.questions) {
+    Statement qi(c.handle(), "INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
+                             "?2, ?3, ?4, ?5, ?6, ?7)");
+    for (auto& q : p.questions) {
         qi.reset();
-        qi.bind(1, q.id).bind(2, q.kemu).bind(3, q.type).bind(4, q.cars).bind(5, q.leimu).bind(6, q.jingxuan ? 1 : 0)
-            .bind(7, dumpJson(q.data)).run();
+        qi.bind(1, q.id)
+            .bind(2, q.kemu)
+            .bind(3, q.type)
+            .bind(4, q.cars)
+            .bind(5, q.leimu)
+            .bind(6, q.jingxuan ? 1 : 0)
+            .bind(7, dumpJson(q.data))
+            .run();
     }
     Statement si(c.handle(), "INSERT INTO special_questions(id, bank, data) VALUES(?1, ?2, ?3)");
     ImportSummary sum;
-    for (auto &s : p.specials) {
+    for (auto& s : p.specials) {
         si.reset();
         si.bind(1, s.id).bind(2, s.bank).bind(3, dumpJson(s.data)).run();
-        if (s.bank == "manfenxuexi") ++sum.manfenxuexi;
-        else if (s.bank == "zhuxiaohuifu") ++sum.zhuxiaohuifu;
-        else ++sum.sanli;
+        if (s.bank == "manfenxuexi")
+            ++sum.manfenxuexi;
+        else if (s.bank == "zhuxiaohuifu")
+            ++sum.zhuxiaohuifu;
+        else
+            ++sum.sanli;
     }
-    for (auto &[bank, id, name, ug] : p.specialCategories)
-        Statement(c.handle(), "INSERT INTO special_categories(bank, id, name, ug_name) VALUES(?1, ?2, ?3, ?4)")
-            .bind(1, bank).bind(2, id).bind(3, name).bind(4, ug).run();
+    for (auto& [bank, id, name, ug] : p.specialCategories)
+        Statement(c.handle(),
+                  "INSERT INTO special_categories(bank, id, name, ug_name) VALUES(?1, ?2, ?3, ?4)")
+            .bind(1, bank)
+            .bind(2, id)
+            .bind(3, name)
+            .bind(4, ug)
+            .run();
     sort = 0;
-    for (auto &t : p.signTypes)
+    for (auto& t : p.signTypes)
         Statement(c.handle(), "INSERT INTO sign_types(id, name, sort) VALUES(?1, ?2, ?3)")
-            .bind(1, t["id"].get<std::int64_t>()).bind(2, t["name"].get<std::string>()).bind(3, sort++).run();
-    for (auto &s : p.signs)
+            .bind(1, t["id"].get<std::int64_t>())
+            .bind(2, t["name"].get<std::string>())
+            .bind(3, sort++)
+            .run();
+    for (auto& s : p.signs)
         Statement(c.handle(), "INSERT INTO signs(id, icon_type, data) VALUES(?1, ?2, ?3)")
-            .bind(1, s["id"].get<std::int64_t>()).bind(2, s["icon_type"].get<std::int64_t>()).bind(3, dumpJson(s)).run();
-    for (auto &[k, v] : p.settings.items())
-        Statement(c.handle(), "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
-            .bind(1, k).bind(2, v.get<std::string>()).run();
+            .bind(1, s["id"].get<std::int64_t>())
+            .bind(2, s["icon_type"].get<std::int64_t>())
+            .bind(3, dumpJson(s))
+            .run();
+    for (auto& [k, v] : p.settings.items())
+        Statement(c.handle(), "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE "
+                              "SET value = excluded.value")
+            .bind(1, k)
+            .bind(2, v.get<std::string>())
+            .run();
     bumpRevision(c);
     tx.commit();
     sum.questions = p.questions.size();
@@ -506,36 +587,40 @@ ImportSummary importBank(Connection &c, const json &doc)
     return sum;
 }
 
-ImportSummary importBankFile(Connection &c, const std::string &path)
-{
+ImportSummary importBankFile(Connection& c, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ImportError("cannot read " + path);
+    if (!in)
+        throw ImportError("cannot read " + path);
     std::stringstream ss;
     ss << in.rdbuf();
     json doc;
     try {
         doc = json::parse(ss.str());
-    } catch (const json::parse_error &e) {
+    } catch (const json::parse_error& e) {
         throw ImportError(path + " is not valid JSON: " + e.what());
     }
     return importBank(c, doc);
 }
 
-std::int64_t addSyntheticQuestions(Connection &c, std::int64_t n)
-{
+std::int64_t addSyntheticQuestions(Connection& c, std::int64_t n) {
     std::int64_t first = 1000000;
     {
-        Statement st(c.handle(), "SELECT MAX(id) FROM (SELECT id FROM questions UNION ALL SELECT id FROM special_questions)");
-        if (st.step() && !st.isNull(0)) first = std::max<std::int64_t>(first, st.int64(0) + 1);
+        Statement st(
+            c.handle(),
+            "SELECT MAX(id) FROM (SELECT id FROM questions UNION ALL SELECT id FROM special_questions)");
+        if (st.step() && !st.isNull(0))
+            first = std::max<std::int64_t>(first, st.int64(0) + 1);
     }
     Transaction tx(c);
-    Statement qi(c.handle(), "INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, ?2, ?3, '', ?4, ?5, ?6)");
+    Statement qi(c.handle(), "INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
+                             "?2, ?3, '', ?4, ?5, ?6)");
     for (std::int64_t i = 0; i < n; ++i) {
         std::int64_t id = first + i;
         int kemu = i % 3 == 2 ? 4 : 1;
         int type = kemu == 4 && i % 9 == 8 ? 3 : (i % 2 == 0 ? 1 : 2);
         json d;
-        d["question"] = "练习题 " + std::to_string(id) + "：机动车在道路上行驶时，驾驶人应当遵守哪一项通行规定？";
+        d["question"] =
+            "练习题 " + std::to_string(id) + "：机动车在道路上行驶时，驾驶人应当遵守哪一项通行规定？";
         if (type == 2) {
             d["a"] = "", d["b"] = "", d["c"] = "", d["d"] = "";
             d["right"] = i % 4 == 1 ? "A" : "B";
@@ -550,8 +635,13 @@ std::int64_t addSyntheticQuestions(Connection &c, std::int64_t n)
         d["image"] = "", d["question_voice"] = "", d["explain_voice"] = "", d["tags"] = "", d["area"] = "";
         d["hard"] = "1";
         qi.reset();
-        qi.bind(1, id).bind(2, kemu).bind(3, type).bind(4, static_cast<int>(i % 6 + 1)).bind(5, i % 10 == 0 ? 1 : 0)
-            .bind(6, dumpJson(d)).run();
+        qi.bind(1, id)
+            .bind(2, kemu)
+            .bind(3, type)
+            .bind(4, static_cast<int>(i % 6 + 1))
+            .bind(5, i % 10 == 0 ? 1 : 0)
+            .bind(6, dumpJson(d))
+            .run();
     }
     bumpRevision(c);
     tx.commit();

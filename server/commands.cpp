@@ -30,28 +30,29 @@ struct Args {
     std::set<std::string> flags;
     bool help = false;
 
-    std::string opt(const std::string &k, const std::string &fallback = {}) const
-    {
+    std::string opt(const std::string& k, const std::string& fallback = {}) const {
         auto it = options.find(k);
         return it == options.end() ? fallback : it->second;
     }
 };
 
-Args parse(const std::vector<std::string> &in, const std::set<std::string> &valued, const std::set<std::string> &flags)
-{
+Args parse(const std::vector<std::string>& in, const std::set<std::string>& valued,
+           const std::set<std::string>& flags) {
     Args a;
     for (size_t i = 0; i < in.size(); ++i) {
-        const std::string &s = in[i];
+        const std::string& s = in[i];
         if (s == "--help" || s == "-h") {
             a.help = true;
         } else if (s.rfind("--", 0) == 0) {
             std::string key = s, value;
             auto eq = s.find('=');
             bool hasValue = eq != std::string::npos;
-            if (hasValue) key = s.substr(0, eq), value = s.substr(eq + 1);
+            if (hasValue)
+                key = s.substr(0, eq), value = s.substr(eq + 1);
             if (valued.count(key)) {
                 if (!hasValue) {
-                    if (i + 1 >= in.size()) throw UsageError(key + " needs a value");
+                    if (i + 1 >= in.size())
+                        throw UsageError(key + " needs a value");
                     value = in[++i];
                 }
                 a.options[key] = value;
@@ -67,7 +68,7 @@ Args parse(const std::vector<std::string> &in, const std::set<std::string> &valu
     return a;
 }
 
-const char *kMainHelp = R"(drovana-server — reference question-bank server of 汀禾学车
+const char* kMainHelp = R"(drovana-server — reference question-bank server of 汀禾学车
 
 Usage: drovana-server COMMAND [options]   (COMMAND --help for details)
 
@@ -81,35 +82,39 @@ Commands:
   version   print the version
 )";
 
-std::string requireDb(const Args &a)
-{
+std::string requireDb(const Args& a) {
     std::string db = a.opt("--db");
-    if (db.empty()) throw UsageError("--db PATH is required");
+    if (db.empty())
+        throw UsageError("--db PATH is required");
     return db;
 }
 
-fs::path dbFolder(const std::string &db)
-{
+fs::path dbFolder(const std::string& db) {
     fs::path p = fs::absolute(db).parent_path();
     return p;
 }
 
-std::string defaultMedia(const std::string &db) { return (dbFolder(db) / "media").string(); }
-std::string defaultPackages(const std::string &db) { return (dbFolder(db) / "packages").string(); }
+std::string defaultMedia(const std::string& db) {
+    return (dbFolder(db) / "media").string();
+}
+std::string defaultPackages(const std::string& db) {
+    return (dbFolder(db) / "packages").string();
+}
 
-fs::path demoDir()
-{
-    if (const char *env = std::getenv("DROVANA_SERVER_DEMO_DIR"); env && *env) return env;
+fs::path demoDir() {
+    if (const char* env = std::getenv("DROVANA_SERVER_DEMO_DIR"); env && *env)
+        return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::is_regular_file(exe.parent_path() / "demo" / "bank.json")) return exe.parent_path() / "demo";
+    if (!ec && fs::is_regular_file(exe.parent_path() / "demo" / "bank.json"))
+        return exe.parent_path() / "demo";
     return DROVANA_SERVER_DEMO_DIR;
 }
 
 // ---------------------------------------------------------------- serve
-int cmdServe(const std::vector<std::string> &in)
-{
-    Args a = parse(in, {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body"}, {});
+int cmdServe(const std::vector<std::string>& in) {
+    Args a = parse(
+        in, {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body"}, {});
     if (a.help) {
         std::cout << R"(Usage: drovana-server serve --db PATH [options]
 
@@ -135,24 +140,30 @@ stops cleanly on SIGINT or SIGTERM.
     }
     std::string listen = a.opt("--listen", "127.0.0.1:8787");
     auto colon = listen.rfind(':');
-    if (colon == std::string::npos) throw UsageError("--listen must be HOST:PORT");
+    if (colon == std::string::npos)
+        throw UsageError("--listen must be HOST:PORT");
     o.host = listen.substr(0, colon);
-    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']')
+        o.host = o.host.substr(1, o.host.size() - 2);
     auto port = parseInt(listen.substr(colon + 1));
-    if (o.host.empty() || !port || *port < 0 || *port > 65535) throw UsageError("--listen must be HOST:PORT");
+    if (o.host.empty() || !port || *port < 0 || *port > 65535)
+        throw UsageError("--listen must be HOST:PORT");
     o.port = static_cast<int>(*port);
     o.mediaDir = a.opt("--media", defaultMedia(o.dbPath));
     o.packagesDir = a.opt("--packages", defaultPackages(o.dbPath));
     o.publicUrl = a.opt("--public-url");
-    while (!o.publicUrl.empty() && o.publicUrl.back() == '/') o.publicUrl.pop_back();
+    while (!o.publicUrl.empty() && o.publicUrl.back() == '/')
+        o.publicUrl.pop_back();
     if (a.options.count("--threads")) {
         auto n = parseInt(a.opt("--threads"));
-        if (!n || *n < 2 || *n > 1024) throw UsageError("--threads must be 2..1024");
+        if (!n || *n < 2 || *n > 1024)
+            throw UsageError("--threads must be 2..1024");
         o.threads = static_cast<int>(*n);
     }
     if (a.options.count("--max-body")) {
         auto n = parseInt(a.opt("--max-body"));
-        if (!n || *n < 1024) throw UsageError("--max-body must be at least 1024");
+        if (!n || *n < 1024)
+            throw UsageError("--max-body must be at least 1024");
         o.maxBody = static_cast<size_t>(*n);
     }
 
@@ -183,14 +194,12 @@ stops cleanly on SIGINT or SIGTERM.
 }
 
 // ---------------------------------------------------------------- init
-void copyTree(const fs::path &from, const fs::path &to)
-{
+void copyTree(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-int cmdInit(const std::vector<std::string> &in)
-{
+int cmdInit(const std::vector<std::string>& in) {
     Args a = parse(in, {"--db", "--synthetic", "--media"}, {"--demo"});
     if (a.help) {
         std::cout << R"(Usage: drovana-server init --db PATH [--demo] [--synthetic N] [--media DIR]
@@ -203,11 +212,13 @@ Creates a new database with the four vehicle types and registration enabled.
         return 0;
     }
     std::string db = requireDb(a);
-    if (fs::exists(db)) throw UsageError("database already exists: " + db + " (remove it first to start again)");
+    if (fs::exists(db))
+        throw UsageError("database already exists: " + db + " (remove it first to start again)");
     std::int64_t synthetic = 0;
     if (a.options.count("--synthetic")) {
         auto n = parseInt(a.opt("--synthetic"));
-        if (!n || *n < 0 || *n > 10000000) throw UsageError("--synthetic must be a number of questions");
+        if (!n || *n < 0 || *n > 10000000)
+            throw UsageError("--synthetic must be a number of questions");
         synthetic = *n;
     }
     fs::create_directories(dbFolder(db));
@@ -218,10 +229,11 @@ Creates a new database with the four vehicle types and registration enabled.
         if (a.flags.count("--demo")) {
             fs::path demo = demoDir();
             auto sum = importBankFile(c, (demo / "bank.json").string());
-            if (fs::is_directory(demo / "media")) copyTree(demo / "media", media);
-            std::cout << "demo bank: " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, "
-                      << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli << " three-ability, " << sum.signs
-                      << " signs; media in " << media << "\n";
+            if (fs::is_directory(demo / "media"))
+                copyTree(demo / "media", media);
+            std::cout << "demo bank: " << sum.questions << " questions, " << sum.manfenxuexi
+                      << " full-score, " << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli
+                      << " three-ability, " << sum.signs << " signs; media in " << media << "\n";
         } else {
             importBank(c, json::object());
             fs::create_directories(media);
@@ -243,30 +255,30 @@ Creates a new database with the four vehicle types and registration enabled.
 }
 
 // ---------------------------------------------------------------- import
-int cmdImport(const std::vector<std::string> &in)
-{
+int cmdImport(const std::vector<std::string>& in) {
     Args a = parse(in, {"--db"}, {});
     if (a.help || a.positional.size() != 1) {
-        std::cout << "Usage: drovana-server import FILE.json --db PATH\n\n"
-                     "Replaces the question bank (questions, special banks, vehicle types, signs) with the\n"
-                     "contents of FILE.json; accounts, wrong books and exam logs are kept. The file is checked\n"
-                     "completely first; an error names the record and the field and changes nothing.\n"
-                     "The format is described in the README (section \"Reference server\").\n";
+        std::cout
+            << "Usage: drovana-server import FILE.json --db PATH\n\n"
+               "Replaces the question bank (questions, special banks, vehicle types, signs) with the\n"
+               "contents of FILE.json; accounts, wrong books and exam logs are kept. The file is checked\n"
+               "completely first; an error names the record and the field and changes nothing.\n"
+               "The format is described in the README (section \"Reference server\").\n";
         return a.help ? 0 : 2;
     }
     std::string db = requireDb(a);
     checkDatabase(db);
     Connection c(db, false);
     auto sum = importBankFile(c, a.positional[0]);
-    std::cout << "imported " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, " << sum.zhuxiaohuifu
-              << " cancellation-recovery, " << sum.sanli << " three-ability questions, " << sum.signTypes
-              << " sign types, " << sum.signs << " signs, " << sum.categories << " vehicle types\n";
+    std::cout << "imported " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, "
+              << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli << " three-ability questions, "
+              << sum.signTypes << " sign types, " << sum.signs << " signs, " << sum.categories
+              << " vehicle types\n";
     return 0;
 }
 
 // ---------------------------------------------------------------- user
-int cmdUser(const std::vector<std::string> &in)
-{
+int cmdUser(const std::vector<std::string>& in) {
     Args a = parse(in, {"--db"}, {});
     if (a.help || a.positional.size() != 2) {
         std::cout << "Usage: drovana-server user add NAME --db PATH     (password read from standard input)\n"
@@ -277,29 +289,34 @@ int cmdUser(const std::vector<std::string> &in)
     std::string db = requireDb(a);
     checkDatabase(db);
     Database d(db);
-    const std::string &action = a.positional[0];
+    const std::string& action = a.positional[0];
     std::string name = trim(a.positional[1]);
     if (action == "add") {
-        if (utf8Length(name) < 3) throw UsageError("the account name needs at least 3 characters");
+        if (utf8Length(name) < 3)
+            throw UsageError("the account name needs at least 3 characters");
         std::string password;
         std::getline(std::cin, password);
-        if (!password.empty() && password.back() == '\r') password.pop_back();
-        if (utf8Length(password) < 6) throw UsageError("the password (standard input) needs at least 6 characters");
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+        if (utf8Length(password) < 6)
+            throw UsageError("the password (standard input) needs at least 6 characters");
         try {
             auto u = createUser(d, name, password);
             std::cout << "added user " << u.username << " (id " << u.id << ")\n";
-        } catch (const std::invalid_argument &) {
+        } catch (const std::invalid_argument&) {
             throw UsageError("user already exists: " + name);
         }
         return 0;
     }
     if (action == "lock" || action == "unlock") {
         auto u = findUserByAccount(d, name);
-        if (!u) throw UsageError("no such user: " + name);
+        if (!u)
+            throw UsageError("no such user: " + name);
         setUserLocked(d, u->id, action == "lock");
         // A running server trusts a session it has checked for a moment; once this command
         // returns, no server accepts the locked account's tokens any more.
-        if (action == "lock") std::this_thread::sleep_for(kSessionRecheck + std::chrono::milliseconds(100));
+        if (action == "lock")
+            std::this_thread::sleep_for(kSessionRecheck + std::chrono::milliseconds(100));
         std::cout << (action == "lock" ? "locked " : "unlocked ") << u->username << "\n";
         return 0;
     }
@@ -307,15 +324,16 @@ int cmdUser(const std::vector<std::string> &in)
 }
 
 // ---------------------------------------------------------------- set
-int cmdSet(const std::vector<std::string> &in)
-{
+int cmdSet(const std::vector<std::string>& in) {
     Args a = parse(in, {"--db"}, {});
     if (a.help || a.positional.size() != 2) {
         std::cout << "Usage: drovana-server set register_enabled 0|1 --db PATH\n";
         return a.help ? 0 : 2;
     }
-    if (a.positional[0] != "register_enabled") throw UsageError("unknown setting: " + a.positional[0]);
-    if (a.positional[1] != "0" && a.positional[1] != "1") throw UsageError("register_enabled must be 0 or 1");
+    if (a.positional[0] != "register_enabled")
+        throw UsageError("unknown setting: " + a.positional[0]);
+    if (a.positional[1] != "0" && a.positional[1] != "1")
+        throw UsageError("register_enabled must be 0 or 1");
     std::string db = requireDb(a);
     checkDatabase(db);
     Database d(db);
@@ -325,9 +343,9 @@ int cmdSet(const std::vector<std::string> &in)
 }
 
 // ---------------------------------------------------------------- publish
-int cmdPublish(const std::vector<std::string> &in)
-{
-    Args a = parse(in, {"--db", "--version", "--notes", "--notes-file", "--packages", "--sign-key"}, {"--enforce"});
+int cmdPublish(const std::vector<std::string>& in) {
+    Args a = parse(in, {"--db", "--version", "--notes", "--notes-file", "--packages", "--sign-key"},
+                   {"--enforce"});
     if (a.help || a.positional.size() != 1) {
         std::cout << R"(Usage: drovana-server publish FILE.zip --version V --db PATH [options]
 
@@ -346,19 +364,26 @@ newest version offered by the version check.
     }
     std::string db = requireDb(a);
     std::optional<SigningKey> signingKey;
-    if (a.options.count("--sign-key")) signingKey = readSigningKey(a.opt("--sign-key"));
+    if (a.options.count("--sign-key"))
+        signingKey = readSigningKey(a.opt("--sign-key"));
     checkDatabase(db);
     std::string version = trim(a.opt("--version"));
-    if (!isValidVersion(version)) throw UsageError("--version must be a dotted version such as 1.21.0 or 1.21.0+21");
+    if (!isValidVersion(version))
+        throw UsageError("--version must be a dotted version such as 1.21.0 or 1.21.0+21");
     fs::path src = a.positional[0];
-    if (!fs::is_regular_file(src)) throw UsageError("package not found: " + src.string());
+    if (!fs::is_regular_file(src))
+        throw UsageError("package not found: " + src.string());
     std::string name = src.filename().string();
-    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-+") != std::string::npos || name[0] == '.')
+    if (name.empty() ||
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-+") !=
+            std::string::npos ||
+        name[0] == '.')
         throw UsageError("package file names may use letters, digits, '.', '_', '-' and '+' only");
     std::string notes = a.opt("--notes");
     if (a.options.count("--notes-file")) {
         std::ifstream nf(a.opt("--notes-file"));
-        if (!nf) throw UsageError("cannot read " + a.opt("--notes-file"));
+        if (!nf)
+            throw UsageError("cannot read " + a.opt("--notes-file"));
         std::stringstream ss;
         ss << nf.rdbuf();
         notes = trim(ss.str());
@@ -389,41 +414,47 @@ newest version offered by the version check.
         .bind(7, nowSeconds())
         .bind(8, signature)
         .run();
-    std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5 << ")"
-              << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
-    if (signingKey) std::cout << "signed; public key " << signingKey->publicKeyBase64() << "\n";
+    std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5
+              << ")" << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
+    if (signingKey)
+        std::cout << "signed; public key " << signingKey->publicKeyBase64() << "\n";
     return 0;
 }
 } // namespace
 
-int runCommand(const std::vector<std::string> &args)
-{
+int runCommand(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << kMainHelp;
         return args.empty() ? 2 : 0;
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    const std::string &cmd = args[0];
+    const std::string& cmd = args[0];
     try {
-        if (cmd == "serve") return cmdServe(rest);
-        if (cmd == "init") return cmdInit(rest);
-        if (cmd == "import") return cmdImport(rest);
-        if (cmd == "user") return cmdUser(rest);
-        if (cmd == "set") return cmdSet(rest);
-        if (cmd == "publish") return cmdPublish(rest);
+        if (cmd == "serve")
+            return cmdServe(rest);
+        if (cmd == "init")
+            return cmdInit(rest);
+        if (cmd == "import")
+            return cmdImport(rest);
+        if (cmd == "user")
+            return cmdUser(rest);
+        if (cmd == "set")
+            return cmdSet(rest);
+        if (cmd == "publish")
+            return cmdPublish(rest);
         if (cmd == "version" || cmd == "--version") {
             std::cout << "drovana-server " << DROVANA_VERSION << "\n";
             return 0;
         }
         std::cerr << "drovana-server: unknown command " << cmd << "\n\n" << kMainHelp;
         return 2;
-    } catch (const UsageError &e) {
+    } catch (const UsageError& e) {
         std::cerr << "drovana-server " << cmd << ": " << e.what() << "\n";
         return 2;
-    } catch (const ImportError &e) {
+    } catch (const ImportError& e) {
         std::cerr << "drovana-server " << cmd << ": invalid bank: " << e.what() << "\n";
         return 1;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::cerr << "drovana-server " << cmd << ": " << e.what() << "\n";
         return 1;
     }

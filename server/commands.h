@@ -6,6 +6,6 @@
 
 namespace drovana::server {
 
-int runCommand(const std::vector<std::string> &args);
+int runCommand(const std::vector<std::string>& args);
 
 } // namespace drovana::server

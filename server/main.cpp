@@ -5,8 +5,7 @@
 
 #include <iostream>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (sodium_init() < 0) {
         std::cerr << "drovana-server: cannot initialise libsodium\n";
         return 1;

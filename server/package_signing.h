@@ -14,9 +14,9 @@ struct SigningKey {
 
 // Reads a key file: PEM ("openssl genpkey -algorithm ed25519"), or base64 of a 32-byte seed or of a
 // 64-byte libsodium secret key. Throws std::runtime_error with the reason.
-SigningKey readSigningKey(const std::string &path);
+SigningKey readSigningKey(const std::string& path);
 
 // Base64 signature of the file's bytes.
-std::string signFile(const SigningKey &key, const std::string &path);
+std::string signFile(const SigningKey& key, const std::string& path);
 
 } // namespace drovana::server

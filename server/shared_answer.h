@@ -14,7 +14,7 @@ class SharedAnswer {
 public:
     explicit SharedAnswer(std::string dataJson) : _data(std::move(dataJson)) {}
 
-    const std::string &data() const { return _data; }
+    const std::string& data() const { return _data; }
     // {"code":1,"msg":"ok","time":"<now>","data":...}
     std::shared_ptr<const std::string> envelope(std::int64_t now) const;
 

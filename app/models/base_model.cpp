@@ -11,7 +11,9 @@ std::optional<Value> member(const QJsonObject& json, const char* key) {
     return it == json.constEnd() ? std::nullopt : std::optional<Value>(Value{it.value()});
 }
 
-const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
+const Value* ptr(const std::optional<Value>& v) {
+    return v ? &*v : nullptr;
+}
 } // namespace
 
 BaseModel BaseModel::fromJson(const QJsonObject& json) {

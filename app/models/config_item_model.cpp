@@ -30,7 +30,9 @@ QByteArray jsonText(const std::optional<QString>& s) {
     QByteArray a = QJsonDocument(QJsonArray{*s}).toJson(QJsonDocument::Compact);
     return a.mid(1, a.size() - 2);
 }
-QByteArray jsonInt(const std::optional<int>& n) { return n ? QByteArray::number(*n) : QByteArray("null"); }
+QByteArray jsonInt(const std::optional<int>& n) {
+    return n ? QByteArray::number(*n) : QByteArray("null");
+}
 } // namespace
 
 QByteArray ConfigItemModel::toJsonBytes() const {
@@ -44,11 +46,12 @@ QByteArray ConfigItemModel::toJsonBytes() const {
 QJsonObject ConfigItemModel::toJson() const {
     auto text = [](const std::optional<QString>& s) { return s ? QJsonValue(*s) : QJsonValue(); };
     auto num = [](const std::optional<int>& n) { return n ? QJsonValue(*n) : QJsonValue(); };
-    return QJsonObject{{QStringLiteral("id"), num(id)},          {QStringLiteral("pid"), num(pid)},
-                       {QStringLiteral("type"), text(type)},     {QStringLiteral("name"), text(name)},
-                       {QStringLiteral("ug_name"), text(ugName)}, {QStringLiteral("pinyin"), text(pinyin)},
-                       {QStringLiteral("image"), text(image)},   {QStringLiteral("desc"), text(desc)},
-                       {QStringLiteral("status"), text(status)}, {QStringLiteral("type_text"), text(typeText)}};
+    return QJsonObject{
+        {QStringLiteral("id"), num(id)},           {QStringLiteral("pid"), num(pid)},
+        {QStringLiteral("type"), text(type)},      {QStringLiteral("name"), text(name)},
+        {QStringLiteral("ug_name"), text(ugName)}, {QStringLiteral("pinyin"), text(pinyin)},
+        {QStringLiteral("image"), text(image)},    {QStringLiteral("desc"), text(desc)},
+        {QStringLiteral("status"), text(status)},  {QStringLiteral("type_text"), text(typeText)}};
 }
 
 ConfigItemModel ConfigItemModel::defaultType() {

@@ -13,9 +13,9 @@ struct ExamSettingModel {
     QString examScore;  // pass mark as decimal text, e.g. "90"
     int danxuan = 0;    // single choice
     int danxuanFen = 0;
-    int duoxuan = 0;    // multiple choice
+    int duoxuan = 0; // multiple choice
     int duoxuanFen = 0;
-    int panduan = 0;    // true/false
+    int panduan = 0; // true/false
     int panduanFen = 0;
     int examCount = 0;
 

@@ -9,12 +9,16 @@
 
 namespace {
 
-using reader_rules::kQuestionKeys;
 using reader_rules::KeyEntry;
+using reader_rules::kQuestionKeys;
 
-QJsonValue opt(const std::optional<QString>& s) { return s ? QJsonValue(*s) : QJsonValue(); }
+QJsonValue opt(const std::optional<QString>& s) {
+    return s ? QJsonValue(*s) : QJsonValue();
+}
 
-QString normalized(const QString& s) { return s.trimmed().toUpper(); }
+QString normalized(const QString& s) {
+    return s.trimmed().toUpper();
+}
 
 } // namespace
 

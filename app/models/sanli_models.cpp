@@ -13,7 +13,9 @@ SanliStatistics SanliStatistics::fromJson(const QJsonValue& value) {
     return {s.total, s.types};
 }
 
-QJsonObject SanliStatistics::toJson() const { return BankStatistics{total, types}.toJson(); }
+QJsonObject SanliStatistics::toJson() const {
+    return BankStatistics{total, types}.toJson();
+}
 
 SanliQuestion SanliQuestion::fromJson(const QJsonValue& value) {
     const QJsonObject json = objectOf(value, "three-ability question");

@@ -12,7 +12,9 @@ namespace {
     throw std::runtime_error(std::string("field \"") + key + "\" " + what);
 }
 
-bool present(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
+bool present(const QJsonValue& v) {
+    return !v.isUndefined() && !v.isNull();
+}
 
 int wholeNumber(const QJsonValue& v, const char* key) {
     if (!v.isDouble())
@@ -92,5 +94,7 @@ QJsonObject objectOf(const QJsonValue& value, const char* what) {
     return value.toObject();
 }
 
-QJsonValue orNull(const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
+QJsonValue orNull(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue();
+}
 } // namespace special_json

@@ -6,8 +6,8 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <initializer_list>
+#include <optional>
 
 namespace special_json {
 int intOr(const QJsonObject& json, const char* key, int fallback);
@@ -15,7 +15,8 @@ QString textOr(const QJsonObject& json, const char* key, const QString& fallback
 std::optional<QString> textOrNone(const QJsonObject& json, const char* key);
 // The first key that is present and not null wins.
 int intOr(const QJsonObject& json, std::initializer_list<const char*> keys, int fallback);
-QString textOr(const QJsonObject& json, std::initializer_list<const char*> keys, const QString& fallback = {});
+QString textOr(const QJsonObject& json, std::initializer_list<const char*> keys,
+               const QString& fallback = {});
 std::optional<QString> textOrNone(const QJsonObject& json, std::initializer_list<const char*> keys);
 // The value's text form (numbers without a fraction print as integers); none when missing or null.
 std::optional<QString> looseTextOrNone(const QJsonObject& json, const char* key);

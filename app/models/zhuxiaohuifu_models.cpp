@@ -83,7 +83,8 @@ QJsonObject ZhuxiaohuifuQuestion::toQuestionModelJson() const {
     putOptions(json, answerOptions);
     json.insert(QStringLiteral("right"), orNull(convertAnswerToLetter(answerCorrect)));
     json.insert(QStringLiteral("explain"), skillText ? *skillText : explainVoiceText.value_or(QString()));
-    json.insert(QStringLiteral("question_voice"), orNull(firstPresent({&questionVoiceWoman, &questionVoiceMan})));
+    json.insert(QStringLiteral("question_voice"),
+                orNull(firstPresent({&questionVoiceWoman, &questionVoiceMan})));
     json.insert(QStringLiteral("explain_voice"),
                 orNull(firstPresent({&skillVoiceWoman, &skillVoiceMan, &explainVoiceWoman, &explainVoiceMan,
                                      &videoSkill, &questionVoiceWoman, &questionVoiceMan})));

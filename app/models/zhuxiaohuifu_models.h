@@ -14,11 +14,11 @@ using ZhuxiaohuifuStatistics = BankStatistics;
 struct ZhuxiaohuifuQuestion {
     int id = 0;
     int questionId = 0;
-    int carTypeId = 0;          // "car_type_id", else "car_type"
-    QString carTypeName;        // "car_type_name", else "car_type_text"
+    int carTypeId = 0;   // "car_type_id", else "car_type"
+    QString carTypeName; // "car_type_name", else "car_type_text"
     int carSubjectId = 0;
     QString carSubjectName;
-    int questionType = 1;       // 1 true/false, 2 single choice
+    int questionType = 1; // 1 true/false, 2 single choice
     QString questionTypeText;
     QString question;
     std::optional<QString> image;

@@ -46,7 +46,8 @@ HomePlaceholderPage::HomePlaceholderPage(QWidget* parent) : QWidget(parent) {
     logoutButton->setCursor(Qt::PointingHandCursor);
     logoutButton->setFixedSize(160, 44);
     logoutButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #E53935; color: white; border: none; border-radius: 10px; font-size: 16px; }"
+        "QPushButton { background: #E53935; color: white; border: none; border-radius: 10px; font-size: "
+        "16px; }"
         "QPushButton:hover { background: #D32F2F; } QPushButton:focus { border: 2px solid #8E0000; }"));
     layout->addWidget(logoutButton);
     layout->addStretch();
@@ -72,7 +73,9 @@ void HomePlaceholderPage::_refresh() {
     QString vehicle = QStringLiteral("—");
     if (auto* config = Registry::find<ConfigProvider>(); config && config->currentLicenseType()) {
         const auto& type = *config->currentLicenseType();
-        vehicle = (config->isCurrentLanZH() ? type.name : type.ugName.has_value() ? type.ugName : type.name)
+        vehicle = (config->isCurrentLanZH()  ? type.name
+                   : type.ugName.has_value() ? type.ugName
+                                             : type.name)
                       .value_or(vehicle);
         if (type.typeText && !type.typeText->isEmpty())
             vehicle += QStringLiteral("  ") + *type.typeText;

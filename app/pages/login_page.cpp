@@ -4,11 +4,11 @@
 #include "pages/post_login_page.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
+#include "utils/async.h"
 #include "utils/registry.h"
 #include "widgets/form_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
-#include "utils/async.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
@@ -61,7 +61,9 @@ private:
     int _iconSize;
 };
 
-UserProvider* userProvider() { return Registry::find<UserProvider>(); }
+UserProvider* userProvider() {
+    return Registry::find<UserProvider>();
+}
 
 const char* kPrimaryButtonStyle =
     "QPushButton { background: #1E88E5; color: white; border: none; border-radius: 12px; font-size: 17px;"
@@ -151,7 +153,9 @@ _LoginForm::_LoginForm(std::function<void()> onSignedIn, QWidget* parent)
 
 _LoginForm::~_LoginForm() = default;
 
-void _LoginForm::message(const QString& text) { showSnackBar(this, text); }
+void _LoginForm::message(const QString& text) {
+    showSnackBar(this, text);
+}
 
 void _LoginForm::_setLoading(bool loading) {
     _loading = loading;
@@ -165,7 +169,9 @@ void _LoginForm::_setRemember(bool remember) {
     _rememberBox->setChecked(remember);
 }
 
-void _LoginForm::_applyRegistrationEnabled() { _registerRow->setVisible(_registrationEnabled); }
+void _LoginForm::_applyRegistrationEnabled() {
+    _registerRow->setVisible(_registrationEnabled);
+}
 
 QCoro::Task<void> _LoginForm::_loadRegisterSwitch() {
     QPointer<_LoginForm> self(this);
@@ -174,7 +180,8 @@ QCoro::Task<void> _LoginForm::_loadRegisterSwitch() {
         if (!self)
             co_return;
         _registrationEnabled =
-            data.isObject() ? registerEnabledValue(data.toObject().value(QStringLiteral("register_enabled"))) : true;
+            data.isObject() ? registerEnabledValue(data.toObject().value(QStringLiteral("register_enabled")))
+                            : true;
         _applyRegistrationEnabled();
     } catch (const std::exception&) {
         // Registration stays enabled when the settings cannot be read.
@@ -342,8 +349,9 @@ _AccountRegisterDialog::_AccountRegisterDialog(QWidget* parent) : QWidget(parent
     _cancel->setObjectName(QStringLiteral("registerCancel"));
     _cancel->setCursor(Qt::PointingHandCursor);
     _cancel->setMinimumHeight(40);
-    _cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #1E88E5; font-size: 15px;"
-                                          " padding: 0 16px; } QPushButton:focus { text-decoration: underline; }"));
+    _cancel->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; color: #1E88E5; font-size: 15px;"
+                       " padding: 0 16px; } QPushButton:focus { text-decoration: underline; }"));
     actions->addWidget(_cancel);
     _submit = new BusyButton(QStringLiteral("注册并登录"), this);
     _submit->setObjectName(QStringLiteral("registerSubmit"));
@@ -412,7 +420,8 @@ QCoro::Task<bool> showAccountRegisterDialog(QWidget* context) {
     QPointer<QWidget> ctx(context);
     try {
         const QJsonValue data = co_await Net::get(QStringLiteral("/api/pcsettingapi/getSettings"));
-        if (data.isObject() && !registerEnabledValue(data.toObject().value(QStringLiteral("register_enabled")))) {
+        if (data.isObject() &&
+            !registerEnabledValue(data.toObject().value(QStringLiteral("register_enabled")))) {
             if (ctx)
                 showSnackBar(ctx, QStringLiteral("当前未开放注册"), 4000);
             co_return false;

@@ -57,11 +57,13 @@ QList<ConfigItemModel> readeConfigFile(const QString& path) {
     if (!file.exists())
         return list;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw std::runtime_error("invalid JSON in " + path.toStdString() + ": " + error.errorString().toStdString());
+        throw std::runtime_error("invalid JSON in " + path.toStdString() + ": " +
+                                 error.errorString().toStdString());
     if (doc.isArray()) {
         const QJsonArray array = doc.array();
         for (qsizetype i = 0; i < array.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "utils/app_settings.h"
 #include "utils/logger_util.h"
 
+#include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
-#include <QCoroNetworkReply>
 
 QString authToken;
 std::function<void()> onUnauthorized;
@@ -26,7 +26,7 @@ std::unique_ptr<Net>& instanceSlot() {
 
 const QStringList& publicPaths() {
     static const QStringList paths{
-        QStringLiteral("/api/user/pcLogin"),           QStringLiteral("/api/user/pcRegister"),
+        QStringLiteral("/api/user/pcLogin"), QStringLiteral("/api/user/pcRegister"),
         QStringLiteral("/api/pcsettingapi/getSettings"), QStringLiteral("/api/pcsettingapi/checkVersion"),
         QStringLiteral("/api/updata/")};
     return paths;
@@ -63,7 +63,9 @@ void logResult(const QString& path, const QString& method, std::optional<int> st
     LoggerUtil::instance().api(path, method, args);
 }
 
-QString methodName(Method method) { return method == Method::get ? QStringLiteral("GET") : QStringLiteral("POST"); }
+QString methodName(Method method) {
+    return method == Method::get ? QStringLiteral("GET") : QStringLiteral("POST");
+}
 
 // Runs one request and turns every failure into HttpException: an HttpException passes through (logged),
 // anything else (transport, time-out, malformed reply) becomes HttpException(-1, its text).
@@ -103,7 +105,9 @@ Net& Net::_getInstance() {
     return *slot;
 }
 
-void Net::reset() { instanceSlot().reset(); }
+void Net::reset() {
+    instanceSlot().reset();
+}
 
 void Net::_internal() {
     _client = std::make_unique<QNetworkAccessManager>();
@@ -261,8 +265,8 @@ QCoro::Task<Net::Transfer> Net::_transfer(QString path, QVariantMap params, Meth
 void Net::_checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
                          const BaseModel& envelope) {
     logResult(path, methodText, transfer.status,
-              envelope.code == 1 ? std::optional<QString>(QStringLiteral("成功")) : envelope.msg, std::nullopt,
-              transfer.durationMs);
+              envelope.code == 1 ? std::optional<QString>(QStringLiteral("成功")) : envelope.msg,
+              std::nullopt, transfer.durationMs);
 
     if (envelope.code == 1)
         return;
@@ -273,9 +277,10 @@ void Net::_checkEnvelope(const QString& path, const QString& methodText, const T
     throw HttpException(envelope.code, envelope.msg.value_or(QStringLiteral("Unkown Exception")));
 }
 
-QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method method, std::optional<QVariantMap> data,
-                                   QString methodText) {
-    const Transfer transfer = co_await _transfer(path, std::move(params), method, std::move(data), methodText);
+QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method method,
+                                   std::optional<QVariantMap> data, QString methodText) {
+    const Transfer transfer =
+        co_await _transfer(path, std::move(params), method, std::move(data), methodText);
     const BaseModel envelope = BaseModel::fromBytes(transfer.body);
     _checkEnvelope(path, methodText, transfer, envelope);
     co_return envelope.data;

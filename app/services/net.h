@@ -68,8 +68,8 @@ private:
     Net();
     void _internal();
     // Token rules, request logging, the request itself with its idle time-out, and the HTTP status check.
-    QCoro::Task<Transfer> _transfer(QString path, QVariantMap params, Method method, std::optional<QVariantMap> data,
-                                    QString methodText);
+    QCoro::Task<Transfer> _transfer(QString path, QVariantMap params, Method method,
+                                    std::optional<QVariantMap> data, QString methodText);
     // Logs the envelope's outcome; throws HttpException unless its code is 1 (401 signs the user out first).
     void _checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
                         const BaseModel& envelope);

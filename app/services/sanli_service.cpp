@@ -83,7 +83,8 @@ int intOf(const QJsonObject& o, const char* key, int fallback) {
 QCoro::Task<std::optional<SanliStatistics>> SanliService::getStatistics() {
     std::exception_ptr error;
     try {
-        const QJsonValue data = co_await Net::post(QStringLiteral("/api/sanliapi/getStatistics"), {}, QVariantMap());
+        const QJsonValue data =
+            co_await Net::post(QStringLiteral("/api/sanliapi/getStatistics"), {}, QVariantMap());
         co_return SanliStatistics::fromJson(data);
     } catch (...) {
         error = std::current_exception();
@@ -97,9 +98,11 @@ QCoro::Task<QList<SanliQuestion>> SanliService::getMockExamQuestions() {
     try {
         debugPrint(QStringLiteral("=== getMockExamQuestions 开始 ==="));
         debugPrint(QStringLiteral("testType: 1"));
-        const QJsonValue panduan = co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(1));
+        const QJsonValue panduan =
+            co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(1));
         debugPrint(QStringLiteral("判断题响应: ") + kindOf(panduan));
-        const QJsonValue danxuan = co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(2));
+        const QJsonValue danxuan =
+            co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(2));
         debugPrint(QStringLiteral("单选题响应: ") + kindOf(danxuan));
 
         QList<SanliQuestion> result = questionsOf(panduan, "questions");
@@ -124,7 +127,8 @@ QCoro::Task<SanliQuestionPage> SanliService::getQuestionList() {
     try {
         debugPrint(QStringLiteral("=== SanliService.getQuestionList 开始 ==="));
         debugPrint(QStringLiteral("参数: test_type=0, question_type=0, difficulty=0, page=1, pageSize=100"));
-        const QJsonValue data = co_await Net::post(QStringLiteral("/api/sanliapi/getQuestionList"), {}, listBody());
+        const QJsonValue data =
+            co_await Net::post(QStringLiteral("/api/sanliapi/getQuestionList"), {}, listBody());
         debugPrint(QStringLiteral("响应类型: ") + kindOf(data));
         if (!data.isObject())
             throw std::runtime_error("answer is not a map");

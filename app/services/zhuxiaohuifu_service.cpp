@@ -13,7 +13,7 @@ QCoro::Task<QJsonValue> ZhuxiaohuifuService::getStatistics(std::optional<int> ca
 }
 
 QCoro::Task<QJsonValue> ZhuxiaohuifuService::getTestQuestions(int carType, int count, int random,
-                                                             std::optional<int> questionType) {
+                                                              std::optional<int> questionType) {
     return Net::post(QStringLiteral("/api/zhuxiaohuifuapi/getTestQuestions"), {},
                      special_bank::testQuestionsBody(carType, count, random, questionType));
 }

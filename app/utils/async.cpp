@@ -21,7 +21,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> task) {
 }
 } // namespace
 
-void setGlobalErrorSink(GlobalErrorSink s) { sink() = std::move(s); }
+void setGlobalErrorSink(GlobalErrorSink s) {
+    sink() = std::move(s);
+}
 
 void reportGlobalError(const QString& errorText, const QString& stackTrace) {
     if (sink()) {

@@ -9,8 +9,12 @@
 namespace home_conversions {
 namespace {
 
-QString lowerName(const ConfigItemModel& v) { return v.name.value_or(QString()).toLower(); }
-QString lowerType(const ConfigItemModel& v) { return v.type.value_or(QString()).toLower(); }
+QString lowerName(const ConfigItemModel& v) {
+    return v.name.value_or(QString()).toLower();
+}
+QString lowerType(const ConfigItemModel& v) {
+    return v.type.value_or(QString()).toLower();
+}
 
 bool containsAny(const QString& text, std::initializer_list<const char*> parts) {
     for (const char* part : parts)
@@ -79,7 +83,9 @@ QList<ExamSettingModel> _rebuildExamSettings(const std::optional<ConfigItemModel
     return {one, four};
 }
 
-QString _getCarType(const std::optional<ConfigItemModel>& vehicle) { return question_util::_car(vehicle); }
+QString _getCarType(const std::optional<ConfigItemModel>& vehicle) {
+    return question_util::_car(vehicle);
+}
 
 int _modeApiCarType(const std::optional<ConfigItemModel>& vehicle) {
     if (vehicle && vehicle->id && *vehicle->id >= 1 && *vehicle->id <= 3)

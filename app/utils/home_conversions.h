@@ -29,7 +29,8 @@ QString _getCarType(const std::optional<ConfigItemModel>& vehicle);
 int _modeApiCarType(const std::optional<ConfigItemModel>& vehicle);
 
 // Mock-exam settings of the special banks, built from the questions actually received.
-// Full-score study: 1 point a question, 2 for a motorcycle. Cancellation recovery: 2 points, no multiple choice.
+// Full-score study: 1 point a question, 2 for a motorcycle. Cancellation recovery: 2 points, no multiple
+// choice.
 ExamSettingModel manfenMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan,
                                    int duoxuan);
 ExamSettingModel zhuxiaoMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan);

@@ -50,7 +50,8 @@ private:
 
 // Request bodies are built outside the coroutines: GCC 12 rejects braced lists of string literals
 // inside a coroutine body ("array used as initializer").
-QVariantMap pageFields(const QString& car, int exam, const QString& mode, int limit, int page, const QString& lang) {
+QVariantMap pageFields(const QString& car, int exam, const QString& mode, int limit, int page,
+                       const QString& lang) {
     return {{QStringLiteral("car"), car},     {QStringLiteral("exam"), exam}, {QStringLiteral("mode"), mode},
             {QStringLiteral("limit"), limit}, {QStringLiteral("page"), page}, {QStringLiteral("lang"), lang}};
 }
@@ -116,7 +117,9 @@ QString modeForQuestionType(const std::optional<QuestionTypeModel>& qType) {
     }
 }
 
-int examNumber(const QString& exam) { return SubjectType{exam, {}}.examNumber(); }
+int examNumber(const QString& exam) {
+    return SubjectType{exam, {}}.examNumber();
+}
 
 ConfigItemModel vehicleWithId(int vehicleId) {
     ConfigItemModel v;
@@ -138,7 +141,8 @@ QCoro::Task<QList<int>> readList(QString mode, QString lan, QString exam, int ve
     try {
         co_return co_await question_util::_serverIds(mode, exam, vehicleId);
     } catch (const std::exception& e) {
-        debugPrint(QStringLiteral("读取") + mode + QStringLiteral("失败，使用本地记录: ") + QString::fromUtf8(e.what()));
+        debugPrint(QStringLiteral("读取") + mode + QStringLiteral("失败，使用本地记录: ") +
+                   QString::fromUtf8(e.what()));
     }
     co_return question_util::localIds(question_util::_key(name, lan, exam, vehicleId));
 }
@@ -190,10 +194,13 @@ QString currentLan() {
     return !config || config->isCurrentLanZH() ? QStringLiteral("CN") : QStringLiteral("UG");
 }
 
-QString langParam() { return currentLan() == QLatin1String("CN") ? QStringLiteral("zh") : QStringLiteral("ug"); }
+QString langParam() {
+    return currentLan() == QLatin1String("CN") ? QStringLiteral("zh") : QStringLiteral("ug");
+}
 
 QString _key(const QString& name, const QString& lan, const QString& exam, int vehicleId) {
-    return name + QLatin1Char('_') + lan + QLatin1Char('_') + exam + QLatin1Char('_') + QString::number(vehicleId);
+    return name + QLatin1Char('_') + lan + QLatin1Char('_') + exam + QLatin1Char('_') +
+           QString::number(vehicleId);
 }
 
 QString historyKey(const QString& exam, int vehicleId) {
@@ -234,8 +241,7 @@ QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, i
 
 QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId) {
     const QJsonValue reply = co_await Net::post(
-        kFlutterQuestions, {},
-        idsFields(_car(vehicleWithId(vehicleId)), examNumber(exam), mode));
+        kFlutterQuestions, {}, idsFields(_car(vehicleWithId(vehicleId)), examNumber(exam), mode));
     if (!reply.isObject())
         throw std::runtime_error("reply is not an object");
     const QJsonValue list = reply.toObject().value(QLatin1String("list"));
@@ -251,7 +257,8 @@ QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId) {
     co_return ids;
 }
 
-QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId, QList<int> localIds) {
+QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId,
+                                  QList<int> localIds) {
     QList<int> serverIds;
     try {
         serverIds = co_await _serverIds(mode, exam, vehicleId);
@@ -295,7 +302,8 @@ QCoro::Task<QuestionList> loadQuestionListBySubjectAndLicense(SubjectType subjec
     co_return co_await _fetch(std::move(subject), std::move(vehicle), kPageLimit, modeForQuestionType(qType));
 }
 
-QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle) {
+QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject,
+                                                                    ConfigItemModel vehicle) {
     co_return co_await _fetch(std::move(subject), std::move(vehicle), 100, QStringLiteral("random"));
 }
 
@@ -304,9 +312,10 @@ QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItem
 }
 
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle) {
-    const QByteArray reply = co_await Net::postRaw(
-        QStringLiteral("/api/qutyarapi/getJingxuanQuestions"), {},
-        pageFields(_car(vehicle), subject.examNumber(), QStringLiteral("random"), kPageLimit, 1, langParam()));
+    const QByteArray reply =
+        co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getJingxuanQuestions"), {},
+                              pageFields(_car(vehicle), subject.examNumber(), QStringLiteral("random"),
+                                         kPageLimit, 1, langParam()));
     QuestionList result;
     question_reply::appendPage(reply, result);
     co_return result;
@@ -330,8 +339,8 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
     co_return result;
 }
 
-QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle, int count,
-                                                           int type) {
+QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
+                                                           int count, int type) {
     const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
                                                    carExamFields(_car(vehicle), subject.examNumber()));
     QuestionList all;
@@ -360,17 +369,18 @@ QCoro::Task<QList<int>> getCollectionList(QString lan, QString exam, int vehicle
 }
 
 QCoro::Task<void> saveWrongQuestionList(QString lan, QString exam, int vehicleId, QList<int> ids) {
-    return saveList(QStringLiteral("/api/index/cuoti"), QStringLiteral("cuoti"), QStringLiteral("wrong_question"),
-                    std::move(lan), std::move(exam), vehicleId, std::move(ids));
+    return saveList(QStringLiteral("/api/index/cuoti"), QStringLiteral("cuoti"),
+                    QStringLiteral("wrong_question"), std::move(lan), std::move(exam), vehicleId,
+                    std::move(ids));
 }
 
 QCoro::Task<void> saveCollectionList(QString lan, QString exam, int vehicleId, QList<int> ids) {
-    return saveList(QStringLiteral("/api/index/like"), QStringLiteral("collect"), QStringLiteral("collection"),
-                    std::move(lan), std::move(exam), vehicleId, std::move(ids));
+    return saveList(QStringLiteral("/api/index/like"), QStringLiteral("collect"),
+                    QStringLiteral("collection"), std::move(lan), std::move(exam), vehicleId, std::move(ids));
 }
 
-QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score, int totalScore,
-                                          bool passed, std::chrono::milliseconds duration) {
+QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
+                                          int totalScore, bool passed, std::chrono::milliseconds duration) {
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     try {
         co_await Net::post(QStringLiteral("/api/index/examlog"), {},

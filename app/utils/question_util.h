@@ -19,10 +19,12 @@
 
 // First page (200) of the subject's questions; the mode follows the question type tile
 // (1 danxuan, 2 panduan, 3 duoxuan, 4 pic), "random" without one.
-QCoro::Task<QuestionList> loadQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle,
-                                                              std::optional<QuestionTypeModel> qType = std::nullopt);
+QCoro::Task<QuestionList>
+loadQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle,
+                                    std::optional<QuestionTypeModel> qType = std::nullopt);
 // First page of 100 random questions.
-QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle);
+QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject,
+                                                                    ConfigItemModel vehicle);
 // Every page of one mode ("cuoti" the wrong book, "collect" the collection, ...).
 QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode);
 // The selected set (精选): one request of up to 200.
@@ -31,8 +33,8 @@ QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigIt
 QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu);
 // Questions for a simulated exam: type 0 gives everything the server sent; type 1, 2 or 3 gives the first
 // `count` of that type, in server order.
-QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle, int count,
-                                                           int type);
+QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
+                                                           int count, int type);
 
 // Ids of the wrong book / collection: the server's first 200, or the local list when the server cannot be
 // asked (signed out, network or server failure, malformed answer). Never throws on server trouble.
@@ -43,8 +45,8 @@ QCoro::Task<QList<int>> getCollectionList(QString lan, QString exam, int vehicle
 QCoro::Task<void> saveWrongQuestionList(QString lan, QString exam, int vehicleId, QList<int> ids);
 QCoro::Task<void> saveCollectionList(QString lan, QString exam, int vehicleId, QList<int> ids);
 // Reports a finished exam to the server (a failure is ignored) and appends an entry to the local history.
-QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score, int totalScore,
-                                          bool passed, std::chrono::milliseconds duration);
+QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
+                                          int totalScore, bool passed, std::chrono::milliseconds duration);
 
 namespace question_util {
 inline constexpr int kPageLimit = 200;
@@ -71,5 +73,6 @@ QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, i
 // The server's ids of the wrong book ("cuoti") or the collection ("collect"), first page only. Throws.
 QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId);
 // Flips the server's membership id by id until it matches `localIds`; stops silently at the first failure.
-QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId, QList<int> localIds);
+QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId,
+                                  QList<int> localIds);
 } // namespace question_util

@@ -32,7 +32,8 @@ LabeledField::LabeledField(const QString& label, const QString& hint, const QStr
 void LabeledField::setObscured(bool obscured) {
     _edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     if (_toggle)
-        _toggle->setIcon(QIcon(obscured ? QStringLiteral(":/icons/eye.svg") : QStringLiteral(":/icons/eye_off.svg")));
+        _toggle->setIcon(
+            QIcon(obscured ? QStringLiteral(":/icons/eye.svg") : QStringLiteral(":/icons/eye_off.svg")));
 }
 
 void LabeledField::addVisibilityToggle() {

@@ -51,10 +51,16 @@ Navigator* Navigator::of(QWidget* context) {
     return rootNavigator().data();
 }
 
-Navigator* Navigator::root() { return rootNavigator().data(); }
-void Navigator::setRoot(Navigator* navigator) { rootNavigator() = navigator; }
+Navigator* Navigator::root() {
+    return rootNavigator().data();
+}
+void Navigator::setRoot(Navigator* navigator) {
+    rootNavigator() = navigator;
+}
 
-QWidget* Navigator::currentPage() const { return _routes.isEmpty() ? nullptr : _routes.last()->page(); }
+QWidget* Navigator::currentPage() const {
+    return _routes.isEmpty() ? nullptr : _routes.last()->page();
+}
 
 QList<QWidget*> Navigator::pages() const {
     QList<QWidget*> out;

@@ -134,8 +134,12 @@ OverlayHost* OverlayHost::of(QWidget* context) {
     return rootHost().data();
 }
 
-OverlayHost* OverlayHost::root() { return rootHost().data(); }
-void OverlayHost::setRoot(OverlayHost* host) { rootHost() = host; }
+OverlayHost* OverlayHost::root() {
+    return rootHost().data();
+}
+void OverlayHost::setRoot(OverlayHost* host) {
+    rootHost() = host;
+}
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _surface && event->type() == QEvent::Resize)
@@ -176,7 +180,8 @@ QList<DialogLayer*> OverlayHost::dialogs() const {
     return out;
 }
 
-QCoro::Task<QVariant> OverlayHost::showDialog(QWidget* content, bool barrierDismissible, QColor barrierColor) {
+QCoro::Task<QVariant> OverlayHost::showDialog(QWidget* content, bool barrierDismissible,
+                                              QColor barrierColor) {
     auto* layer = new DialogLayer(_surface, content, barrierDismissible, barrierColor);
     _dialogs.append(layer);
     connect(layer, &QObject::destroyed, this, [this] { _dialogs.removeAll(nullptr); });
@@ -235,7 +240,9 @@ void OverlayHost::showToast(const QString& text, int durationMs) {
     });
 }
 
-QString OverlayHost::currentToastText() const { return _toast ? _toast->text() : QString(); }
+QString OverlayHost::currentToastText() const {
+    return _toast ? _toast->text() : QString();
+}
 
 // ---------------------------------------------------------------- free functions
 

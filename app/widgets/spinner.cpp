@@ -25,8 +25,12 @@ void Spinner::setColor(QColor color) {
     update();
 }
 
-void Spinner::showEvent(QShowEvent*) { _timer.start(); }
-void Spinner::hideEvent(QHideEvent*) { _timer.stop(); }
+void Spinner::showEvent(QShowEvent*) {
+    _timer.start();
+}
+void Spinner::hideEvent(QHideEvent*) {
+    _timer.stop();
+}
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter p(this);

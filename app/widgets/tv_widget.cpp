@@ -7,8 +7,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-FrameDecoration TVWidget::defaultFocusedDecoration() { return {QColor(0xFF, 0x57, 0x22), 3, 10, Qt::transparent}; }
-FrameDecoration TVWidget::defaultNormalDecoration() { return {Qt::transparent, 3, 10, Qt::transparent}; }
+FrameDecoration TVWidget::defaultFocusedDecoration() {
+    return {QColor(0xFF, 0x57, 0x22), 3, 10, Qt::transparent};
+}
+FrameDecoration TVWidget::defaultNormalDecoration() {
+    return {Qt::transparent, 3, 10, Qt::transparent};
+}
 
 TVWidget::TVWidget(QWidget* child, std::function<void()> onClick, bool focusable, QWidget* parent)
     : QWidget(parent), _child(child), _onClick(std::move(onClick)), _focusable(focusable) {
@@ -109,8 +113,9 @@ bool TVWidget::handleRemoteKey(int code) {
 }
 
 void TVWidget::keyPressEvent(QKeyEvent* event) {
-    debugPrint(QStringLiteral("按下了按钮事件： ") + (hasFocus() ? QStringLiteral("true") : QStringLiteral("false")) +
-               QStringLiteral(" key=") + QString::number(event->key()));
+    debugPrint(QStringLiteral("按下了按钮事件： ") +
+               (hasFocus() ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" key=") +
+               QString::number(event->key()));
     // Remote controls arrive as Qt::Key_Select (centre); the desktop keyboard keeps its default handling.
     if (event->key() == Qt::Key_Select && handleRemoteKey(centre)) {
         event->accept();

@@ -21,13 +21,15 @@ public:
     // Remote-control key codes (the numbering of TV remotes).
     enum RemoteKey { up = 19, down = 20, left = 21, right = 22, centre = 23, enter = 66 };
 
-    static FrameDecoration defaultFocusedDecoration();  // 3-unit deep-orange border, radius 10
-    static FrameDecoration defaultNormalDecoration();   // 3-unit transparent border, radius 10
+    static FrameDecoration defaultFocusedDecoration(); // 3-unit deep-orange border, radius 10
+    static FrameDecoration defaultNormalDecoration();  // 3-unit transparent border, radius 10
 
     explicit TVWidget(QWidget* child, std::function<void()> onClick, bool focusable = true,
                       QWidget* parent = nullptr);
 
-    void setOnFocusChange(std::function<void(TVWidget*, bool)> callback) { _onFocusChange = std::move(callback); }
+    void setOnFocusChange(std::function<void(TVWidget*, bool)> callback) {
+        _onFocusChange = std::move(callback);
+    }
     void setFocusedDecoration(const std::optional<FrameDecoration>& d) { _focusedDecoration = d; }
     void setNormalDecoration(const std::optional<FrameDecoration>& d);
     FrameDecoration currentDecoration() const { return _decoration; }

@@ -75,8 +75,8 @@ QCoro::Task<int> run(QStringList args) {
     const double loadMs = medianMs(loads), staticMs = medianMs(statics);
     std::printf("loader (Net + records):  %lld questions in %d pages, %7.2f ms (median of %d)\n",
                 qlonglong(questions), pages, loadMs, rounds);
-    std::printf("nginx, same client:      %lld bytes in %d GETs,    %7.2f ms\n", qlonglong(staticBytes), pages,
-                staticMs);
+    std::printf("nginx, same client:      %lld bytes in %d GETs,    %7.2f ms\n", qlonglong(staticBytes),
+                pages, staticMs);
     std::printf("ratio loader/nginx:      %7.2f  (goal: loader < 50 ms and ratio <= 3)\n", loadMs / staticMs);
     std::printf("%s\n", loadMs < 50.0 && loadMs / staticMs <= 3.0 ? "GOAL MET" : "GOAL MISSED");
     co_return questions == 2000 ? 0 : 1;

@@ -21,14 +21,31 @@
 
 namespace {
 
-const char* const kPhrases[] = {
-    "驾驶机动车在道路上行驶", "遇到前方路口交通阻塞时", "应当依次停在路口以外等候", "不得进入路口",
-    "在没有中心线的道路上", "发现后车发出超车信号后", "如果条件许可", "应当降低速度靠右让路",
-    "夜间会车时应当在距相对方向来车150米以外", "改用近光灯", "驾驶人在驾驶证丢失期间仍驾驶机动车的",
-    "由公安机关交通管理部门扣留机动车", "雨天路面湿滑", "制动距离会明显延长", "应当适当降低车速",
-    "加大与前车的跟车距离", "高速公路上行驶", "遇有雾、雨、雪等低能见度气象条件时", "应当开启雾灯",
-    "这个标志的含义是什么", "前方道路施工", "注意行人", "机动车通过没有交通信号灯的铁路道口时",
-    "应当减速或者停车观察", "确认安全后通过"};
+const char* const kPhrases[] = {"驾驶机动车在道路上行驶",
+                                "遇到前方路口交通阻塞时",
+                                "应当依次停在路口以外等候",
+                                "不得进入路口",
+                                "在没有中心线的道路上",
+                                "发现后车发出超车信号后",
+                                "如果条件许可",
+                                "应当降低速度靠右让路",
+                                "夜间会车时应当在距相对方向来车150米以外",
+                                "改用近光灯",
+                                "驾驶人在驾驶证丢失期间仍驾驶机动车的",
+                                "由公安机关交通管理部门扣留机动车",
+                                "雨天路面湿滑",
+                                "制动距离会明显延长",
+                                "应当适当降低车速",
+                                "加大与前车的跟车距离",
+                                "高速公路上行驶",
+                                "遇有雾、雨、雪等低能见度气象条件时",
+                                "应当开启雾灯",
+                                "这个标志的含义是什么",
+                                "前方道路施工",
+                                "注意行人",
+                                "机动车通过没有交通信号灯的铁路道口时",
+                                "应当减速或者停车观察",
+                                "确认安全后通过"};
 
 QString sentence(QRandomGenerator& rng, int minBytes) {
     QString s;
@@ -45,22 +62,25 @@ QByteArray makeReply(int count) {
     QJsonArray list;
     for (int i = 0; i < count; ++i) {
         const int type = 1 + rng.bounded(3);
-        QJsonObject q{{"id", 1000 + i},
-                      {"lang", "zh"},
-                      {"cate", QString::number(1 + rng.bounded(6))},
-                      {"area", ""},
-                      {"kemu", type == 3 ? "4" : "1"},
-                      {"type", QString::number(type)},
-                      {"tags", QStringLiteral("安全驾驶")},
-                      {"question", sentence(rng, 90 + rng.bounded(60))},
-                      {"right", type == 3 ? "A|C|D" : (type == 2 ? "A" : "B")},
-                      {"question_voice", QStringLiteral("http://127.0.0.1:8787/uploads/voice/q%1.mp3").arg(i)},
-                      {"explain", sentence(rng, 150 + rng.bounded(180))},
-                      {"explain_voice", QStringLiteral("http://127.0.0.1:8787/uploads/voice/e%1.mp3").arg(i)},
-                      {"image", i % 5 == 0 ? QJsonValue(QStringLiteral("http://127.0.0.1:8787/uploads/signs/s%1.png").arg(i % 24))
-                                           : QJsonValue("")},
-                      {"hard", QString::number(1 + rng.bounded(3))},
-                      {"status", 1}};
+        QJsonObject q{
+            {"id", 1000 + i},
+            {"lang", "zh"},
+            {"cate", QString::number(1 + rng.bounded(6))},
+            {"area", ""},
+            {"kemu", type == 3 ? "4" : "1"},
+            {"type", QString::number(type)},
+            {"tags", QStringLiteral("安全驾驶")},
+            {"question", sentence(rng, 90 + rng.bounded(60))},
+            {"right", type == 3 ? "A|C|D" : (type == 2 ? "A" : "B")},
+            {"question_voice", QStringLiteral("http://127.0.0.1:8787/uploads/voice/q%1.mp3").arg(i)},
+            {"explain", sentence(rng, 150 + rng.bounded(180))},
+            {"explain_voice", QStringLiteral("http://127.0.0.1:8787/uploads/voice/e%1.mp3").arg(i)},
+            {"image",
+             i % 5 == 0
+                 ? QJsonValue(QStringLiteral("http://127.0.0.1:8787/uploads/signs/s%1.png").arg(i % 24))
+                 : QJsonValue("")},
+            {"hard", QString::number(1 + rng.bounded(3))},
+            {"status", 1}};
         if (type == 2) {
             for (const char* k : {"a", "b", "c", "d"})
                 q.insert(QLatin1String(k), "");
@@ -105,7 +125,9 @@ QuestionList readFast(const QByteArray& bytes) {
     return out;
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
 // Resident memory of the process in KiB, from /proc.
 long residentKiB() {
@@ -142,7 +164,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The fast reader keeps its parser buffers between replies (per thread); what stays resident after one read:
+    // The fast reader keeps its parser buffers between replies (per thread); what stays resident after one
+    // read:
     const long rssBefore = residentKiB();
     (void)readFast(bytes);
     const long parserKiB = residentKiB() - rssBefore;
@@ -183,18 +206,19 @@ int main(int argc, char** argv) {
     }
     const double bareMs = medianMs(bare), fastMs = medianMs(fast), oldMs = medianMs(old);
     std::printf("QJsonDocument::fromJson alone:        %7.2f ms (median of %d)\n", bareMs, rounds);
-    std::printf("fast read (envelope + records):       %7.2f ms (of which the envelope check %.2f ms)\n", fastMs,
-                medianMs(envelopeOnly));
+    std::printf("fast read (envelope + records):       %7.2f ms (of which the envelope check %.2f ms)\n",
+                fastMs, medianMs(envelopeOnly));
     std::printf("former read (QJsonDocument + records): %6.2f ms (ratio %.2f)\n", oldMs, oldMs / bareMs);
-    std::printf("ratio fast/bare:                      %7.2f  (goal <= 1.60, whole < 20 ms)\n", fastMs / bareMs);
+    std::printf("ratio fast/bare:                      %7.2f  (goal <= 1.60, whole < 20 ms)\n",
+                fastMs / bareMs);
 
     // Memory held by the records alone (nothing else stays alive after the fast read).
     const size_t before = heapInUse();
     QuestionList records = readFast(bytes);
     const size_t after = heapInUse();
     std::printf("memory of %lld records:              %7.2f MiB (%.0f bytes a record, sizeof %zu)\n",
-                qlonglong(records.size()), (after - before) / 1048576.0, double(after - before) / records.size(),
-                sizeof(QuestionModel));
+                qlonglong(records.size()), (after - before) / 1048576.0,
+                double(after - before) / records.size(), sizeof(QuestionModel));
     std::printf("parser buffers kept between replies:  %7.2f MiB resident\n", parserKiB / 1024.0);
     const bool ok = fastMs / bareMs <= 1.6 && fastMs < 20.0;
     std::printf("%s (checksum %zu)\n", ok ? "GOAL MET" : "GOAL MISSED", checksum);

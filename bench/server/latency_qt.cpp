@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: server_latency_qt URL COUNT [TOKEN]\n");
@@ -33,7 +32,7 @@ int main(int argc, char **argv)
         }
         QNetworkRequest req(url);
         req.setRawHeader("Accept", "application/json");
-        QNetworkReply *reply;
+        QNetworkReply* reply;
         timer.start();
         if (token.isEmpty()) {
             reply = nam.get(req);
@@ -46,8 +45,10 @@ int main(int argc, char **argv)
         QObject::connect(reply, &QNetworkReply::finished, &app, [&, reply] {
             double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             reply->readAll();
-            if (reply->error() != QNetworkReply::NoError) ++errors;
-            else ms.push_back(elapsed);
+            if (reply->error() != QNetworkReply::NoError)
+                ++errors;
+            else
+                ms.push_back(elapsed);
             reply->deleteLater();
             next();
         });
@@ -55,9 +56,14 @@ int main(int argc, char **argv)
     next();
     app.exec();
     // The first requests open the connection; drop them.
-    if (ms.size() > 5) ms.erase(ms.begin(), ms.begin() + 5);
+    if (ms.size() > 5)
+        ms.erase(ms.begin(), ms.begin() + 5);
     std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))]; };
+    auto pct = [&](double p) {
+        return ms.empty()
+                   ? 0.0
+                   : ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
+    };
     std::printf("p50_ms=%.3f p99_ms=%.3f n=%zu errors=%d\n", pct(0.5), pct(0.99), ms.size(), errors);
     return errors ? 1 : 0;
 }

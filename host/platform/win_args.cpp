@@ -8,7 +8,8 @@
 std::string WideToUtf8(const wchar_t* text) {
     if (text == nullptr)
         return {};
-    const int needed = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr) - 1;
+    const int needed =
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr) - 1;
     if (needed <= 0 || needed >= INT_MAX / 2)
         return {};
     std::string out(static_cast<size_t>(needed), '\0');

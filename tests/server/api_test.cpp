@@ -17,36 +17,32 @@ namespace {
 class Api : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new ServerProcess(); }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server;
         server = nullptr;
     }
-    static ServerProcess *server;
+    static ServerProcess* server;
 
-    static std::string token()
-    {
+    static std::string token() {
         static std::string t = server->registerUser("shared_learner");
         return t;
     }
-    static json call(const std::string &path, httplib::Params form = {})
-    {
+    static json call(const std::string& path, httplib::Params form = {}) {
         return server->post(path, form, token());
     }
-    static std::vector<std::int64_t> ids(const json &list)
-    {
+    static std::vector<std::int64_t> ids(const json& list) {
         std::vector<std::int64_t> out;
-        for (auto &q : list) out.push_back(q["id"].get<std::int64_t>());
+        for (auto& q : list)
+            out.push_back(q["id"].get<std::int64_t>());
         return out;
     }
 };
-ServerProcess *Api::server = nullptr;
+ServerProcess* Api::server = nullptr;
 
-std::int64_t queryInt(const std::string &db, const std::string &sql)
-{
-    sqlite3 *h = nullptr;
+std::int64_t queryInt(const std::string& db, const std::string& sql) {
+    sqlite3* h = nullptr;
     sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *st = nullptr;
+    sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
     std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
     sqlite3_finalize(st);
@@ -54,19 +50,17 @@ std::int64_t queryInt(const std::string &db, const std::string &sql)
     return v;
 }
 
-void execSql(const std::string &db, const std::string &sql)
-{
-    sqlite3 *h = nullptr;
+void execSql(const std::string& db, const std::string& sql) {
+    sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(h, 5000);
-    char *err = nullptr;
+    char* err = nullptr;
     EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(h);
 }
 
-TEST_F(Api, EnvelopeHasTheFourKeysAndTimeIsText)
-{
+TEST_F(Api, EnvelopeHasTheFourKeysAndTimeIsText) {
     auto r = server->get("/api/pcsettingapi/getSettings");
     ASSERT_TRUE(r.contains("code") && r.contains("msg") && r.contains("time") && r.contains("data"));
     EXPECT_EQ(r["code"], 1);
@@ -74,16 +68,28 @@ TEST_F(Api, EnvelopeHasTheFourKeysAndTimeIsText)
     EXPECT_EQ(r["data"]["register_enabled"], 1);
 }
 
-TEST_F(Api, EveryProtectedPathAnswers401WithoutAValidToken)
-{
-    for (std::string path :
-         {"/api/user/userSession", "/api/index/flutterConfig", "/api/index/flutterQuestions", "/api/index/flutterExam",
-          "/api/qutyarapi/getJingxuanQuestions", "/api/qutyarapi/getLeimuQuestions", "/api/index/cuoti",
-          "/api/index/like", "/api/index/examlog", "/api/manfenxuexiapi/getConfig", "/api/manfenxuexiapi/getStatistics",
-          "/api/manfenxuexiapi/getTestQuestions", "/api/zhuxiaohuifuapi/getConfig",
-          "/api/zhuxiaohuifuapi/getStatistics", "/api/zhuxiaohuifuapi/getTestQuestions", "/api/sanliapi/getStatistics",
-          "/api/sanliapi/getTestQuestions", "/api/sanliapi/getQuestionList", "/api/jiaotongtubiaoapi/getIconTypes",
-          "/api/jiaotongtubiaoapi/getAllIcons", "/api/no/such/path"}) {
+TEST_F(Api, EveryProtectedPathAnswers401WithoutAValidToken) {
+    for (std::string path : {"/api/user/userSession",
+                             "/api/index/flutterConfig",
+                             "/api/index/flutterQuestions",
+                             "/api/index/flutterExam",
+                             "/api/qutyarapi/getJingxuanQuestions",
+                             "/api/qutyarapi/getLeimuQuestions",
+                             "/api/index/cuoti",
+                             "/api/index/like",
+                             "/api/index/examlog",
+                             "/api/manfenxuexiapi/getConfig",
+                             "/api/manfenxuexiapi/getStatistics",
+                             "/api/manfenxuexiapi/getTestQuestions",
+                             "/api/zhuxiaohuifuapi/getConfig",
+                             "/api/zhuxiaohuifuapi/getStatistics",
+                             "/api/zhuxiaohuifuapi/getTestQuestions",
+                             "/api/sanliapi/getStatistics",
+                             "/api/sanliapi/getTestQuestions",
+                             "/api/sanliapi/getQuestionList",
+                             "/api/jiaotongtubiaoapi/getIconTypes",
+                             "/api/jiaotongtubiaoapi/getAllIcons",
+                             "/api/no/such/path"}) {
         EXPECT_EQ(server->post(path, {{"car", "xiaoche"}, {"exam", "1"}})["code"], 401) << path;
         EXPECT_EQ(server->post(path, {{"car", "xiaoche"}}, std::string(64, 'a'))["code"], 401) << path;
     }
@@ -91,8 +97,7 @@ TEST_F(Api, EveryProtectedPathAnswers401WithoutAValidToken)
     EXPECT_EQ(call("/api/no/such/path")["code"], 0);
 }
 
-TEST_F(Api, TokenIsAcceptedInEitherHeaderSpellingAndInTheBody)
-{
+TEST_F(Api, TokenIsAcceptedInEitherHeaderSpellingAndInTheBody) {
     httplib::Client cli("127.0.0.1", server->port());
     for (auto name : {"token", "Token"}) {
         auto r = cli.Post("/api/user/userSession", {{name, token()}}, httplib::Params{});
@@ -103,15 +108,16 @@ TEST_F(Api, TokenIsAcceptedInEitherHeaderSpellingAndInTheBody)
     EXPECT_EQ(r["code"], 1);
     auto info = r["data"]["userInfo"];
     EXPECT_EQ(info["username"], "shared_learner");
-    for (auto key : {"id", "username", "nickname", "mobile", "avatar"}) EXPECT_TRUE(info.contains(key)) << key;
+    for (auto key : {"id", "username", "nickname", "mobile", "avatar"})
+        EXPECT_TRUE(info.contains(key)) << key;
     EXPECT_TRUE(info["id"].is_number_integer());
 }
 
-TEST_F(Api, ExpiredSessionsAreRefusedEvenAfterUse)
-{
-    auto expire = [](const std::string &name) {
+TEST_F(Api, ExpiredSessionsAreRefusedEvenAfterUse) {
+    auto expire = [](const std::string& name) {
         execSql(server->db(), "UPDATE sessions SET expires_at = strftime('%s','now') - 1 WHERE user_id = "
-                              "(SELECT id FROM users WHERE username = '" + name + "')");
+                              "(SELECT id FROM users WHERE username = '" +
+                                  name + "')");
     };
     std::string unused = server->registerUser("expires_unused");
     expire("expires_unused");
@@ -125,22 +131,33 @@ TEST_F(Api, ExpiredSessionsAreRefusedEvenAfterUse)
     EXPECT_EQ(server->post("/api/user/userSession", {}, used)["code"], 401);
 }
 
-TEST_F(Api, LoginAndRegistrationMessagesTheClientMaps)
-{
+TEST_F(Api, LoginAndRegistrationMessagesTheClientMaps) {
     server->registerUser("login_user");
     struct Case {
         std::string path;
         httplib::Params form;
         std::string msg;
     } cases[] = {
-        {"/api/user/pcLogin", {{"account", "nobody_here"}, {"password", "secret123"}}, "Account is incorrect"},
-        {"/api/user/pcLogin", {{"account", "login_user"}, {"password", "wrong-one"}}, "Password is incorrect"},
-        {"/api/user/pcRegister", {{"account", "login_user"}, {"password", "secret123"}, {"confirmPassword", "secret123"}}, "Username already exist"},
-        {"/api/user/pcRegister", {{"account", " ab "}, {"password", "secret123"}, {"confirmPassword", "secret123"}}, "Account must have at least 3 characters"},
-        {"/api/user/pcRegister", {{"account", "abcd"}, {"password", "12345"}, {"confirmPassword", "12345"}}, "Password must have at least 6 characters"},
-        {"/api/user/pcRegister", {{"account", "abcd"}, {"password", "123456"}, {"confirmPassword", "123457"}}, "The two passwords do not match"},
+        {"/api/user/pcLogin",
+         {{"account", "nobody_here"}, {"password", "secret123"}},
+         "Account is incorrect"},
+        {"/api/user/pcLogin",
+         {{"account", "login_user"}, {"password", "wrong-one"}},
+         "Password is incorrect"},
+        {"/api/user/pcRegister",
+         {{"account", "login_user"}, {"password", "secret123"}, {"confirmPassword", "secret123"}},
+         "Username already exist"},
+        {"/api/user/pcRegister",
+         {{"account", " ab "}, {"password", "secret123"}, {"confirmPassword", "secret123"}},
+         "Account must have at least 3 characters"},
+        {"/api/user/pcRegister",
+         {{"account", "abcd"}, {"password", "12345"}, {"confirmPassword", "12345"}},
+         "Password must have at least 6 characters"},
+        {"/api/user/pcRegister",
+         {{"account", "abcd"}, {"password", "123456"}, {"confirmPassword", "123457"}},
+         "The two passwords do not match"},
     };
-    for (auto &c : cases) {
+    for (auto& c : cases) {
         auto r = server->post(c.path, c.form);
         EXPECT_EQ(r["code"], 0) << c.msg;
         EXPECT_EQ(r["msg"], c.msg);
@@ -150,39 +167,43 @@ TEST_F(Api, LoginAndRegistrationMessagesTheClientMaps)
     EXPECT_EQ(ok["code"], 1);
     EXPECT_EQ(ok["data"]["token"].get<std::string>().size(), 64u);
     // A password of six blanks is a valid password.
-    EXPECT_EQ(server->post("/api/user/pcRegister", {{"account", "blanks"}, {"password", "      "}, {"confirmPassword", "      "}})["code"], 1);
+    EXPECT_EQ(
+        server->post("/api/user/pcRegister",
+                     {{"account", "blanks"}, {"password", "      "}, {"confirmPassword", "      "}})["code"],
+        1);
 }
 
-TEST_F(Api, InjectionLookingTextsAreStoredVerbatim)
-{
+TEST_F(Api, InjectionLookingTextsAreStoredVerbatim) {
     std::string name = "x'); DROP TABLE users;--";
     server->registerUser(name);
     auto r = server->post("/api/user/pcLogin", {{"account", name}, {"password", "secret123"}});
     ASSERT_EQ(r["code"], 1) << r.dump();
     EXPECT_EQ(r["data"]["userInfo"]["username"], name);
-    EXPECT_EQ(server->post("/api/user/pcLogin", {{"account", "' OR '1'='1"}, {"password", "' OR '1'='1"}})["msg"],
-              "Account is incorrect");
+    EXPECT_EQ(
+        server->post("/api/user/pcLogin", {{"account", "' OR '1'='1"}, {"password", "' OR '1'='1"}})["msg"],
+        "Account is incorrect");
 }
 
-TEST_F(Api, RepeatedFailedLoginsAreThrottledPerAccount)
-{
+TEST_F(Api, RepeatedFailedLoginsAreThrottledPerAccount) {
     server->registerUser("throttled");
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(server->post("/api/user/pcLogin", {{"account", "throttled"}, {"password", "bad-pass"}})["msg"],
-                  "Password is incorrect");
+        EXPECT_EQ(
+            server->post("/api/user/pcLogin", {{"account", "throttled"}, {"password", "bad-pass"}})["msg"],
+            "Password is incorrect");
     auto r = server->post("/api/user/pcLogin", {{"account", "throttled"}, {"password", "secret123"}});
     EXPECT_EQ(r["code"], 0);
     EXPECT_NE(r["msg"].get<std::string>().find("Too many failed logins"), std::string::npos) << r.dump();
     // Other accounts are not affected.
-    EXPECT_EQ(server->post("/api/user/pcLogin", {{"account", "shared_learner"}, {"password", "secret123"}})["code"], 1);
+    EXPECT_EQ(
+        server->post("/api/user/pcLogin", {{"account", "shared_learner"}, {"password", "secret123"}})["code"],
+        1);
 }
 
-TEST_F(Api, VehicleTypesAreConfigItemsWithCarCodes)
-{
+TEST_F(Api, VehicleTypesAreConfigItemsWithCarCodes) {
     auto cats = call("/api/index/flutterConfig")["data"]["categories"];
     ASSERT_EQ(cats.size(), 4u);
     std::vector<std::string> codes;
-    for (auto &c : cats) {
+    for (auto& c : cats) {
         codes.push_back(c["type"]);
         EXPECT_TRUE(c["id"].is_number_integer());
         for (auto key : {"name", "ug_name", "pinyin", "image", "desc", "status", "type_text"})
@@ -194,91 +215,124 @@ TEST_F(Api, VehicleTypesAreConfigItemsWithCarCodes)
     EXPECT_EQ(cats[3]["desc"], "D/E/F");
 }
 
-TEST_F(Api, QuestionRecordsHaveTheClientsKeysAndTypes)
-{
-    auto r = call("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "order"}, {"limit", "5"}, {"page", "1"}, {"lang", "zh"}});
+TEST_F(Api, QuestionRecordsHaveTheClientsKeysAndTypes) {
+    auto r = call("/api/index/flutterQuestions", {{"car", "xiaoche"},
+                                                  {"exam", "1"},
+                                                  {"mode", "order"},
+                                                  {"limit", "5"},
+                                                  {"page", "1"},
+                                                  {"lang", "zh"}});
     ASSERT_EQ(r["code"], 1);
     auto q = r["data"]["list"][0];
     EXPECT_TRUE(q["id"].is_number_integer());
-    for (auto key : {"lang", "cate", "kemu", "type", "question", "a", "b", "c", "d", "right", "explain", "image", "hard"})
+    for (auto key : {"lang", "cate", "kemu", "type", "question", "a", "b", "c", "d", "right", "explain",
+                     "image", "hard"})
         EXPECT_TRUE(q[key].is_string() || q[key].is_null()) << key;
     EXPECT_TRUE(q["status"].is_number());
     EXPECT_EQ(q["kemu"], "1");
     EXPECT_NE(q["explain"].get<std::string>().find("题中有"), std::string::npos);
 }
 
-TEST_F(Api, PagingCoversTheWholeListOnceAndTotalsAgree)
-{
+TEST_F(Api, PagingCoversTheWholeListOnceAndTotalsAgree) {
     // The same list by numeric car id and by car code.
     for (std::string car : {"1", "xiaoche"}) {
-        auto count = call("/api/index/flutterQuestions", {{"car", car}, {"exam", "1"}, {"mode", "random"}, {"countOnly", "true"}, {"lang", "zh"}});
+        auto count =
+            call("/api/index/flutterQuestions",
+                 {{"car", car}, {"exam", "1"}, {"mode", "random"}, {"countOnly", "true"}, {"lang", "zh"}});
         ASSERT_EQ(count["code"], 1);
         ASSERT_FALSE(count["data"].contains("list"));
         std::int64_t total = count["data"]["total"];
         EXPECT_GE(total, 100);
         std::set<std::int64_t> seen;
         for (int page = 1;; ++page) {
-            auto r = call("/api/index/flutterQuestions", {{"car", car}, {"exam", "1"}, {"mode", "order"}, {"limit", "40"}, {"page", std::to_string(page)}, {"lang", "zh"}});
+            auto r = call("/api/index/flutterQuestions", {{"car", car},
+                                                          {"exam", "1"},
+                                                          {"mode", "order"},
+                                                          {"limit", "40"},
+                                                          {"page", std::to_string(page)},
+                                                          {"lang", "zh"}});
             EXPECT_EQ(r["data"]["total"], total);
             auto list = r["data"]["list"];
-            if (list.empty()) break;
-            for (auto id : ids(list)) EXPECT_TRUE(seen.insert(id).second) << "duplicate " << id;
+            if (list.empty())
+                break;
+            for (auto id : ids(list))
+                EXPECT_TRUE(seen.insert(id).second) << "duplicate " << id;
         }
         EXPECT_EQ(static_cast<std::int64_t>(seen.size()), total);
     }
 }
 
-TEST_F(Api, ModesSelectTheRightQuestions)
-{
+TEST_F(Api, ModesSelectTheRightQuestions) {
     struct Case {
         std::string mode, exam;
-        std::function<bool(const json &)> ok;
+        std::function<bool(const json&)> ok;
     } cases[] = {
-        {"danxuan", "1", [](auto &q) { return q["type"] == "1"; }},
-        {"panduan", "1", [](auto &q) { return q["type"] == "2"; }},
-        {"duoxuan", "4", [](auto &q) { return q["type"] == "3" && q["right"].template get<std::string>().find('|') != std::string::npos; }},
-        {"pic", "1", [](auto &q) { return q["image"].template get<std::string>().rfind("http://127.0.0.1:", 0) == 0; }},
+        {"danxuan", "1", [](auto& q) { return q["type"] == "1"; }},
+        {"panduan", "1", [](auto& q) { return q["type"] == "2"; }},
+        {"duoxuan", "4",
+         [](auto& q) {
+             return q["type"] == "3" && q["right"].template get<std::string>().find('|') != std::string::npos;
+         }},
+        {"pic", "1",
+         [](auto& q) { return q["image"].template get<std::string>().rfind("http://127.0.0.1:", 0) == 0; }},
     };
-    for (auto &c : cases) {
-        auto r = call("/api/index/flutterQuestions", {{"car", "huoche"}, {"exam", c.exam}, {"mode", c.mode}, {"limit", "200"}, {"page", "1"}, {"lang", "zh"}});
+    for (auto& c : cases) {
+        auto r = call("/api/index/flutterQuestions", {{"car", "huoche"},
+                                                      {"exam", c.exam},
+                                                      {"mode", c.mode},
+                                                      {"limit", "200"},
+                                                      {"page", "1"},
+                                                      {"lang", "zh"}});
         ASSERT_EQ(r["code"], 1) << c.mode;
         ASSERT_FALSE(r["data"]["list"].empty()) << c.mode;
-        for (auto &q : r["data"]["list"]) EXPECT_TRUE(c.ok(q)) << c.mode << " " << q.dump();
+        for (auto& q : r["data"]["list"])
+            EXPECT_TRUE(c.ok(q)) << c.mode << " " << q.dump();
     }
     // Subjects 2 and 3 have no theory questions: an empty list, not an error.
     auto r = call("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "2"}, {"mode", "order"}});
     EXPECT_EQ(r["data"]["total"], 0);
 }
 
-TEST_F(Api, UyghurRequestsGetUyghurTextWhereItExists)
-{
-    auto r = call("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "panduan"}, {"limit", "200"}, {"lang", "ug"}});
+TEST_F(Api, UyghurRequestsGetUyghurTextWhereItExists) {
+    auto r = call("/api/index/flutterQuestions",
+                  {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "panduan"}, {"limit", "200"}, {"lang", "ug"}});
     int ug = 0;
-    for (auto &q : r["data"]["list"])
-        if (q["lang"] == "ug") ++ug;
+    for (auto& q : r["data"]["list"])
+        if (q["lang"] == "ug")
+            ++ug;
     EXPECT_GE(ug, 3);
 }
 
-TEST_F(Api, SelectedAndCategoryLists)
-{
-    auto j = call("/api/qutyarapi/getJingxuanQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "random"}, {"limit", "200"}, {"page", "1"}, {"lang", "zh"}});
+TEST_F(Api, SelectedAndCategoryLists) {
+    auto j = call("/api/qutyarapi/getJingxuanQuestions", {{"car", "xiaoche"},
+                                                          {"exam", "1"},
+                                                          {"mode", "random"},
+                                                          {"limit", "200"},
+                                                          {"page", "1"},
+                                                          {"lang", "zh"}});
     ASSERT_EQ(j["code"], 1);
     EXPECT_GE(j["data"]["list"].size(), 30u);
     for (int leimu = 1; leimu <= 6; ++leimu) {
-        auto r = call("/api/qutyarapi/getLeimuQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"leimu", std::to_string(leimu)}, {"mode", "order"}, {"limit", "200"}, {"page", "1"}, {"lang", "zh"}});
+        auto r = call("/api/qutyarapi/getLeimuQuestions", {{"car", "xiaoche"},
+                                                           {"exam", "1"},
+                                                           {"leimu", std::to_string(leimu)},
+                                                           {"mode", "order"},
+                                                           {"limit", "200"},
+                                                           {"page", "1"},
+                                                           {"lang", "zh"}});
         auto list = r["data"]["list"];
         EXPECT_FALSE(list.empty()) << leimu;
         EXPECT_EQ(r["data"]["total"], list.size());
         auto v = ids(list);
         EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
-        for (auto &q : list) EXPECT_EQ(q["cate"], std::to_string(leimu));
+        for (auto& q : list)
+            EXPECT_EQ(q["cate"], std::to_string(leimu));
     }
 }
 
-TEST_F(Api, ExamSetHoldsEnoughOfEveryTypeAndIsShuffled)
-{
-    auto count = [](const json &arr, const char *type) {
-        return std::count_if(arr.begin(), arr.end(), [&](auto &q) { return q["type"] == type; });
+TEST_F(Api, ExamSetHoldsEnoughOfEveryTypeAndIsShuffled) {
+    auto count = [](const json& arr, const char* type) {
+        return std::count_if(arr.begin(), arr.end(), [&](auto& q) { return q["type"] == type; });
     };
     auto a = call("/api/index/flutterExam", {{"car", "xiaoche"}, {"exam", "1"}})["data"];
     auto b = call("/api/index/flutterExam", {{"car", "xiaoche"}, {"exam", "1"}})["data"];
@@ -292,8 +346,7 @@ TEST_F(Api, ExamSetHoldsEnoughOfEveryTypeAndIsShuffled)
     EXPECT_GE(count(k4, "3"), 10);
 }
 
-TEST_F(Api, BadParametersGiveAClearEnvelope)
-{
+TEST_F(Api, BadParametersGiveAClearEnvelope) {
     struct Case {
         httplib::Params form;
         std::string msg;
@@ -307,22 +360,22 @@ TEST_F(Api, BadParametersGiveAClearEnvelope)
         {{{"car", "xiaoche"}, {"exam", "1"}, {"mode", "everything"}}, "Unknown mode: everything"},
         {{{"car", "xiaoche"}, {"exam", "1"}, {"lang", "fr"}}, "Invalid lang: must be zh or ug"},
     };
-    for (auto &c : cases) {
+    for (auto& c : cases) {
         auto r = call("/api/index/flutterQuestions", c.form);
         EXPECT_EQ(r["code"], 0);
         EXPECT_EQ(r["msg"], c.msg);
     }
 }
 
-TEST_F(Api, ToggleFlipsMembershipLikeTheClientExpects)
-{
+TEST_F(Api, ToggleFlipsMembershipLikeTheClientExpects) {
     std::string t = server->registerUser("toggler");
-    auto flip = [&](const std::string &path, int id) {
+    auto flip = [&](const std::string& path, int id) {
         auto r = server->post(path, {{"car", "xiaoche"}, {"exam", "1"}, {"id", std::to_string(id)}}, t);
         EXPECT_EQ(r["code"], 1) << r.dump();
     };
-    auto members = [&](const std::string &mode) {
-        auto r = server->post("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", mode}, {"limit", "200"}}, t);
+    auto members = [&](const std::string& mode) {
+        auto r = server->post("/api/index/flutterQuestions",
+                              {{"car", "xiaoche"}, {"exam", "1"}, {"mode", mode}, {"limit", "200"}}, t);
         return ids(r["data"]["list"]);
     };
     flip("/api/index/cuoti", 3);
@@ -336,9 +389,12 @@ TEST_F(Api, ToggleFlipsMembershipLikeTheClientExpects)
     flip("/api/index/like", 5);
     EXPECT_EQ(members("collect"), (std::vector<std::int64_t>{5}));
     // Kept per vehicle type and subject.
-    auto other = server->post("/api/index/flutterQuestions", {{"car", "huoche"}, {"exam", "1"}, {"mode", "cuoti"}}, t);
+    auto other =
+        server->post("/api/index/flutterQuestions", {{"car", "huoche"}, {"exam", "1"}, {"mode", "cuoti"}}, t);
     EXPECT_TRUE(other["data"]["list"].empty());
-    auto count = server->post("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}, {"countOnly", "true"}}, t);
+    auto count =
+        server->post("/api/index/flutterQuestions",
+                     {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}, {"countOnly", "true"}}, t);
     EXPECT_EQ(count["data"]["total"], 2);
     // Special-bank questions practised under subject 1 can be kept too.
     flip("/api/index/cuoti", 2001);
@@ -347,11 +403,11 @@ TEST_F(Api, ToggleFlipsMembershipLikeTheClientExpects)
     EXPECT_EQ(bad["msg"], "Question not found");
 }
 
-TEST_F(Api, ConcurrentTogglesAndExamLogsLoseNothing)
-{
+TEST_F(Api, ConcurrentTogglesAndExamLogsLoseNothing) {
     constexpr int threads = 8, perThread = 15;
     std::vector<std::string> tokens;
-    for (int i = 0; i < threads; ++i) tokens.push_back(server->registerUser("racer" + std::to_string(i)));
+    for (int i = 0; i < threads; ++i)
+        tokens.push_back(server->registerUser("racer" + std::to_string(i)));
     std::atomic<int> failures{0};
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i) {
@@ -360,42 +416,63 @@ TEST_F(Api, ConcurrentTogglesAndExamLogsLoseNothing)
             httplib::Headers h{{"token", tokens[static_cast<size_t>(i)]}};
             for (int k = 1; k <= perThread; ++k) {
                 // Every racer also flips the shared user's question 100 twice: net no change.
-                for (auto [path, tok] : {std::pair{"/api/index/cuoti", tokens[static_cast<size_t>(i)]}, std::pair{"/api/index/like", token()}}) {
+                for (auto [path, tok] : {std::pair{"/api/index/cuoti", tokens[static_cast<size_t>(i)]},
+                                         std::pair{"/api/index/like", token()}}) {
                     auto r = cli.Post(path, httplib::Headers{{"token", tok}},
-                                      httplib::Params{{"car", "xiaoche"}, {"exam", "1"}, {"id", std::to_string(path[11] == 'c' ? k : 100)}});
-                    if (!r || json::parse(r->body)["code"] != 1) ++failures;
+                                      httplib::Params{{"car", "xiaoche"},
+                                                      {"exam", "1"},
+                                                      {"id", std::to_string(path[11] == 'c' ? k : 100)}});
+                    if (!r || json::parse(r->body)["code"] != 1)
+                        ++failures;
                 }
-                auto r = cli.Post("/api/index/examlog", h, httplib::Params{{"car", "xiaoche"}, {"exam", "1"}, {"score", std::to_string(80 + k)}, {"minut", "12"}, {"sikut", "750"}});
-                if (!r || json::parse(r->body)["code"] != 1) ++failures;
+                auto r = cli.Post("/api/index/examlog", h,
+                                  httplib::Params{{"car", "xiaoche"},
+                                                  {"exam", "1"},
+                                                  {"score", std::to_string(80 + k)},
+                                                  {"minut", "12"},
+                                                  {"sikut", "750"}});
+                if (!r || json::parse(r->body)["code"] != 1)
+                    ++failures;
             }
         });
     }
-    for (auto &t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     EXPECT_EQ(failures, 0);
     for (int i = 0; i < threads; ++i) {
-        auto r = server->post("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}, {"countOnly", "1"}}, tokens[static_cast<size_t>(i)]);
+        auto r = server->post("/api/index/flutterQuestions",
+                              {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}, {"countOnly", "1"}},
+                              tokens[static_cast<size_t>(i)]);
         EXPECT_EQ(r["data"]["total"], perThread);
     }
     // 8 x 15 flips of the same id is even: question 100 ends where it started.
-    auto likes = call("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "collect"}, {"limit", "200"}});
+    auto likes = call("/api/index/flutterQuestions",
+                      {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "collect"}, {"limit", "200"}});
     auto v = ids(likes["data"]["list"]);
     EXPECT_EQ(std::count(v.begin(), v.end(), 100), 0);
-    EXPECT_EQ(queryInt(server->db(), "SELECT COUNT(*) FROM exam_logs e JOIN users u ON u.id = e.user_id WHERE u.username LIKE 'racer%' AND e.sikut = 750"),
+    EXPECT_EQ(queryInt(server->db(), "SELECT COUNT(*) FROM exam_logs e JOIN users u ON u.id = e.user_id "
+                                     "WHERE u.username LIKE 'racer%' AND e.sikut = 750"),
               threads * perThread);
 }
 
-TEST_F(Api, ExamLogValidatesItsNumbers)
-{
-    EXPECT_EQ(call("/api/index/examlog", {{"car", "xiaoche"}, {"exam", "1"}, {"score", "90"}, {"minut", "20"}, {"sikut", "1234"}})["code"], 1);
-    EXPECT_EQ(call("/api/index/examlog", {{"car", "xiaoche"}, {"exam", "1"}, {"minut", "20"}})["msg"], "Missing parameter: score");
-    EXPECT_EQ(call("/api/index/examlog", {{"car", "xiaoche"}, {"exam", "1"}, {"score", "90"}, {"sikut", "-5"}})["msg"], "Invalid duration");
+TEST_F(Api, ExamLogValidatesItsNumbers) {
+    EXPECT_EQ(
+        call(
+            "/api/index/examlog",
+            {{"car", "xiaoche"}, {"exam", "1"}, {"score", "90"}, {"minut", "20"}, {"sikut", "1234"}})["code"],
+        1);
+    EXPECT_EQ(call("/api/index/examlog", {{"car", "xiaoche"}, {"exam", "1"}, {"minut", "20"}})["msg"],
+              "Missing parameter: score");
+    EXPECT_EQ(call("/api/index/examlog",
+                   {{"car", "xiaoche"}, {"exam", "1"}, {"score", "90"}, {"sikut", "-5"}})["msg"],
+              "Invalid duration");
 }
 
-TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms)
-{
-    auto m = call("/api/manfenxuexiapi/getTestQuestions", {{"car_type", "2"}, {"count", "7"}, {"random", "1"}, {"question_type", "2"}})["data"];
+TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms) {
+    auto m = call("/api/manfenxuexiapi/getTestQuestions",
+                  {{"car_type", "2"}, {"count", "7"}, {"random", "1"}, {"question_type", "2"}})["data"];
     ASSERT_EQ(m["questions"].size(), 7u);
-    for (auto &q : m["questions"]) {
+    for (auto& q : m["questions"]) {
         EXPECT_EQ(q["question_type"], 2);
         EXPECT_EQ(q["car_type"], 2);
         EXPECT_EQ(q["car_type_text"], "货车");
@@ -403,18 +480,22 @@ TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms)
         std::string right = q["answer_correct"];
         EXPECT_TRUE(right.size() == 1 && right[0] >= 'A' && right[0] <= 'D') << right;
     }
-    auto ordered = call("/api/manfenxuexiapi/getTestQuestions", {{"car_type", "1"}, {"count", "100"}, {"random", "0"}})["data"]["questions"];
+    auto ordered = call("/api/manfenxuexiapi/getTestQuestions",
+                        {{"car_type", "1"}, {"count", "100"}, {"random", "0"}})["data"]["questions"];
     EXPECT_GE(ordered.size(), 45u);
-    EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(), [](auto &a, auto &b) { return a["id"] < b["id"]; }));
+    EXPECT_TRUE(
+        std::is_sorted(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a["id"] < b["id"]; }));
     auto ms = call("/api/manfenxuexiapi/getStatistics", {{"car_type", "1"}})["data"];
     EXPECT_EQ(ms["total"], ordered.size());
     EXPECT_EQ(ms["types"].size(), 3u);
     auto cfg = call("/api/manfenxuexiapi/getConfig")["data"]["categories"];
     EXPECT_EQ(cfg.size(), 3u);
 
-    auto z = call("/api/zhuxiaohuifuapi/getTestQuestions", {{"car_type", "1"}, {"count", "30"}, {"random", "1"}, {"question_type", "2"}})["data"]["questions"];
+    auto z = call(
+        "/api/zhuxiaohuifuapi/getTestQuestions",
+        {{"car_type", "1"}, {"count", "30"}, {"random", "1"}, {"question_type", "2"}})["data"]["questions"];
     ASSERT_EQ(z.size(), 30u);
-    for (auto &q : z) {
+    for (auto& q : z) {
         std::string right = q["answer_correct"];
         EXPECT_TRUE(right == "1" || right == "2" || right == "3" || right == "4") << right;
         EXPECT_EQ(q["car_type_id"], 1);
@@ -425,38 +506,49 @@ TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms)
     EXPECT_GE(zs[1]["count"].get<int>(), 35);
 
     for (int qt : {1, 2}) {
-        auto s = call("/api/sanliapi/getTestQuestions", {{"test_type", "1"}, {"count", "10"}, {"random", "1"}, {"question_type", std::to_string(qt)}})["data"]["questions"];
+        auto s = call("/api/sanliapi/getTestQuestions",
+                      {{"test_type", "1"},
+                       {"count", "10"},
+                       {"random", "1"},
+                       {"question_type", std::to_string(qt)}})["data"]["questions"];
         ASSERT_EQ(s.size(), 10u);
-        for (auto &q : s) {
+        for (auto& q : s) {
             EXPECT_EQ(q["question_type"], qt);
             EXPECT_TRUE(q["question_id"].is_string());
             EXPECT_TRUE(q["difficulty"].is_number_integer());
         }
     }
-    auto page = call("/api/sanliapi/getQuestionList", {{"test_type", "0"}, {"question_type", "0"}, {"difficulty", "0"}, {"page", "2"}, {"pageSize", "10"}})["data"];
+    auto page = call("/api/sanliapi/getQuestionList", {{"test_type", "0"},
+                                                       {"question_type", "0"},
+                                                       {"difficulty", "0"},
+                                                       {"page", "2"},
+                                                       {"pageSize", "10"}})["data"];
     EXPECT_EQ(page["list"].size(), 10u);
     EXPECT_EQ(page["page"], 2);
     EXPECT_EQ(page["totalPages"], (page["total"].get<int>() + 9) / 10);
-    EXPECT_EQ(call("/api/manfenxuexiapi/getTestQuestions", {{"count", "0"}})["msg"], "Invalid count: must be at least 1");
+    EXPECT_EQ(call("/api/manfenxuexiapi/getTestQuestions", {{"count", "0"}})["msg"],
+              "Invalid count: must be at least 1");
 }
 
-TEST_F(Api, TrafficSignsCarryEveryKeyWithItsType)
-{
+TEST_F(Api, TrafficSignsCarryEveryKeyWithItsType) {
     auto types = call("/api/jiaotongtubiaoapi/getIconTypes")["data"];
     ASSERT_TRUE(types.is_array());
     ASSERT_GE(types.size(), 5u);
     httplib::Client cli("127.0.0.1", server->port());
-    auto all = cli.Post("/api/jiaotongtubiaoapi/getAllIcons?icon_type=0", httplib::Headers{{"token", token()}}, httplib::Params{});
+    auto all = cli.Post("/api/jiaotongtubiaoapi/getAllIcons?icon_type=0",
+                        httplib::Headers{{"token", token()}}, httplib::Params{});
     auto icons = json::parse(all->body)["data"]["icons"];
     size_t sum = 0;
-    for (auto &t : types) sum += t["count"].get<size_t>();
+    for (auto& t : types)
+        sum += t["count"].get<size_t>();
     EXPECT_EQ(icons.size(), sum);
-    for (auto &s : icons) {
+    for (auto& s : icons) {
         EXPECT_TRUE(s["id"].is_number_integer());
         EXPECT_TRUE(s["icon_type"].is_number_integer());
         EXPECT_TRUE(s["category_id"].is_number_integer() || s["category_id"].is_null());
         EXPECT_TRUE(s["remark"].is_string() || s["remark"].is_null());
-        for (auto key : {"code", "name", "icon_type_text", "image", "description"}) EXPECT_TRUE(s[key].is_string()) << key;
+        for (auto key : {"code", "name", "icon_type_text", "image", "description"})
+            EXPECT_TRUE(s[key].is_string()) << key;
     }
     // The picture address is used unchanged by the client, so it must be complete and served.
     std::string image = icons[0]["image"];
@@ -465,14 +557,16 @@ TEST_F(Api, TrafficSignsCarryEveryKeyWithItsType)
     ASSERT_TRUE(png);
     EXPECT_EQ(png->status, 200);
     EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
-    auto two = cli.Post("/api/jiaotongtubiaoapi/getAllIcons?icon_type=2", httplib::Headers{{"token", token()}}, httplib::Params{});
-    for (auto &s : json::parse(two->body)["data"]["icons"]) EXPECT_EQ(s["icon_type"], 2);
+    auto two = cli.Post("/api/jiaotongtubiaoapi/getAllIcons?icon_type=2",
+                        httplib::Headers{{"token", token()}}, httplib::Params{});
+    for (auto& s : json::parse(two->body)["data"]["icons"])
+        EXPECT_EQ(s["icon_type"], 2);
 }
 
-TEST_F(Api, StaticServingNeverLeavesItsFolders)
-{
-    for (std::string path : {"/uploads/../drovana.db", "/uploads/%2e%2e/drovana.db", "/api/updata/../drovana.db",
-                             "/uploads/signs/../../drovana.db", "/uploads/", "/uploads/nothing.png"}) {
+TEST_F(Api, StaticServingNeverLeavesItsFolders) {
+    for (std::string path :
+         {"/uploads/../drovana.db", "/uploads/%2e%2e/drovana.db", "/api/updata/../drovana.db",
+          "/uploads/signs/../../drovana.db", "/uploads/", "/uploads/nothing.png"}) {
         auto r = server->raw(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 404) << path;
@@ -480,8 +574,7 @@ TEST_F(Api, StaticServingNeverLeavesItsFolders)
     }
 }
 
-TEST_F(Api, OversizedBodiesAreRefused)
-{
+TEST_F(Api, OversizedBodiesAreRefused) {
     httplib::Client cli("127.0.0.1", server->port());
     std::string big = "account=" + std::string(2 * 1024 * 1024, 'a') + "&password=x";
     auto r = cli.Post("/api/user/pcLogin", big, "application/x-www-form-urlencoded");
@@ -493,26 +586,29 @@ TEST_F(Api, OversizedBodiesAreRefused)
     EXPECT_EQ(server->get("/api/pcsettingapi/getSettings")["code"], 1);
 }
 
-TEST_F(Api, VersionCheckAndPackageDownloadWithRange)
-{
+TEST_F(Api, VersionCheckAndPackageDownloadWithRange) {
     auto none = server->get("/api/pcsettingapi/checkVersion", "version=1.20.0");
     EXPECT_EQ(none["data"]["hasUpdate"], 0);
-    for (auto key : {"hasUpdate", "enforce", "newversion", "downloadurl", "packagesize", "upgradetext", "md5"})
+    for (auto key :
+         {"hasUpdate", "enforce", "newversion", "downloadurl", "packagesize", "upgradetext", "md5"})
         EXPECT_TRUE(none["data"].contains(key)) << key;
 
     std::string pkg = server->dir() + "/drovana_portable_1.21.0.zip";
     std::string bytes(300 * 1024 + 17, '\0');
     std::mt19937 gen(7);
-    for (auto &b : bytes) b = static_cast<char>(gen());
+    for (auto& b : bytes)
+        b = static_cast<char>(gen());
     std::ofstream(pkg, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    auto pub = runServerCommand({"publish", pkg, "--version", "1.21.0+21", "--notes", "新增练习记录", "--enforce", "--db", server->db()});
+    auto pub = runServerCommand({"publish", pkg, "--version", "1.21.0+21", "--notes", "新增练习记录",
+                                 "--enforce", "--db", server->db()});
     ASSERT_EQ(pub.exitCode, 0) << pub.err;
 
     struct Case {
         std::string version;
         int hasUpdate;
-    } cases[] = {{"1.20.0", 1}, {"1.20.0+99", 1}, {"1.9.9", 1}, {"1.21.0", 0}, {"1.21.0+5", 0}, {"1.21", 0}, {"1.100.0", 0}, {"2.0", 0}};
-    for (auto &c : cases) {
+    } cases[] = {{"1.20.0", 1},   {"1.20.0+99", 1}, {"1.9.9", 1},   {"1.21.0", 0},
+                 {"1.21.0+5", 0}, {"1.21", 0},      {"1.100.0", 0}, {"2.0", 0}};
+    for (auto& c : cases) {
         auto r = server->get("/api/pcsettingapi/checkVersion", "version=" + c.version)["data"];
         EXPECT_EQ(r["hasUpdate"], c.hasUpdate) << c.version;
     }
@@ -535,8 +631,9 @@ TEST_F(Api, VersionCheckAndPackageDownloadWithRange)
     auto part = server->raw(path, {{"range", "bytes=" + std::to_string(offset) + "-"}});
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
-    EXPECT_EQ(part->get_header_value("Content-Range"),
-              "bytes " + std::to_string(offset) + "-" + std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size()));
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes " + std::to_string(offset) + "-" +
+                                                           std::to_string(bytes.size() - 1) + "/" +
+                                                           std::to_string(bytes.size()));
     EXPECT_TRUE(part->body == bytes.substr(offset));
     auto beyond = server->raw(path, {{"range", "bytes=" + std::to_string(bytes.size()) + "-"}});
     ASSERT_TRUE(beyond);

@@ -10,15 +10,13 @@ using namespace drovana::test;
 
 namespace {
 
-std::string writeFile(const std::string &dir, const std::string &name, const std::string &content)
-{
+std::string writeFile(const std::string& dir, const std::string& name, const std::string& content) {
     std::string p = dir + "/" + name;
     std::ofstream(p, std::ios::binary) << content;
     return p;
 }
 
-TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField)
-{
+TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField) {
     std::string dir = makeTempDir();
     std::string db = dir + "/bank.db";
     ASSERT_EQ(runServerCommand({"init", "--db", db}).exitCode, 0);
@@ -28,24 +26,37 @@ TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField)
     } cases[] = {
         {"not json", "is not valid JSON"},
         {"[]", "the bank must be a JSON object"},
-        {R"({"questions":[{"kemu":1,"type":2,"question":"Q","right":"A"}]})", "questions[0]: field \"id\": is required"},
-        {R"({"questions":[)" + ok + R"(,{"id":1,"kemu":1,"type":2,"question":"Q","right":"A"}]})", "questions[1] (id 1): field \"id\": is used by another record"},
-        {R"({"questions":[{"id":2,"kemu":3,"type":2,"question":"Q","right":"A"}]})", "questions[0] (id 2): field \"kemu\": must be 1 or 4"},
-        {R"({"questions":[{"id":2,"kemu":1,"type":2,"question":"Q","right":"C"}]})", "field \"right\": must be A (correct) or B (wrong)"},
-        {R"({"questions":[{"id":2,"kemu":1,"type":1,"question":"Q","a":"x","b":"y","right":"D"}]})", "field \"right\": \"D\" is not a letter of an existing option (A-B)"},
-        {R"({"questions":[{"id":2,"kemu":1,"type":3,"question":"Q","a":"x","b":"y","right":"A|B"}]})", "field \"type\": multiple-choice questions belong to kemu 4"},
-        {R"({"questions":[{"id":2,"kemu":4,"type":3,"question":"Q","a":"x","b":"y","right":"A"}]})", "must be two or more letters joined by \"|\""},
-        {R"({"questions":[{"id":2,"kemu":1,"type":2,"question":5,"right":"A"}]})", "field \"question\": must be a text"},
-        {R"({"questions":[{"id":2,"kemu":1,"type":2,"question":"Q","right":"A","cars":["bike"]}]})", "field \"cars\": must list known vehicle codes (bike)"},
-        {R"({"zhuxiaohuifu":{"questions":[{"id":9,"question_type":2,"question":"Q","answer_options":["a","b"],"answer_correct":"A"}]}})", "zhuxiaohuifu.questions[0] (id 9): field \"answer_correct\""},
-        {R"({"manfenxuexi":{"questions":[{"id":9,"question_type":1,"question":"Q","answer_correct":"A","car_types":[7]}]}})", "manfenxuexi.questions[0] (id 9): field \"car_types\""},
-        {R"({"sign_types":[{"id":1,"name":"警告"}],"signs":[{"id":1,"name":"S","icon_type":2}]})", "signs[0] (id 1): field \"icon_type\": is not one of sign_types"},
+        {R"({"questions":[{"kemu":1,"type":2,"question":"Q","right":"A"}]})",
+         "questions[0]: field \"id\": is required"},
+        {R"({"questions":[)" + ok + R"(,{"id":1,"kemu":1,"type":2,"question":"Q","right":"A"}]})",
+         "questions[1] (id 1): field \"id\": is used by another record"},
+        {R"({"questions":[{"id":2,"kemu":3,"type":2,"question":"Q","right":"A"}]})",
+         "questions[0] (id 2): field \"kemu\": must be 1 or 4"},
+        {R"({"questions":[{"id":2,"kemu":1,"type":2,"question":"Q","right":"C"}]})",
+         "field \"right\": must be A (correct) or B (wrong)"},
+        {R"({"questions":[{"id":2,"kemu":1,"type":1,"question":"Q","a":"x","b":"y","right":"D"}]})",
+         "field \"right\": \"D\" is not a letter of an existing option (A-B)"},
+        {R"({"questions":[{"id":2,"kemu":1,"type":3,"question":"Q","a":"x","b":"y","right":"A|B"}]})",
+         "field \"type\": multiple-choice questions belong to kemu 4"},
+        {R"({"questions":[{"id":2,"kemu":4,"type":3,"question":"Q","a":"x","b":"y","right":"A"}]})",
+         "must be two or more letters joined by \"|\""},
+        {R"({"questions":[{"id":2,"kemu":1,"type":2,"question":5,"right":"A"}]})",
+         "field \"question\": must be a text"},
+        {R"({"questions":[{"id":2,"kemu":1,"type":2,"question":"Q","right":"A","cars":["bike"]}]})",
+         "field \"cars\": must list known vehicle codes (bike)"},
+        {R"({"zhuxiaohuifu":{"questions":[{"id":9,"question_type":2,"question":"Q","answer_options":["a","b"],"answer_correct":"A"}]}})",
+         "zhuxiaohuifu.questions[0] (id 9): field \"answer_correct\""},
+        {R"({"manfenxuexi":{"questions":[{"id":9,"question_type":1,"question":"Q","answer_correct":"A","car_types":[7]}]}})",
+         "manfenxuexi.questions[0] (id 9): field \"car_types\""},
+        {R"({"sign_types":[{"id":1,"name":"警告"}],"signs":[{"id":1,"name":"S","icon_type":2}]})",
+         "signs[0] (id 1): field \"icon_type\": is not one of sign_types"},
     };
-    for (auto &c : cases) {
+    for (auto& c : cases) {
         auto file = writeFile(dir, "bad.json", c.doc);
         auto r = runServerCommand({"import", file, "--db", db});
         EXPECT_EQ(r.exitCode, 1) << c.doc;
-        EXPECT_NE(r.err.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot: " << r.err;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos)
+            << "expected: " << c.expected << "\ngot: " << r.err;
     }
     // A good file replaces the bank; the failed ones changed nothing before it.
     auto good = writeFile(dir, "good.json", R"({"questions":[)" + ok + "]}");
@@ -55,15 +66,15 @@ TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField)
     std::filesystem::remove_all(dir);
 }
 
-TEST(Operator, MissingOrCorruptDatabaseGivesAClearMessage)
-{
+TEST(Operator, MissingOrCorruptDatabaseGivesAClearMessage) {
     std::string dir = makeTempDir();
     auto missing = runServerCommand({"serve", "--db", dir + "/none.db", "--listen", "127.0.0.1:0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("database file not found"), std::string::npos) << missing.err;
     auto junk = writeFile(dir, "junk.db", std::string(8192, 'x'));
-    for (std::vector<std::string> args : {std::vector<std::string>{"serve", "--db", junk, "--listen", "127.0.0.1:0"},
-                                          std::vector<std::string>{"set", "register_enabled", "0", "--db", junk}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"serve", "--db", junk, "--listen", "127.0.0.1:0"},
+          std::vector<std::string>{"set", "register_enabled", "0", "--db", junk}}) {
         auto r = runServerCommand(args);
         EXPECT_EQ(r.exitCode, 1) << args[0];
         EXPECT_NE(r.err.find("cannot use database"), std::string::npos) << r.err;
@@ -79,10 +90,10 @@ TEST(Operator, MissingOrCorruptDatabaseGivesAClearMessage)
     std::filesystem::remove_all(dir);
 }
 
-TEST(Operator, RegistrationSwitchAndLockedAccounts)
-{
+TEST(Operator, RegistrationSwitchAndLockedAccounts) {
     ServerProcess server(false);
-    EXPECT_EQ(runServerCommand({"user", "add", "operator_made", "--db", server.db()}, "pass-word\n").exitCode, 0);
+    EXPECT_EQ(runServerCommand({"user", "add", "operator_made", "--db", server.db()}, "pass-word\n").exitCode,
+              0);
     auto dup = runServerCommand({"user", "add", "operator_made", "--db", server.db()}, "pass-word\n");
     EXPECT_EQ(dup.exitCode, 2);
     EXPECT_EQ(runServerCommand({"user", "add", "shortpw", "--db", server.db()}, "123\n").exitCode, 2);
@@ -93,20 +104,25 @@ TEST(Operator, RegistrationSwitchAndLockedAccounts)
     EXPECT_EQ(server.post("/api/user/userSession", {}, token)["code"], 1);
 
     EXPECT_EQ(runServerCommand({"user", "lock", "operator_made", "--db", server.db()}).exitCode, 0);
-    EXPECT_EQ(server.post("/api/user/pcLogin", {{"account", "operator_made"}, {"password", "pass-word"}})["msg"], "Account is locked");
+    EXPECT_EQ(
+        server.post("/api/user/pcLogin", {{"account", "operator_made"}, {"password", "pass-word"}})["msg"],
+        "Account is locked");
     EXPECT_EQ(server.post("/api/user/userSession", {}, token)["code"], 401);
     EXPECT_EQ(runServerCommand({"user", "unlock", "operator_made", "--db", server.db()}).exitCode, 0);
-    EXPECT_EQ(server.post("/api/user/pcLogin", {{"account", "operator_made"}, {"password", "pass-word"}})["code"], 1);
+    EXPECT_EQ(
+        server.post("/api/user/pcLogin", {{"account", "operator_made"}, {"password", "pass-word"}})["code"],
+        1);
 
     EXPECT_EQ(runServerCommand({"set", "register_enabled", "0", "--db", server.db()}).exitCode, 0);
     EXPECT_EQ(server.get("/api/pcsettingapi/getSettings")["data"]["register_enabled"], 0);
-    EXPECT_EQ(server.post("/api/user/pcRegister", {{"account", "late"}, {"password", "secret1"}, {"confirmPassword", "secret1"}})["msg"],
-              "Registration is closed");
+    EXPECT_EQ(
+        server.post("/api/user/pcRegister",
+                    {{"account", "late"}, {"password", "secret1"}, {"confirmPassword", "secret1"}})["msg"],
+        "Registration is closed");
     EXPECT_EQ(runServerCommand({"set", "register_enabled", "maybe", "--db", server.db()}).exitCode, 2);
 }
 
-TEST(Operator, ServeStopsCleanlyOnSigterm)
-{
+TEST(Operator, ServeStopsCleanlyOnSigterm) {
     ServerProcess server(false);
     EXPECT_EQ(server.get("/api/pcsettingapi/getSettings")["code"], 1);
     server.stop();

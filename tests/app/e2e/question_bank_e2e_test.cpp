@@ -24,7 +24,9 @@ QStringList& consoleLines() {
     static QStringList lines;
     return lines;
 }
-void captureConsole(QtMsgType, const QMessageLogContext&, const QString& msg) { consoleLines().append(msg); }
+void captureConsole(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    consoleLines().append(msg);
+}
 
 ConfigItemModel car(int id, const char* type) {
     ConfigItemModel v;
@@ -41,7 +43,8 @@ QSet<int> idsOf(const QuestionList& list) {
 }
 
 int countType(const QuestionList& list, const QString& type) {
-    return int(std::count_if(list.begin(), list.end(), [&](const QuestionModel& q) { return q.type == type; }));
+    return int(
+        std::count_if(list.begin(), list.end(), [&](const QuestionModel& q) { return q.type == type; }));
 }
 
 const SubjectType kSubject1{"1", QStringLiteral("科目一")};
@@ -78,12 +81,12 @@ private slots:
         QCOMPARE(all.size(), 123); // the demo bank's subject 1: 52 true/false, 71 single choice
         QCOMPARE(countType(all, "2"), 52);
 
-        const QuestionList danxuan =
-            runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche, QuestionTypeModel{1, {}, {}, {}, {}}));
+        const QuestionList danxuan = runTask(
+            loadQuestionListBySubjectAndLicense(kSubject1, xiaoche, QuestionTypeModel{1, {}, {}, {}, {}}));
         QCOMPARE(danxuan.size(), 71);
         QCOMPARE(countType(danxuan, "1"), 71);
-        const QuestionList duoxuan =
-            runTask(loadQuestionListBySubjectAndLicense(kSubject4, xiaoche, QuestionTypeModel{3, {}, {}, {}, {}}));
+        const QuestionList duoxuan = runTask(
+            loadQuestionListBySubjectAndLicense(kSubject4, xiaoche, QuestionTypeModel{3, {}, {}, {}, {}}));
         QCOMPARE(duoxuan.size(), 12);
         for (const auto& q : duoxuan)
             QVERIFY(q.isMultiple() && q.right->contains('|'));
@@ -114,7 +117,8 @@ private slots:
     }
 
     void wrongBookAndCollectionRoundTrip() {
-        const QList<int> ids = idsOf(runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche))).values();
+        const QList<int> ids =
+            idsOf(runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche))).values();
         QVERIFY(ids.size() > 4);
         const QList<int> first{ids[0], ids[1], ids[2]};
         runTask(saveWrongQuestionList("CN", "1", 1, first));
@@ -167,7 +171,8 @@ private slots:
         QVERIFY(stats.toObject().value("total").toInt() > 0);
         QVERIFY(runTask(ManfenxuexiService::getConfig()).toObject().value("categories").isArray());
 
-        const QuestionList tf = _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 20, 1, 1)));
+        const QuestionList tf =
+            _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 20, 1, 1)));
         const QuestionList single =
             _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 30, 1, 2)));
         QCOMPARE(tf.size(), 20);

@@ -1,8 +1,8 @@
 // End to end against the reference server: register, log out, log in again, restart signed in.
+#include "app_window.h"
 #include "coro_wait.h"
 #include "reference_server.h"
 #include "test_env.h"
-#include "app_window.h"
 
 #include "app.h"
 #include "pages/home_placeholder_page.h"
@@ -27,9 +27,7 @@ private:
     std::unique_ptr<QWidget> window;
     MyApp* app = nullptr;
 
-    void startApp() {
-        app = openAppWindow(window);
-    }
+    void startApp() { app = openAppWindow(window); }
 
     void stopApp() {
         window.reset();
@@ -69,9 +67,11 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>("registerSubmit"), Qt::LeftButton);
 
         waitFor<HomePlaceholderPage>();
-        QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(QStringLiteral("xuesheng01")));
+        QCOMPARE(app->userProvider()->userInfo()->username,
+                 std::optional<QString>(QStringLiteral("xuesheng01")));
         QCOMPARE(app->configProvider()->categories().size(), 4);
-        QCOMPARE(app->configProvider()->currentLicenseType()->name, std::optional<QString>(QStringLiteral("小车")));
+        QCOMPARE(app->configProvider()->currentLicenseType()->name,
+                 std::optional<QString>(QStringLiteral("小车")));
 
         QTest::mouseClick(app->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
         waitFor<LoginPage>();
@@ -84,7 +84,8 @@ private slots:
         startApp();
         waitFor<HomePlaceholderPage>();
         QVERIFY(!app->findChild<LoginPage*>());
-        QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(QStringLiteral("xuesheng01")));
+        QCOMPARE(app->userProvider()->userInfo()->username,
+                 std::optional<QString>(QStringLiteral("xuesheng01")));
     }
 
     void lockedAccountIsTold() {

@@ -10,7 +10,9 @@
 #include <QTest>
 
 namespace {
-QJsonObject parse(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 QuestionModel judged(const QString& type, std::optional<QString> right, const QStringList& answer) {
     QuestionModel q;
@@ -50,8 +52,10 @@ private slots:
 
     void missingTypeShowsDashes() {
         QCOMPARE(QuestionModel::fromJson(parse("{}")).getQuestionTypeStr(), QStringLiteral("--"));
-        QCOMPARE(QuestionModel::fromJson(parse(R"({"type":1})")).getQuestionTypeStr(), QStringLiteral("单选题"));
-        QCOMPARE(QuestionModel::fromJson(parse(R"({"type":"2"})")).getQuestionTypeStr(), QStringLiteral("判断题"));
+        QCOMPARE(QuestionModel::fromJson(parse(R"({"type":1})")).getQuestionTypeStr(),
+                 QStringLiteral("单选题"));
+        QCOMPARE(QuestionModel::fromJson(parse(R"({"type":"2"})")).getQuestionTypeStr(),
+                 QStringLiteral("判断题"));
         QuestionModel multi = QuestionModel::fromJson(parse(R"({"type":"3"})"));
         QCOMPARE(multi.getQuestionTypeStr(), QStringLiteral("多选题"));
         QVERIFY(multi.isMultiple());
@@ -67,7 +71,8 @@ private slots:
         QTest::newRow("right is a list") << QByteArray(R"({"right":["A"]})") << "right";
         QTest::newRow("kemu is a number") << QByteArray(R"({"kemu":1})") << "kemu";
         QTest::newRow("image is an object") << QByteArray(R"({"image":{}})") << "image";
-        QTest::newRow("question_voice is bool") << QByteArray(R"({"question_voice":true})") << "question_voice";
+        QTest::newRow("question_voice is bool")
+            << QByteArray(R"({"question_voice":true})") << "question_voice";
         QTest::newRow("status is a text") << QByteArray(R"({"status":"1"})") << "status";
     }
     void rejectsWrongTypes() {
@@ -77,13 +82,14 @@ private slots:
             QuestionModel::fromJson(parse(json));
             QFAIL("no error");
         } catch (const std::runtime_error& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1Char('"') + key + QLatin1Char('"')), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1Char('"') + key + QLatin1Char('"')),
+                     e.what());
         }
     }
 
     void nullsAndLooseValuesAreAccepted() {
-        const QuestionModel q = QuestionModel::fromJson(
-            parse(R"({"lang":null,"area":null,"hard":3,"status":1.5,"userAnswer":null,"tags":"t","extra":[1]})"));
+        const QuestionModel q = QuestionModel::fromJson(parse(
+            R"({"lang":null,"area":null,"hard":3,"status":1.5,"userAnswer":null,"tags":"t","extra":[1]})"));
         QCOMPARE(q.lang, QString());
         QVERIFY(!q.area);
         QCOMPARE(q.hard, std::optional<QString>(QStringLiteral("3")));
@@ -133,22 +139,37 @@ private slots:
         QTest::addColumn<QStringList>("answer");
         QTest::addColumn<bool>("isRight");
         const QString none = "<none>";
-        QTest::newRow("single: trim and case") << "1" << "a " << QStringList{" A"} << true;
-        QTest::newRow("single: only first counts") << "1" << "A" << QStringList{"A", "B"} << true;
-        QTest::newRow("single: first wrong") << "1" << "A" << QStringList{"B", "A"} << false;
-        QTest::newRow("true/false right") << "2" << "B" << QStringList{"B"} << true;
-        QTest::newRow("true/false wrong") << "2" << "A" << QStringList{"B"} << false;
-        QTest::newRow("empty answer, empty right") << "1" << "" << QStringList{} << false;
+        QTest::newRow("single: trim and case") << "1"
+                                               << "a " << QStringList{" A"} << true;
+        QTest::newRow("single: only first counts") << "1"
+                                                   << "A" << QStringList{"A", "B"} << true;
+        QTest::newRow("single: first wrong") << "1"
+                                             << "A" << QStringList{"B", "A"} << false;
+        QTest::newRow("true/false right") << "2"
+                                          << "B" << QStringList{"B"} << true;
+        QTest::newRow("true/false wrong") << "2"
+                                          << "A" << QStringList{"B"} << false;
+        QTest::newRow("empty answer, empty right") << "1"
+                                                   << "" << QStringList{} << false;
         QTest::newRow("no right, blank answer") << "1" << none << QStringList{" "} << true;
-        QTest::newRow("multi: order free") << "3" << "A|C" << QStringList{"C", "A"} << true;
-        QTest::newRow("multi: one missing") << "3" << "A|C" << QStringList{"A"} << false;
-        QTest::newRow("multi: one extra") << "3" << "A|C" << QStringList{"A", "C", "D"} << false;
-        QTest::newRow("multi: no separator") << "3" << "AC" << QStringList{"A", "C"} << false;
-        QTest::newRow("multi: empty piece dropped") << "3" << "A||C" << QStringList{"A", "C"} << true;
-        QTest::newRow("multi: empty answer element kept") << "3" << "A||C" << QStringList{"A", "", "C"} << false;
-        QTest::newRow("multi: duplicates") << "3" << "A|C" << QStringList{"A", "c ", "C"} << true;
-        QTest::newRow("multi: other separators are letters") << "3" << "A,C" << QStringList{"A", "C"} << false;
-        QTest::newRow("multi: empty answer") << "3" << "A|C" << QStringList{} << false;
+        QTest::newRow("multi: order free") << "3"
+                                           << "A|C" << QStringList{"C", "A"} << true;
+        QTest::newRow("multi: one missing") << "3"
+                                            << "A|C" << QStringList{"A"} << false;
+        QTest::newRow("multi: one extra") << "3"
+                                          << "A|C" << QStringList{"A", "C", "D"} << false;
+        QTest::newRow("multi: no separator") << "3"
+                                             << "AC" << QStringList{"A", "C"} << false;
+        QTest::newRow("multi: empty piece dropped") << "3"
+                                                    << "A||C" << QStringList{"A", "C"} << true;
+        QTest::newRow("multi: empty answer element kept") << "3"
+                                                          << "A||C" << QStringList{"A", "", "C"} << false;
+        QTest::newRow("multi: duplicates") << "3"
+                                           << "A|C" << QStringList{"A", "c ", "C"} << true;
+        QTest::newRow("multi: other separators are letters") << "3"
+                                                             << "A,C" << QStringList{"A", "C"} << false;
+        QTest::newRow("multi: empty answer") << "3"
+                                             << "A|C" << QStringList{} << false;
     }
     void judging() {
         QFETCH(QString, type);
@@ -169,9 +190,11 @@ private slots:
 
         ExamSettingModel s{1, 3, "1", "45", "90", 60, 1, 0, 0, 40, 1, 100};
         QCOMPARE(s.totalScore(), 100);
-        QCOMPARE(s.toJsonBytes(),
-                 QByteArray(R"({"id":1,"category_id":3,"kemu":"1","exam_minute":"45","exam_score":"90","danxuan":60,)"
-                            R"("danxuan_fen":1,"duoxuan":0,"duoxuan_fen":0,"panduan":40,"panduan_fen":1,"exam_count":100})"));
+        QCOMPARE(
+            s.toJsonBytes(),
+            QByteArray(
+                R"({"id":1,"category_id":3,"kemu":"1","exam_minute":"45","exam_score":"90","danxuan":60,)"
+                R"("danxuan_fen":1,"duoxuan":0,"duoxuan_fen":0,"panduan":40,"panduan_fen":1,"exam_count":100})"));
         QCOMPARE(s.toJson().value("exam_minute").toString(), QStringLiteral("45"));
 
         QuestionTypeModel t{1, "ug", QStringLiteral("单选题"), "/images/danxuan.png", QJsonValue(1)};

@@ -8,9 +8,13 @@
 #include <QTest>
 
 namespace {
-QJsonValue parse(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+QJsonValue parse(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
-std::optional<QString> s(const char* text) { return QString::fromUtf8(text); }
+std::optional<QString> s(const char* text) {
+    return QString::fromUtf8(text);
+}
 } // namespace
 
 class SpecialBankModelsTest : public QObject {
@@ -53,45 +57,54 @@ private slots:
         const QJsonObject plain = ManfenxuexiQuestion::fromJson(parse("{}")).toQuestionModelJson();
         QCOMPARE(plain.value("type").toString(), QStringLiteral("2"));
         QCOMPARE(plain.value("cate").toString(), QStringLiteral("1"));
-        QCOMPARE(ManfenxuexiQuestion::fromJson(parse(R"({"question_type":2})")).toQuestionModelJson().value("type"),
+        QCOMPARE(ManfenxuexiQuestion::fromJson(parse(R"({"question_type":2})"))
+                     .toQuestionModelJson()
+                     .value("type"),
                  QJsonValue("1"));
     }
 
     void optionsKeepFirstFour() {
-        const auto five = ZhuxiaohuifuQuestion::fromJson(parse(R"({"answer_options":["1","2","3","4","5"]})"));
+        const auto five =
+            ZhuxiaohuifuQuestion::fromJson(parse(R"({"answer_options":["1","2","3","4","5"]})"));
         QCOMPARE(five.toQuestionModelJson().value("d").toString(), QStringLiteral("4"));
         QCOMPARE(five.toQuestionModelJson().size(), 17); // the 17 keys, nothing for a fifth option
         const auto three = ZhuxiaohuifuQuestion::fromJson(parse(R"({"answer_options":["1","2","3"]})"));
         QVERIFY(three.toQuestionModelJson().value("d").isNull());
         for (const QByteArray& notList : {QByteArray("null"), QByteArray("\"A,B\""), QByteArray("{}")})
-            QVERIFY(ManfenxuexiQuestion::fromJson(parse("{\"answer_options\":" + notList + "}")).answerOptions.isEmpty());
+            QVERIFY(ManfenxuexiQuestion::fromJson(parse("{\"answer_options\":" + notList + "}"))
+                        .answerOptions.isEmpty());
     }
 
     void manfenSkillAudio_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("explainVoice");
         QTest::newRow("explain voice upper-case MP3")
-            << QByteArray(R"({"explain_voice":"/x/skill.MP3","video_skill":"/uploads/v.mp3","question_voice":"q"})")
+            << QByteArray(
+                   R"({"explain_voice":"/x/skill.MP3","video_skill":"/uploads/v.mp3","question_voice":"q"})")
             << "/x/skill.MP3";
         QTest::newRow("video skill under /uploads/")
             << QByteArray(R"({"explain_voice":"/x/skill","video_skill":"/uploads/v","question_voice":"q"})")
             << "/uploads/v";
         QTest::newRow("neither: question voice")
-            << QByteArray(R"({"explain_voice":"  ","video_skill":"/x/v.mp4","question_voice":"/q/1"})") << "/q/1";
+            << QByteArray(R"({"explain_voice":"  ","video_skill":"/x/v.mp4","question_voice":"/q/1"})")
+            << "/q/1";
         QTest::newRow("nothing at all") << QByteArray("{}") << "<null>";
     }
     void manfenSkillAudio() {
         QFETCH(QByteArray, json);
         QFETCH(QString, explainVoice);
-        const QJsonValue v = ManfenxuexiQuestion::fromJson(parse(json)).toQuestionModelJson().value("explain_voice");
+        const QJsonValue v =
+            ManfenxuexiQuestion::fromJson(parse(json)).toQuestionModelJson().value("explain_voice");
         QCOMPARE(v.isNull() ? QStringLiteral("<null>") : v.toString(), explainVoice);
     }
 
     void zhuxiaoVoicesAndFallbackKeys() {
         // Only "question_voice": it serves as both voices.
         const auto only = ZhuxiaohuifuQuestion::fromJson(parse(R"({"question_voice":"/uploads/q.mp3"})"));
-        QCOMPARE(only.toQuestionModelJson().value("question_voice").toString(), QStringLiteral("/uploads/q.mp3"));
-        QCOMPARE(only.toQuestionModelJson().value("explain_voice").toString(), QStringLiteral("/uploads/q.mp3"));
+        QCOMPARE(only.toQuestionModelJson().value("question_voice").toString(),
+                 QStringLiteral("/uploads/q.mp3"));
+        QCOMPARE(only.toQuestionModelJson().value("explain_voice").toString(),
+                 QStringLiteral("/uploads/q.mp3"));
         // Woman's voice first; skill voices before explain voices; an empty text counts as present.
         const auto both = ZhuxiaohuifuQuestion::fromJson(parse(
             R"({"question_voice_man":"m","question_voice_woman":"w","skill_voice_man":"","explain_voice_woman":"e",
@@ -124,9 +137,12 @@ private slots:
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains('"' + key + '"'), e.what());
         }
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ZhuxiaohuifuQuestion::fromJson(parse(R"({"car_type_id":"1"})")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, SanliQuestion::fromJson(parse(R"({"answer_options":"A"})")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, BankStatistics::fromJson(parse(R"({"types":[{"count":"2"}]})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 ZhuxiaohuifuQuestion::fromJson(parse(R"({"car_type_id":"1"})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 SanliQuestion::fromJson(parse(R"({"answer_options":"A"})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 BankStatistics::fromJson(parse(R"({"types":[{"count":"2"}]})")));
     }
 
     void sanliReaderAndWriters() {
@@ -141,7 +157,8 @@ private slots:
         QCOMPARE(q.difficulty, 0);
         QCOMPARE(SanliQuestion::fromJson(q.toJson()), q);
 
-        const auto stats = BankStatistics::fromJson(parse(R"({"total":48,"types":[{"type":1,"name":"判断题","count":20}]})"));
+        const auto stats = BankStatistics::fromJson(
+            parse(R"({"total":48,"types":[{"type":1,"name":"判断题","count":20}]})"));
         QCOMPARE(stats.total, 48);
         QCOMPARE(stats.types.at(0), (QuestionTypeCount{1, QStringLiteral("判断题"), 20}));
         QCOMPARE(BankStatistics::fromJson(stats.toJson()), stats);
@@ -150,7 +167,8 @@ private slots:
         QCOMPARE(car.toJson().value("ug_name").toString(), QStringLiteral("يۈك"));
         QCOMPARE(car.count, 0);
 
-        const auto manfen = ManfenxuexiQuestion::fromJson(parse(R"({"id":1,"explain_voice":"x.mp3","question":"q"})"));
+        const auto manfen =
+            ManfenxuexiQuestion::fromJson(parse(R"({"id":1,"explain_voice":"x.mp3","question":"q"})"));
         QVERIFY(!manfen.toJson().contains("explain_voice"));
         const auto zhuxiao = ZhuxiaohuifuQuestion::fromJson(parse(R"({"id":1,"question_voice":"v"})"));
         QCOMPARE(zhuxiao.toJson().size(), 24);

@@ -1,9 +1,9 @@
 // The start-up and sign-in screens driven like a learner would, against an in-process server:
 // splash, gate, login form, registration dialog, post-login page, home, logout, unauthorized.
+#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "test_env.h"
-#include "app_window.h"
 
 #include "app.h"
 #include "pages/home_placeholder_page.h"
@@ -12,11 +12,11 @@
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "utils/app_settings.h"
+#include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
-#include "utils/async.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,9 +39,7 @@ private:
     MyApp* app = nullptr;
     QByteArray settingsAnswer;
 
-    void startApp() {
-        app = openAppWindow(window);
-    }
+    void startApp() { app = openAppWindow(window); }
 
     LoginPage* loginPage() const { return app->findChild<LoginPage*>(); }
 
@@ -176,7 +174,8 @@ private slots:
     }
 
     void configAnswerWithoutCategoriesUsesDefaultType() {
-        server->on("/api/index/flutterConfig", [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
+        server->on("/api/index/flutterConfig",
+                   [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
         startApp();
         waitForLoginPage();
         typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));

@@ -47,21 +47,23 @@ private slots:
     }
 
     void textKeyWithNumberFails() {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 ConfigItemModel::fromJson(QJsonDocument::fromJson(R"({"type":5})").object()));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, ConfigItemModel::fromJson(QJsonDocument::fromJson(R"({"type":5})").object()));
     }
 
     void writerKeepsKeyOrder() {
         ConfigItemModel m = ConfigItemModel::defaultType();
-        QCOMPARE(QString::fromUtf8(m.toJsonBytes()),
-                 QStringLiteral(R"({"id":1,"pid":null,"type":null,"name":"小车","ug_name":"پىكاپ","pinyin":null,)"
-                                R"("image":null,"desc":null,"status":null,"type_text":null})"));
+        QCOMPARE(
+            QString::fromUtf8(m.toJsonBytes()),
+            QStringLiteral(R"({"id":1,"pid":null,"type":null,"name":"小车","ug_name":"پىكاپ","pinyin":null,)"
+                           R"("image":null,"desc":null,"status":null,"type_text":null})"));
         QCOMPARE(ConfigItemModel::fromJson(QJsonDocument::fromJson(m.toJsonBytes()).object()), m);
     }
 
     void localFile() {
-        const QString path = writeFile(R"([{"id":1,"type":"jiashizheng","name":"小车"},)"
-                                       R"({"id":2,"type":"other","name":"x"},{"id":"4","type":"jiashizheng"}])");
+        const QString path =
+            writeFile(R"([{"id":1,"type":"jiashizheng","name":"小车"},)"
+                      R"({"id":2,"type":"other","name":"x"},{"id":"4","type":"jiashizheng"}])");
         QCOMPARE(readeConfigFile(path).size(), 3);
         const auto filtered = readConfigListByType(path);
         QCOMPARE(filtered.size(), 2);

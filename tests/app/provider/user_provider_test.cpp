@@ -12,7 +12,8 @@
 #include <QTest>
 
 namespace {
-const QByteArray kUser = R"({"id":"12","username":"lihua","nickname":"李华","mobile":13800000000,"avatar":null})";
+const QByteArray kUser =
+    R"({"id":"12","username":"lihua","nickname":"李华","mobile":13800000000,"avatar":null})";
 }
 
 class UserProviderTest : public QObject {
@@ -104,14 +105,22 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("msg");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("transport") << -1 << "Connection refused" << "网络连接失败，请确认本机后端服务已启动";
-        QTest::newRow("account") << 0 << "Account is incorrect" << "账号不存在或填写错误";
-        QTest::newRow("password") << 0 << "Password is incorrect" << "密码错误";
-        QTest::newRow("username taken") << 0 << "Username already exist" << "账号已存在，请更换账号或直接登录";
-        QTest::newRow("nickname taken") << 0 << "Nickname already exist" << "账号已存在，请更换账号或直接登录";
-        QTest::newRow("locked") << 0 << "Account is locked" << "账号已被停用，请联系管理员";
-        QTest::newRow("sql") << 0 << "SQLSTATE[23000]: duplicate" << "服务器注册配置异常，请联系管理员";
-        QTest::newRow("other") << 0 << "Something else" << "Something else";
+        QTest::newRow("transport") << -1 << "Connection refused"
+                                   << "网络连接失败，请确认本机后端服务已启动";
+        QTest::newRow("account") << 0 << "Account is incorrect"
+                                 << "账号不存在或填写错误";
+        QTest::newRow("password") << 0 << "Password is incorrect"
+                                  << "密码错误";
+        QTest::newRow("username taken") << 0 << "Username already exist"
+                                        << "账号已存在，请更换账号或直接登录";
+        QTest::newRow("nickname taken") << 0 << "Nickname already exist"
+                                        << "账号已存在，请更换账号或直接登录";
+        QTest::newRow("locked") << 0 << "Account is locked"
+                                << "账号已被停用，请联系管理员";
+        QTest::newRow("sql") << 0 << "SQLSTATE[23000]: duplicate"
+                             << "服务器注册配置异常，请联系管理员";
+        QTest::newRow("other") << 0 << "Something else"
+                               << "Something else";
     }
 
     void formatError() {

@@ -44,9 +44,8 @@ private slots:
     }
 
     void publicPathWithoutTokenSendsNoToken() {
-        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"token":"abc"})");
-        });
+        server->on("/api/user/pcLogin",
+                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"token":"abc"})"); });
         const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {},
                                                   QVariantMap{{"account", "li"}, {"password", "secret1"}}));
         QCOMPARE(data.toObject().value("token").toString(), QStringLiteral("abc"));
@@ -82,9 +81,8 @@ private slots:
     }
 
     void getSendsQueryAndNoBody() {
-        server->on("/api/pcsettingapi/checkVersion", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"hasUpdate":0})");
-        });
+        server->on("/api/pcsettingapi/checkVersion",
+                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"hasUpdate":0})"); });
         runTask(Net::get(QStringLiteral("/api/pcsettingapi/checkVersion"), {{"version", "1.20.0+20"}}));
         const auto reqs = server->requests();
         QCOMPARE(reqs[0].method, QStringLiteral("GET"));
@@ -104,11 +102,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("expectedCode"); // 1000 = success
         QTest::addColumn<QString>("expectedMsg");
-        QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"1","msg":null,"data":5})") << 1000 << "";
-        QTest::newRow("code 0 without msg") << 200 << QByteArray(R"({"code":0,"data":null})") << 0
-                                            << "Unkown Exception";
-        QTest::newRow("code 0 with msg") << 200 << QByteArray(R"({"code":0,"msg":"Account is incorrect"})") << 0
-                                         << "Account is incorrect";
+        QTest::newRow("code as text")
+            << 200 << QByteArray(R"({"code":"1","msg":null,"data":5})") << 1000 << "";
+        QTest::newRow("code 0 without msg")
+            << 200 << QByteArray(R"({"code":0,"data":null})") << 0 << "Unkown Exception";
+        QTest::newRow("code 0 with msg")
+            << 200 << QByteArray(R"({"code":0,"msg":"Account is incorrect"})") << 0 << "Account is incorrect";
         QTest::newRow("http 204") << 204 << QByteArray() << 204 << "No Content";
         QTest::newRow("not json") << 200 << QByteArray("<html>oops</html>") << -1 << "";
         QTest::newRow("array, not object") << 200 << QByteArray("[1,2]") << -1 << "";
@@ -145,7 +144,8 @@ private slots:
     // The raw path fails exactly like post (same code, same text) and hands back the body untouched.
     void rawPathMatchesPost_data() {
         envelopes_data();
-        QTest::newRow("lenient JSON") << 200 << QByteArray("{\"code\":1,\"msg\":\"a\tb\",\"data\":5}") << 1000 << "";
+        QTest::newRow("lenient JSON")
+            << 200 << QByteArray("{\"code\":1,\"msg\":\"a\tb\",\"data\":5}") << 1000 << "";
         QTest::newRow("code 401") << 200 << QByteArray(R"({"code":401,"msg":"Please login first"})") << 401
                                   << "Please login first";
     }
@@ -160,12 +160,14 @@ private slots:
             return r;
         });
         authToken = QStringLiteral("tok-raw");
-        const auto viaPost = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/index/flutterQuestions")));
+        const auto viaPost =
+            runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/index/flutterQuestions")));
         authToken = QStringLiteral("tok-raw");
         std::optional<HttpException> viaRaw;
         QByteArray bytes;
         try {
-            bytes = runTask(Net::postRaw(QStringLiteral("/api/index/flutterQuestions"), {}, QVariantMap{{"page", 2}}));
+            bytes = runTask(
+                Net::postRaw(QStringLiteral("/api/index/flutterQuestions"), {}, QVariantMap{{"page", 2}}));
         } catch (const HttpException& e) {
             viaRaw = e;
         }

@@ -43,9 +43,11 @@ private slots:
     void cleanup() { server.reset(); }
 
     void bodiesOfBothBanks() {
-        for (const QString& prefix : {QStringLiteral("/api/manfenxuexiapi/"), QStringLiteral("/api/zhuxiaohuifuapi/")})
+        for (const QString& prefix :
+             {QStringLiteral("/api/manfenxuexiapi/"), QStringLiteral("/api/zhuxiaohuifuapi/")})
             for (const char* op : {"getConfig", "getStatistics", "getTestQuestions"})
-                server->on(prefix + op, [](const RecordedRequest&) { return HttpFixture::envelope(1, "{\"total\":3}"); });
+                server->on(prefix + op,
+                           [](const RecordedRequest&) { return HttpFixture::envelope(1, "{\"total\":3}"); });
 
         runTask(ManfenxuexiService::getConfig());
         runTask(ManfenxuexiService::getStatistics(0));
@@ -64,8 +66,12 @@ private slots:
         QCOMPARE(reqs[1].form, (Form{{"token", "tok"}})); // getStatistics(0): no car_type
         QCOMPARE(reqs[2].form, (Form{{"token", "tok"}})); // getStatistics(none)
         QCOMPARE(reqs[3].form, (Form{{"car_type", "2"}, {"token", "tok"}}));
-        QCOMPARE(reqs[4].form, (Form{{"car_type", "1"}, {"count", "200"}, {"random", "1"}, {"token", "tok"}}));
-        QCOMPARE(reqs[5].form, (Form{{"car_type", "3"}, {"count", "40"}, {"random", "1"}, {"question_type", "3"},
+        QCOMPARE(reqs[4].form,
+                 (Form{{"car_type", "1"}, {"count", "200"}, {"random", "1"}, {"token", "tok"}}));
+        QCOMPARE(reqs[5].form, (Form{{"car_type", "3"},
+                                     {"count", "40"},
+                                     {"random", "1"},
+                                     {"question_type", "3"},
                                      {"token", "tok"}}));
         QCOMPARE(reqs[6].path, QStringLiteral("/api/zhuxiaohuifuapi/getTestQuestions"));
         QCOMPARE(reqs[6].form, (Form{{"car_type", "2"}, {"count", "20"}, {"random", "1"}, {"token", "tok"}}));
@@ -101,7 +107,10 @@ private slots:
         QCOMPARE(ids.size(), 20);
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(2));
-        QCOMPARE(reqs[0].form, (Form{{"test_type", "1"}, {"count", "10"}, {"random", "1"}, {"question_type", "1"},
+        QCOMPARE(reqs[0].form, (Form{{"test_type", "1"},
+                                     {"count", "10"},
+                                     {"random", "1"},
+                                     {"question_type", "1"},
                                      {"token", "tok"}}));
         QCOMPARE(reqs[1].form.value("question_type"), QStringLiteral("2"));
     }
@@ -115,10 +124,11 @@ private slots:
         QTest::newRow("server error") << 200 << QByteArray("null") << 0 << true;
         QTest::newRow("http 500") << 500 << QByteArray("{}") << 1 << true;
         QTest::newRow("data not a map") << 200 << QByteArray("[1]") << 1 << true;
-        QTest::newRow("questions not a list") << 200 << QByteArray(R"({"questions":5,"list":5})") << 1 << false;
-        QTest::newRow("bad question") << 200
-                                      << QByteArray(R"({"questions":[{"id":"x"}],"list":[{"id":"x"}],"total":"2"})")
-                                      << 1 << true;
+        QTest::newRow("questions not a list")
+            << 200 << QByteArray(R"({"questions":5,"list":5})") << 1 << false;
+        QTest::newRow("bad question")
+            << 200 << QByteArray(R"({"questions":[{"id":"x"}],"list":[{"id":"x"}],"total":"2"})") << 1
+            << true;
     }
     void sanliNeverThrows() {
         QFETCH(int, status);
@@ -147,18 +157,24 @@ private slots:
 
     void sanliQuestionListAndStatistics() {
         server->on("/api/sanliapi/getQuestionList", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"list":[{"id":1,"question_type":1},{"id":2}],"total":"24","totalPages":1})");
+            return HttpFixture::envelope(
+                1, R"({"list":[{"id":1,"question_type":1},{"id":2}],"total":"24","totalPages":1})");
         });
-        server->on("/api/sanliapi/getStatistics",
-                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"total":24,"types":[]})"); });
+        server->on("/api/sanliapi/getStatistics", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"total":24,"types":[]})");
+        });
         const SanliQuestionPage page = runTask(SanliService::getQuestionList());
         QCOMPARE(page.list.size(), 2);
         QCOMPARE(page.total, 24);
         QCOMPARE(page.page, 1);
         QCOMPARE(page.pageSize, 100);
         QCOMPARE(page.totalPages, 1);
-        QCOMPARE(server->requests()[0].form, (Form{{"test_type", "0"}, {"question_type", "0"}, {"difficulty", "0"},
-                                                   {"page", "1"}, {"pageSize", "100"}, {"token", "tok"}}));
+        QCOMPARE(server->requests()[0].form, (Form{{"test_type", "0"},
+                                                   {"question_type", "0"},
+                                                   {"difficulty", "0"},
+                                                   {"page", "1"},
+                                                   {"pageSize", "100"},
+                                                   {"token", "tok"}}));
         QCOMPARE(runTask(SanliService::getStatistics())->total, 24);
     }
 };

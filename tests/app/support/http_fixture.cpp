@@ -17,7 +17,8 @@ struct HttpFixture::Impl {
 namespace {
 QMap<QString, QString> decodeForm(const std::string& body) {
     QMap<QString, QString> out;
-    QUrlQuery q(QString::fromUtf8(QByteArray::fromStdString(body)).replace(QLatin1Char('+'), QLatin1Char(' ')));
+    QUrlQuery q(
+        QString::fromUtf8(QByteArray::fromStdString(body)).replace(QLatin1Char('+'), QLatin1Char(' ')));
     for (const auto& [k, v] : q.queryItems(QUrl::FullyDecoded))
         out.insert(k, v);
     return out;
@@ -35,7 +36,8 @@ HttpFixture::HttpFixture() : _impl(std::make_unique<Impl>()) {
         for (const auto& [k, v] : req.headers)
             r.headers.insert(QString::fromStdString(k).toLower(), QString::fromStdString(v));
         r.body = QByteArray::fromStdString(req.body);
-        if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") != std::string::npos)
+        if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") !=
+            std::string::npos)
             r.form = decodeForm(req.body);
         Handler handler;
         {
@@ -73,7 +75,9 @@ HttpFixture::~HttpFixture() {
         _impl->thread.join();
 }
 
-QString HttpFixture::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_impl->port); }
+QString HttpFixture::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(_impl->port);
+}
 
 void HttpFixture::on(const QString& path, Handler handler) {
     std::lock_guard lock(_impl->mutex);
@@ -82,8 +86,8 @@ void HttpFixture::on(const QString& path, Handler handler) {
 
 FixtureReply HttpFixture::envelope(int code, const QByteArray& dataJson, const QByteArray& msgJson) {
     FixtureReply r;
-    r.body = "{\"code\":" + QByteArray::number(code) + ",\"msg\":" + msgJson + ",\"time\":\"1700000000\",\"data\":" +
-             dataJson + "}";
+    r.body = "{\"code\":" + QByteArray::number(code) + ",\"msg\":" + msgJson +
+             ",\"time\":\"1700000000\",\"data\":" + dataJson + "}";
     return r;
 }
 

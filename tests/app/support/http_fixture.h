@@ -13,7 +13,7 @@ struct RecordedRequest {
     QString method;
     QString path;
     QMap<QString, QString> query;
-    QMap<QString, QString> form; // decoded form fields of the body
+    QMap<QString, QString> form;    // decoded form fields of the body
     QMap<QString, QString> headers; // lower-case names
     QByteArray body;
 };
@@ -37,7 +37,8 @@ public:
     // Handler for one path (exact match); unknown paths answer 404.
     void on(const QString& path, Handler handler);
     // A JSON envelope answer.
-    static FixtureReply envelope(int code, const QByteArray& dataJson = "null", const QByteArray& msgJson = "null");
+    static FixtureReply envelope(int code, const QByteArray& dataJson = "null",
+                                 const QByteArray& msgJson = "null");
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();

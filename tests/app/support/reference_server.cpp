@@ -3,14 +3,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-bool ReferenceServer::available() { return QFileInfo(program()).isExecutable(); }
+bool ReferenceServer::available() {
+    return QFileInfo(program()).isExecutable();
+}
 
 QString ReferenceServer::program() {
     const QByteArray env = qgetenv("DROVANA_SERVER_BIN");
     return env.isEmpty() ? QStringLiteral(DROVANA_SERVER_BIN) : QString::fromLocal8Bit(env);
 }
 
-QString ReferenceServer::databasePath() const { return _dir.filePath(QStringLiteral("drovana.db")); }
+QString ReferenceServer::databasePath() const {
+    return _dir.filePath(QStringLiteral("drovana.db"));
+}
 
 int ReferenceServer::run(const QStringList& args, const QByteArray& stdinData, QString* output) const {
     QProcess p;

@@ -16,4 +16,6 @@ void TestEnv::isolate() {
     Prefs::setFilePath(root().filePath(QStringLiteral("preferences.ini")));
 }
 
-QString TestEnv::tempRoot() { return root().path(); }
+QString TestEnv::tempRoot() {
+    return root().path();
+}

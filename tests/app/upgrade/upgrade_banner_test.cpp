@@ -1,8 +1,8 @@
 // The banner and the update dialogs as a learner sees them (offscreen): texts and controls per phase,
 // collapsing, the mandatory-install dialog once per run, the confirmation, and the app root wiring.
 // Saves a screenshot of every phase and of the dialogs under <build>/screenshots.
-#include "coro_wait.h"
 #include "app_window.h"
+#include "coro_wait.h"
 #include "http_fixture.h"
 #include "package_server.h"
 #include "upgrade_test_env.h"

@@ -9,7 +9,8 @@
 using namespace home_conversions;
 
 namespace {
-std::optional<ConfigItemModel> vehicle(std::optional<int> id, const char* name = nullptr, const char* type = nullptr) {
+std::optional<ConfigItemModel> vehicle(std::optional<int> id, const char* name = nullptr,
+                                       const char* type = nullptr) {
     ConfigItemModel v;
     v.id = id;
     if (name)
@@ -18,7 +19,9 @@ std::optional<ConfigItemModel> vehicle(std::optional<int> id, const char* name =
         v.type = QString::fromUtf8(type);
     return v;
 }
-QJsonValue parse(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+QJsonValue parse(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object();
+}
 } // namespace
 
 class HomeConversionsTest : public QObject {
@@ -27,7 +30,7 @@ private slots:
     // Columns: subject-1 panduan x points, danxuan x points; subject-4 panduan, danxuan, duoxuan x points.
     void examSettings_data() {
         QTest::addColumn<std::optional<ConfigItemModel>>("v");
-        QTest::addColumn<QList<int>>("one"); // panduan, fen, danxuan, fen, count
+        QTest::addColumn<QList<int>>("one");  // panduan, fen, danxuan, fen, count
         QTest::addColumn<QList<int>>("four"); // panduan, fen, danxuan, fen, duoxuan, fen, count
         const QList<int> car1{40, 1, 60, 1, 100}, moto1{20, 2, 30, 2, 50};
         const QList<int> car4{20, 2, 20, 2, 10, 2, 50}, truck4{40, 1, 40, 1, 20, 1, 100};
@@ -133,8 +136,8 @@ private slots:
         QCOMPARE(manfen.size(), 3);
         QCOMPARE((QStringList{manfen[0].type, manfen[1].type, manfen[2].type}), (QStringList{"2", "3", "1"}));
         QVERIFY(manfen[1].isMultiple());
-        const QuestionList zhuxiao = _parseZhuxiaoQuestions(
-            parse(R"({"questions":[{"id":5,"question_type":2,"answer_correct":"2","answer_options":["甲","乙"]}]})"));
+        const QuestionList zhuxiao = _parseZhuxiaoQuestions(parse(
+            R"({"questions":[{"id":5,"question_type":2,"answer_correct":"2","answer_options":["甲","乙"]}]})"));
         QCOMPARE(zhuxiao[0].right, std::optional<QString>("B"));
         QCOMPARE(zhuxiao[0].type, QStringLiteral("1"));
         QCOMPARE(zhuxiao[0].b, std::optional<QString>(QStringLiteral("乙")));

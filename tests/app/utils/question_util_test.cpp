@@ -37,7 +37,9 @@ QByteArray page(int firstId, int count, const QByteArray& total, const QByteArra
 }
 
 // The `page` form field of a request, as a number.
-int pageOf(const RecordedRequest& r) { return r.form.value("page").toInt(); }
+int pageOf(const RecordedRequest& r) {
+    return r.form.value("page").toInt();
+}
 
 ConfigItemModel vehicle(std::optional<int> id, std::optional<QString> type = std::nullopt) {
     ConfigItemModel v;
@@ -82,16 +84,23 @@ private slots:
     void cleanup() { server.reset(); }
 
     void carCode_data() {
-        QTest::addColumn<int>("id"); // -1 = none
+        QTest::addColumn<int>("id");       // -1 = none
         QTest::addColumn<QString>("type"); // "<none>" = none
         QTest::addColumn<QString>("car");
-        QTest::newRow("own code, trimmed") << 1 << " keche " << "keche";
-        QTest::newRow("blank code, id 3") << 3 << "   " << "keche";
-        QTest::newRow("id 1") << 1 << "<none>" << "xiaoche";
-        QTest::newRow("id 2") << 2 << "" << "huoche";
-        QTest::newRow("id 4") << 4 << "<none>" << "motuoche";
-        QTest::newRow("other id") << 9 << "<none>" << "9";
-        QTest::newRow("nothing") << -1 << "<none>" << "1";
+        QTest::newRow("own code, trimmed") << 1 << " keche "
+                                           << "keche";
+        QTest::newRow("blank code, id 3") << 3 << "   "
+                                          << "keche";
+        QTest::newRow("id 1") << 1 << "<none>"
+                              << "xiaoche";
+        QTest::newRow("id 2") << 2 << ""
+                              << "huoche";
+        QTest::newRow("id 4") << 4 << "<none>"
+                              << "motuoche";
+        QTest::newRow("other id") << 9 << "<none>"
+                                  << "9";
+        QTest::newRow("nothing") << -1 << "<none>"
+                                 << "1";
     }
     void carCode() {
         QFETCH(int, id);
@@ -122,8 +131,13 @@ private slots:
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(3));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(reqs[i].form, (Form{{"car", "huoche"}, {"exam", "4"}, {"mode", "cuoti"}, {"limit", "200"},
-                                         {"page", QString::number(i + 1)}, {"lang", "zh"}, {"token", "tok"}}));
+            QCOMPARE(reqs[i].form, (Form{{"car", "huoche"},
+                                         {"exam", "4"},
+                                         {"mode", "cuoti"},
+                                         {"limit", "200"},
+                                         {"page", QString::number(i + 1)},
+                                         {"lang", "zh"},
+                                         {"token", "tok"}}));
     }
 
     void fetchStopRules_data() {
@@ -140,7 +154,8 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(int, questions);
         QFETCH(int, requests);
-        server->on("/api/index/flutterQuestions", [data](const RecordedRequest&) { return HttpFixture::envelope(1, data); });
+        server->on("/api/index/flutterQuestions",
+                   [data](const RecordedRequest&) { return HttpFixture::envelope(1, data); });
         QCOMPARE(runTask(loadQuestionListByMode(kSubject1, vehicle(1), "collect")).size(), questions);
         QCOMPARE(server->requests().size(), size_t(requests));
     }
@@ -151,18 +166,29 @@ private slots:
         config.updateLan(QStringLiteral("UG"));
         QuestionTypeModel multi{3, {}, {}, {}, {}};
         QuestionTypeModel unknown{7, {}, {}, {}, {}};
-        QCOMPARE(runTask(loadQuestionListBySubjectAndLicense(kSubject4, vehicle(1, "xiaoche"), multi)).size(), 3);
+        QCOMPARE(runTask(loadQuestionListBySubjectAndLicense(kSubject4, vehicle(1, "xiaoche"), multi)).size(),
+                 3);
         runTask(loadQuestionListBySubjectAndLicense(kSubject1, vehicle(1), unknown));
         runTask(loadQuestionListBySubjectAndLicense(kSubject1, vehicle(1)));
         runTask(loadRandomQuestionListBySubjectAndLicense(SubjectType{"x", {}}, vehicle(3)));
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(4)); // never a second page
-        QCOMPARE(reqs[0].form, (Form{{"car", "xiaoche"}, {"exam", "4"}, {"mode", "duoxuan"}, {"limit", "200"},
-                                     {"page", "1"}, {"lang", "ug"}, {"token", "tok"}}));
+        QCOMPARE(reqs[0].form, (Form{{"car", "xiaoche"},
+                                     {"exam", "4"},
+                                     {"mode", "duoxuan"},
+                                     {"limit", "200"},
+                                     {"page", "1"},
+                                     {"lang", "ug"},
+                                     {"token", "tok"}}));
         QCOMPARE(reqs[1].form.value("mode"), QStringLiteral("random"));
         QCOMPARE(reqs[2].form.value("mode"), QStringLiteral("random"));
-        QCOMPARE(reqs[3].form, (Form{{"car", "keche"}, {"exam", "1"}, {"mode", "random"}, {"limit", "100"},
-                                     {"page", "1"}, {"lang", "ug"}, {"token", "tok"}}));
+        QCOMPARE(reqs[3].form, (Form{{"car", "keche"},
+                                     {"exam", "1"},
+                                     {"mode", "random"},
+                                     {"limit", "100"},
+                                     {"page", "1"},
+                                     {"lang", "ug"},
+                                     {"token", "tok"}}));
     }
 
     void jingxuanIsOneRequest() {
@@ -171,8 +197,13 @@ private slots:
         QCOMPARE(runTask(loadJingxuanQuestionList(kSubject1, vehicle(4))).size(), 200);
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(1));
-        QCOMPARE(reqs[0].form, (Form{{"car", "motuoche"}, {"exam", "1"}, {"mode", "random"}, {"limit", "200"},
-                                     {"page", "1"}, {"lang", "zh"}, {"token", "tok"}}));
+        QCOMPARE(reqs[0].form, (Form{{"car", "motuoche"},
+                                     {"exam", "1"},
+                                     {"mode", "random"},
+                                     {"limit", "200"},
+                                     {"page", "1"},
+                                     {"lang", "zh"},
+                                     {"token", "tok"}}));
     }
 
     void leimuPaging_data() {
@@ -194,8 +225,13 @@ private slots:
         QCOMPARE(runTask(loadLeimuQuestionList(kSubject1, vehicle(1), 3)).size(), questions);
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(requests));
-        QCOMPARE(reqs.back().form, (Form{{"car", "xiaoche"}, {"exam", "1"}, {"leimu", "3"}, {"mode", "order"},
-                                         {"limit", "200"}, {"page", QString::number(requests)}, {"lang", "zh"},
+        QCOMPARE(reqs.back().form, (Form{{"car", "xiaoche"},
+                                         {"exam", "1"},
+                                         {"leimu", "3"},
+                                         {"mode", "order"},
+                                         {"limit", "200"},
+                                         {"page", QString::number(requests)},
+                                         {"lang", "zh"},
                                          {"token", "tok"}}));
     }
 
@@ -215,7 +251,8 @@ private slots:
             all += "{\"id\":" + QByteArray::number(i) + ",\"type\":" + (i % 7 < 3 ? "2" : "\"1\"") + "}";
         }
         all += ']';
-        server->on("/api/index/flutterExam", [all](const RecordedRequest&) { return HttpFixture::envelope(1, all); });
+        server->on("/api/index/flutterExam",
+                   [all](const RecordedRequest&) { return HttpFixture::envelope(1, all); });
         const QuestionList panduan = runTask(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 40, 2));
         QCOMPARE(panduan.size(), 30);
         for (const auto& q : panduan)
@@ -234,14 +271,16 @@ private slots:
     void loaderErrorsReachTheCaller() {
         server->on("/api/index/flutterQuestions",
                    [](const RecordedRequest&) { return HttpFixture::envelope(0, "null", "\"busy\""); });
-        const auto error = runTaskExpecting<HttpException>(loadQuestionListByMode(kSubject1, vehicle(1), "cuoti"));
+        const auto error =
+            runTaskExpecting<HttpException>(loadQuestionListByMode(kSubject1, vehicle(1), "cuoti"));
         QVERIFY(error);
         QCOMPARE(*error, HttpException(0, "busy"));
 
         server->on("/api/qutyarapi/getJingxuanQuestions", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"list":[{"id":1},{"id":2,"question":5}]})");
         });
-        const auto bad = runTaskExpecting<std::runtime_error>(loadJingxuanQuestionList(kSubject1, vehicle(1)));
+        const auto bad =
+            runTaskExpecting<std::runtime_error>(loadJingxuanQuestionList(kSubject1, vehicle(1)));
         QVERIFY(bad);
         QVERIFY(QString::fromUtf8(bad->what()).contains("\"question\""));
 
@@ -254,7 +293,8 @@ private slots:
 
     void readIdsFromServer() {
         server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"list":[{"id":"12"},{"id":"abc"},{"id":0},{"id":5},{}],"total":5})");
+            return HttpFixture::envelope(
+                1, R"({"list":[{"id":"12"},{"id":"abc"},{"id":0},{"id":5},{}],"total":5})");
         });
         Prefs::store().setValue("wrong_question_CN_4_2", QStringList{"99"});
         QCOMPARE(runTask(getWrongQuestionList("CN", "4", 2)), (QList<int>{12, 5}));
@@ -262,8 +302,9 @@ private slots:
         // The local copy is not touched by reading.
         QCOMPARE(Prefs::store().value("wrong_question_CN_4_2").toStringList(), QStringList{"99"});
         const auto reqs = server->requests();
-        QCOMPARE(reqs[0].form, (Form{{"car", "huoche"}, {"exam", "4"}, {"mode", "cuoti"}, {"limit", "200"},
-                                     {"token", "tok"}}));
+        QCOMPARE(
+            reqs[0].form,
+            (Form{{"car", "huoche"}, {"exam", "4"}, {"mode", "cuoti"}, {"limit", "200"}, {"token", "tok"}}));
         QCOMPARE(reqs[1].form.value("mode"), QStringLiteral("collect"));
     }
 
@@ -332,8 +373,9 @@ private slots:
 
     // A failure half-way stops the sync without an error; the local list is stored as given.
     void syncFailureMidwayKeepsLocalList() {
-        server->on("/api/index/flutterQuestions",
-                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"list":[{"id":1},{"id":2}]})"); });
+        server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"list":[{"id":1},{"id":2}]})");
+        });
         server->on("/api/index/like", [](const RecordedRequest& r) {
             if (r.form.value("id") == "2") {
                 FixtureReply fail = HttpFixture::envelope(0, "null", "\"db locked\"");
@@ -406,9 +448,14 @@ private slots:
 
     void examRecord() {
         server->on("/api/index/examlog", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
-        runTask(saveSimulatedExamRecord(kSubject4, vehicle(2), 92, 100, true, std::chrono::milliseconds(125'900)));
-        QCOMPARE(server->requests()[0].form, (Form{{"car", "huoche"}, {"exam", "4"}, {"score", "92"}, {"minut", "2"},
-                                                   {"sikut", "125"}, {"token", "tok"}}));
+        runTask(saveSimulatedExamRecord(kSubject4, vehicle(2), 92, 100, true,
+                                        std::chrono::milliseconds(125'900)));
+        QCOMPARE(server->requests()[0].form, (Form{{"car", "huoche"},
+                                                   {"exam", "4"},
+                                                   {"score", "92"},
+                                                   {"minut", "2"},
+                                                   {"sikut", "125"},
+                                                   {"token", "tok"}}));
         // A failed report still leaves its history entry; the key has no language part.
         config.updateLan(QStringLiteral("UG"));
         server->on("/api/index/examlog",
@@ -417,15 +464,18 @@ private slots:
         const QStringList history = Prefs::store().value("exam_history_4_2").toStringList();
         QCOMPARE(history.size(), 2);
         QVERIFY(history[0].startsWith("{\"ts\":"));
-        QVERIFY(history[0].endsWith(R"(,"subject":"4","licenseTypeId":2,"score":92,"totalScore":100,"passed":true,"costSeconds":125})"));
+        QVERIFY(history[0].endsWith(
+            R"(,"subject":"4","licenseTypeId":2,"score":92,"totalScore":100,"passed":true,"costSeconds":125})"));
         const QJsonObject second = QJsonDocument::fromJson(history[1].toUtf8()).object();
         QCOMPARE(second.value("passed").toBool(), false);
         QCOMPARE(second.value("costSeconds").toInt(), 2700);
         QVERIFY(qAbs(second.value("ts").toDouble() - double(QDateTime::currentMSecsSinceEpoch())) < 60'000);
 
         // No vehicle: id 0 in the key, null in the entry.
-        runTask(saveSimulatedExamRecord(kSubject1, ConfigItemModel{}, 0, 100, false, std::chrono::seconds(1)));
-        QVERIFY(Prefs::store().value("exam_history_1_0").toStringList()[0].contains("\"licenseTypeId\":null"));
+        runTask(
+            saveSimulatedExamRecord(kSubject1, ConfigItemModel{}, 0, 100, false, std::chrono::seconds(1)));
+        QVERIFY(
+            Prefs::store().value("exam_history_1_0").toStringList()[0].contains("\"licenseTypeId\":null"));
     }
 };
 

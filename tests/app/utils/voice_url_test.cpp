@@ -13,21 +13,30 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
         const QString base = "http://127.0.0.1:8787";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks") << "   " << "";
-        QTest::newRow("NULL") << " NULL " << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks") << "   "
+                                << "";
+        QTest::newRow("NULL") << " NULL "
+                              << "";
         QTest::newRow("upload path with blanks") << "  /uploads/a.mp3 " << base + "/uploads/a.mp3";
         QTest::newRow("upload path inside another") << "static/uploads/a.mp3" << base + "/uploads/a.mp3";
         QTest::newRow("relative uploads") << "uploads/a.mp3" << base + "/uploads/a.mp3";
         QTest::newRow("tts") << "tts/9.mp3" << base + "/tts/9.mp3";
         QTest::newRow("oldtts") << "oldtts/9.mp3" << base + "/oldtts/9.mp3";
         QTest::newRow("absolute path") << "/voice/1.mp3" << base + "/voice/1.mp3";
-        QTest::newRow("junk before http") << "xhttp://cdn.example/a.mp3" << "http://cdn.example/a.mp3";
-        QTest::newRow("https kept") << "https://cdn.example/uploads/a.mp3" << "https://cdn.example/uploads/a.mp3";
-        QTest::newRow("http wins over https") << "https://a/?u=http://b/c.mp3" << "http://b/c.mp3";
-        QTest::newRow("scheme-relative") << "//cdn.example/a.mp3" << "http://cdn.example/a.mp3";
-        QTest::newRow("local file unchanged") << "C:\\voices\\a.mp3" << "C:\\voices\\a.mp3";
-        QTest::newRow("bare name unchanged") << "a.mp3" << "a.mp3";
+        QTest::newRow("junk before http") << "xhttp://cdn.example/a.mp3"
+                                          << "http://cdn.example/a.mp3";
+        QTest::newRow("https kept") << "https://cdn.example/uploads/a.mp3"
+                                    << "https://cdn.example/uploads/a.mp3";
+        QTest::newRow("http wins over https") << "https://a/?u=http://b/c.mp3"
+                                              << "http://b/c.mp3";
+        QTest::newRow("scheme-relative") << "//cdn.example/a.mp3"
+                                         << "http://cdn.example/a.mp3";
+        QTest::newRow("local file unchanged") << "C:\\voices\\a.mp3"
+                                              << "C:\\voices\\a.mp3";
+        QTest::newRow("bare name unchanged") << "a.mp3"
+                                             << "a.mp3";
     }
     void resolve() {
         QFETCH(QString, path);

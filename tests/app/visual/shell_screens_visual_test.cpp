@@ -1,9 +1,9 @@
 // Pictures of the start-up and sign-in screens (build/screenshots/), taken from the real widgets.
+#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "screenshots.h"
 #include "test_env.h"
-#include "app_window.h"
 
 #include "app.h"
 #include "pages/home_placeholder_page.h"
@@ -28,9 +28,7 @@ private:
     std::unique_ptr<QWidget> window;
     MyApp* app = nullptr;
 
-    void startApp() {
-        app = openAppWindow(window);
-    }
+    void startApp() { app = openAppWindow(window); }
 
     void shot(const QString& name) {
         QTest::qWait(DialogLayer::kTransitionMs + 150); // let transitions settle
@@ -46,14 +44,17 @@ private slots:
         installFontSubstitutions();
         QApplication::setFont(QFont(QStringLiteral("UkijTuzTom")));
         server = std::make_unique<HttpFixture>();
-        server->on("/api/pcsettingapi/getSettings",
-                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"register_enabled":1})"); });
+        server->on("/api/pcsettingapi/getSettings", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"register_enabled":1})");
+        });
         server->on("/api/user/pcLogin", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"token":"t","userInfo":{"username":"lihua","nickname":"李华"}})");
+            return HttpFixture::envelope(
+                1, R"({"token":"t","userInfo":{"username":"lihua","nickname":"李华"}})");
         });
         server->on("/api/index/flutterConfig", [](const RecordedRequest&) {
             return HttpFixture::envelope(
-                1, R"({"categories":[{"id":1,"type":"xiaoche","name":"小车","ug_name":"پىكاپ","type_text":"C1/C2/C3"}]})");
+                1,
+                R"({"categories":[{"id":1,"type":"xiaoche","name":"小车","ug_name":"پىكاپ","type_text":"C1/C2/C3"}]})");
         });
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
@@ -69,7 +70,8 @@ private slots:
         Prefs::store().clear();
         startApp();
         shot(QStringLiteral("01_splash"));
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
+                                 5000);
         QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
         shot(QStringLiteral("02_login_zh"));
 
@@ -77,7 +79,8 @@ private slots:
         shot(QStringLiteral("03_snackbar"));
 
         QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
-        QTRY_VERIFY(app->findChild<_AccountRegisterDialog*>() && app->findChild<_AccountRegisterDialog*>()->isVisible());
+        QTRY_VERIFY(app->findChild<_AccountRegisterDialog*>() &&
+                    app->findChild<_AccountRegisterDialog*>()->isVisible());
         QTest::keyClicks(app->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng"));
         shot(QStringLiteral("04_register_dialog"));
         QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
@@ -94,7 +97,8 @@ private slots:
         Prefs::store().clear();
         Prefs::store().setValue("language", "UG");
         startApp();
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
+                                 5000);
         shot(QStringLiteral("06_login_ug"));
     }
 };

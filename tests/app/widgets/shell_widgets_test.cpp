@@ -99,7 +99,8 @@ private slots:
             runDetached([](OverlayHost* h, bool d, QVariant* out, bool* finished) -> QCoro::Task<void> {
                 auto* content = new QPushButton(QStringLiteral("确定"));
                 content->setFixedSize(200, 100);
-                QObject::connect(content, &QPushButton::clicked, content, [content] { closeDialog(content, 7); });
+                QObject::connect(content, &QPushButton::clicked, content,
+                                 [content] { closeDialog(content, 7); });
                 *out = co_await h->showDialog(content, d, QColor(0, 0, 0, 138));
                 *finished = true;
             }(&host, dismissible, &result, &done));
@@ -124,9 +125,11 @@ private slots:
         QWidget parent;
         int clicks = 0;
         QList<bool> focusChanges;
-        auto* tv = new TVWidget(new QLabel(QStringLiteral("去考试")), [&] { ++clicks; }, true, &parent);
+        auto* tv = new TVWidget(
+            new QLabel(QStringLiteral("去考试")), [&] { ++clicks; }, true, &parent);
         tv->setOnFocusChange([&](TVWidget*, bool has) { focusChanges << has; });
-        auto* still = new TVWidget(new QLabel(QStringLiteral("x")), [&] { ++clicks; }, false, &parent);
+        auto* still = new TVWidget(
+            new QLabel(QStringLiteral("x")), [&] { ++clicks; }, false, &parent);
         auto* other = new QPushButton(&parent);
         parent.show();
         QVERIFY(QTest::qWaitForWindowActive(&parent));
