@@ -1,12 +1,13 @@
 #include "app.h"
 
 #include "generated/intl/l10n.h"
-#include "pages/login_page.h"
-#include "pages/post_login_page.h"
 #include "provider/config_provider.h"
-#include "provider/upgrade_coordinator.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
+#include "sign_in/login_page.h"
+#include "sign_in/post_login_page.h"
+#include "update/upgrade_banner.h"
+#include "update/upgrade_coordinator.h"
 #include "utils/async.h"
 #include "utils/common_util.h"
 #include "utils/fonts.h"
@@ -16,7 +17,6 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
-#include "widgets/upgrade_banner.h"
 
 #include <QCoroTimer>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "utils/home_conversions.h"
 
-#include "utils/question_util.h"
+#include "services/question_service.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

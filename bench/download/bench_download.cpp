@@ -3,7 +3,7 @@
 //                                              and the peak resident memory growth during it
 //   bench_download md5 SECONDS                 MD5 throughput of the package digest, 16 KB blocks
 #include "platform/app_process.h"
-#include "utils/upgrade_installer_io.h"
+#include "update/upgrade_installer_io.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -4,8 +4,8 @@
 // (QNetworkAccessManager, one request after the other). Prints medians and the ratio.
 #include "models/subject_type.h"
 #include "services/net.h"
+#include "services/question_service.h"
 #include "utils/app_settings.h"
-#include "utils/question_util.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

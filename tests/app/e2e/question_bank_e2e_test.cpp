@@ -7,12 +7,12 @@
 #include "provider/config_provider.h"
 #include "services/manfenxuexi_service.h"
 #include "services/net.h"
+#include "services/question_service.h"
 #include "services/sanli_service.h"
 #include "services/zhuxiaohuifu_service.h"
 #include "utils/app_settings.h"
 #include "utils/home_conversions.h"
 #include "utils/prefs.h"
-#include "utils/question_util.h"
 #include "utils/registry.h"
 
 #include <QJsonObject>

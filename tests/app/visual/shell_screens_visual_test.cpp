@@ -6,9 +6,9 @@
 #include "test_env.h"
 
 #include "app.h"
-#include "pages/home_placeholder_page.h"
-#include "pages/login_page.h"
+#include "home/home_placeholder_page.h"
 #include "services/net.h"
+#include "sign_in/login_page.h"
 #include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"

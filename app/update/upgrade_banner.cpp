@@ -1,7 +1,7 @@
-#include "widgets/upgrade_banner.h"
+#include "update/upgrade_banner.h"
 
-#include "dialog/upgrade_confirm_dialog.h"
-#include "provider/upgrade_coordinator.h"
+#include "update/upgrade_confirm_dialog.h"
+#include "update/upgrade_coordinator.h"
 #include "utils/async.h"
 #include "widgets/overlay_host.h"
 

@@ -8,16 +8,16 @@
 #include "upgrade_test_env.h"
 
 #include "app.h"
-#include "dialog/upgrade_confirm_dialog.h"
-#include "pages/login_page.h"
-#include "provider/upgrade_coordinator.h"
 #include "services/net.h"
+#include "sign_in/login_page.h"
+#include "update/upgrade_banner.h"
+#include "update/upgrade_confirm_dialog.h"
+#include "update/upgrade_coordinator.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
-#include "widgets/upgrade_banner.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>

@@ -6,9 +6,9 @@
 
 #include "provider/config_provider.h"
 #include "services/net.h"
+#include "services/question_service.h"
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
-#include "utils/question_util.h"
 #include "utils/registry.h"
 
 #include <QJsonArray>
@@ -480,4 +480,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(QuestionUtilTest)
-#include "question_util_test.moc"
+#include "question_service_test.moc"

@@ -1,4 +1,4 @@
-#include "dialog/upgrade_confirm_dialog.h"
+#include "update/upgrade_confirm_dialog.h"
 
 #include "generated/intl/l10n.h"
 #include "widgets/overlay_host.h"

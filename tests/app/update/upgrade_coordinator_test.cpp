@@ -6,10 +6,10 @@
 #include "reference_server.h"
 #include "upgrade_test_env.h"
 
-#include "provider/upgrade_coordinator.h"
 #include "services/net.h"
+#include "update/upgrade_coordinator.h"
+#include "update/upgrade_installer_io.h"
 #include "utils/app_settings.h"
-#include "utils/upgrade_installer_io.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
-#include "pages/login_page.h"
+#include "sign_in/login_page.h"
 
 #include "models/json_read.h"
-#include "pages/post_login_page.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
+#include "sign_in/post_login_page.h"
 #include "utils/async.h"
 #include "utils/registry.h"
 #include "widgets/form_widgets.h"

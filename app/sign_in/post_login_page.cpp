@@ -1,6 +1,6 @@
-#include "pages/post_login_page.h"
+#include "sign_in/post_login_page.h"
 
-#include "pages/home_placeholder_page.h"
+#include "home/home_placeholder_page.h"
 #include "provider/config_provider.h"
 #include "services/net.h"
 #include "utils/async.h"

@@ -1,4 +1,4 @@
-#include "utils/upgrade_installer_io.h"
+#include "update/upgrade_installer_io.h"
 
 #include "platform/app_process.h"
 #include "utils/app_settings.h"

@@ -5,8 +5,8 @@
 #include "reference_server.h"
 #include "upgrade_test_env.h"
 
-#include "provider/upgrade_coordinator.h"
 #include "services/upgrade_service.h"
+#include "update/upgrade_coordinator.h"
 #include "utils/async.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "utils/question_util.h"
+#include "services/question_service.h"
 
 #include "models/json_read.h"
 #include "models/question_reply_reader.h"

@@ -1,8 +1,8 @@
-#include "pages/home_placeholder_page.h"
+#include "home/home_placeholder_page.h"
 
-#include "pages/login_page.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
+#include "sign_in/login_page.h"
 #include "utils/async.h"
 #include "utils/registry.h"
 #include "widgets/navigator.h"

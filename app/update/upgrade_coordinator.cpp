@@ -1,8 +1,8 @@
-#include "provider/upgrade_coordinator.h"
+#include "update/upgrade_coordinator.h"
 
+#include "update/upgrade_installer_io.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
-#include "utils/upgrade_installer_io.h"
 
 #include <QCoroTimer>
 #include <QPointer>

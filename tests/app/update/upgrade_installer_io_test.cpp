@@ -5,7 +5,7 @@
 #include "upgrade_test_env.h"
 
 #include "platform/app_process.h"
-#include "utils/upgrade_installer_io.h"
+#include "update/upgrade_installer_io.h"
 
 #include <QCryptographicHash>
 #include <QFile>
