@@ -3,9 +3,9 @@
 #include "generated/intl/l10n.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
+#include "routes.h"
 #include "services/net.h"
-#include "sign_in/login_page.h"
-#include "sign_in/post_login_page.h"
+#include "theme.h"
 #include "update/upgrade_banner.h"
 #include "update/upgrade_coordinator.h"
 #include "utils/async.h"
@@ -20,7 +20,6 @@
 
 #include <QCoroTimer>
 #include <QFont>
-#include <QPalette>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,49 +73,9 @@ void installGlobalErrorHandler() {
         previousHandler = qInstallMessageHandler(messageHandler);
 }
 
-// ---------------------------------------------------------------- theme
+// ---------------------------------------------------------------- AppRoot
 
-namespace {
-QPalette lightPalette() {
-    // Tones of a deep-purple seeded light scheme.
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0xFE, 0xF7, 0xFF));
-    p.setColor(QPalette::WindowText, QColor(0x1D, 0x1B, 0x20));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xF3, 0xED, 0xF7));
-    p.setColor(QPalette::Text, QColor(0x1D, 0x1B, 0x20));
-    p.setColor(QPalette::Button, QColor(0xF3, 0xED, 0xF7));
-    p.setColor(QPalette::ButtonText, QColor(0x65, 0x55, 0x8F));
-    p.setColor(QPalette::Highlight, QColor(0x65, 0x55, 0x8F));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0x79, 0x74, 0x7E));
-    p.setColor(QPalette::ToolTipBase, QColor(0x32, 0x2F, 0x35));
-    p.setColor(QPalette::ToolTipText, QColor(0xF5, 0xEF, 0xF7));
-    return p;
-}
-
-QPalette darkPalette() {
-    // Tones of a teal seeded dark scheme.
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x0E, 0x15, 0x14));
-    p.setColor(QPalette::WindowText, QColor(0xDD, 0xE4, 0xE2));
-    p.setColor(QPalette::Base, QColor(0x16, 0x1D, 0x1C));
-    p.setColor(QPalette::AlternateBase, QColor(0x1A, 0x21, 0x20));
-    p.setColor(QPalette::Text, QColor(0xDD, 0xE4, 0xE2));
-    p.setColor(QPalette::Button, QColor(0x24, 0x2B, 0x2A));
-    p.setColor(QPalette::ButtonText, QColor(0x82, 0xD5, 0xCC));
-    p.setColor(QPalette::Highlight, QColor(0x82, 0xD5, 0xCC));
-    p.setColor(QPalette::HighlightedText, QColor(0x00, 0x37, 0x33));
-    p.setColor(QPalette::PlaceholderText, QColor(0x89, 0x93, 0x91));
-    p.setColor(QPalette::ToolTipBase, QColor(0xDD, 0xE4, 0xE2));
-    p.setColor(QPalette::ToolTipText, QColor(0x2B, 0x32, 0x31));
-    return p;
-}
-} // namespace
-
-// ---------------------------------------------------------------- MyApp
-
-MyApp::MyApp(QWidget* parent)
+AppRoot::AppRoot(QWidget* parent)
     : QWidget(parent), _userProvider(new UserProvider(this)), _configProvider(new ConfigProvider(this)),
       _upgradeCoordinator(new UpgradeCoordinator(this)), _navigator(new Navigator(this)),
       _upgradeBannerHost(new UpgradeBannerHost(_navigator, _upgradeCoordinator, this)),
@@ -134,44 +93,33 @@ MyApp::MyApp(QWidget* parent)
     // The update banner (and the mandatory-install dialog) sit over every page, below dialogs.
     layout->addWidget(_upgradeBannerHost);
 
-    QPointer<MyApp> self(this);
-    onUnauthorized = [self] {
-        if (self)
-            self->handleUnauthorized();
-        else
-            authToken.clear();
-    };
-    connect(_configProvider, &ConfigProvider::changed, this, &MyApp::_applyConfig);
-    _applyConfig();
+    connect(&Net::session(), &Session::unauthorized, this, &AppRoot::handleUnauthorized);
+    connect(_configProvider, &ConfigProvider::changed, this, &AppRoot::applyConfig);
+    applyConfig();
     _navigator->push(new SplashPage());
 }
 
-MyApp::~MyApp() {
-    onUnauthorized = nullptr;
+AppRoot::~AppRoot() {
     Registry::remove(_userProvider);
     Registry::remove(_configProvider);
     Registry::remove(_upgradeCoordinator);
 }
 
-void MyApp::resizeEvent(QResizeEvent* event) {
+void AppRoot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _overlays->raiseOverlays();
 }
 
-void MyApp::handleUnauthorized() {
-    try {
-        runDetached(_userProvider->logout());
-    } catch (...) {
-        authToken.clear();
-    }
-    _navigator->pushAndRemoveAll(new LoginPage(), Transition::standard);
+void AppRoot::handleUnauthorized() {
+    runDetached(_userProvider->logout());
+    routes::showLoginAlone(_navigator);
 }
 
-void MyApp::_applyConfig() {
+void AppRoot::applyConfig() {
     const bool dark = _configProvider->isDarkMode();
     if (_appliedDark != int(dark)) {
         _appliedDark = int(dark);
-        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        QApplication::setPalette(dark ? theme::darkPalette() : theme::lightPalette());
     }
     const QString lan = _configProvider->currentLan();
     if (_appliedLan != lan) {
@@ -199,7 +147,7 @@ QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(
         Q_UNUSED(args);
         if (!win)
             throw std::runtime_error("the window is gone");
-        auto* root = new MyApp(win);
+        auto* root = new AppRoot(win);
         if (!win->layout()) {
             auto* layout = new QVBoxLayout(win);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -217,22 +165,22 @@ QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(
 SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("splashPage"));
     auto* layout = new QVBoxLayout(this);
-    auto* spinner = new Spinner(QColor(0x05, 0xC4, 0x71), qMax(1, int(scaleSize(30))), 4, this);
+    auto* spinner = new Spinner(theme::color::primary, theme::scaled(30), 4, this);
     _spinner = spinner;
     layout->addStretch();
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     layout->addStretch();
-    runDetached(_init());
+    runDetached(initialize());
 }
 
 SplashPage::~SplashPage() = default;
 
 void SplashPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    static_cast<Spinner*>(_spinner)->setDiameter(qMax(1, int(scaleSize(30))));
+    static_cast<Spinner*>(_spinner)->setDiameter(theme::scaled(30));
 }
 
-QCoro::Task<void> SplashPage::_init() {
+QCoro::Task<void> SplashPage::initialize() {
     QPointer<SplashPage> self(this);
     QTimer delay;
     delay.setSingleShot(true);
@@ -242,7 +190,7 @@ QCoro::Task<void> SplashPage::_init() {
         co_return;
     try {
         debugPrint(QStringLiteral("🟢 读取缓存语言"));
-        const QString code = getCachedLan();
+        const QString code = storedLanguage();
         if (!self)
             co_return;
         if (auto* config = Registry::find<ConfigProvider>())
@@ -254,7 +202,7 @@ QCoro::Task<void> SplashPage::_init() {
         debugPrint(QStringLiteral("❌ SplashPage 初始化错误: ") + QString::fromUtf8(e.what()));
         debugPrint(QStringLiteral("❌ 错误堆栈: (no stack)"));
     }
-    if (self)
+    if (self && Navigator::isShown(self))
         pushAndReplacePage(self, new AuthGate());
 }
 
@@ -267,22 +215,23 @@ AuthGate::AuthGate(QWidget* parent) : QWidget(parent) {
     auto* waiting = new QWidget(this);
     auto* waitingLayout = new QVBoxLayout(waiting);
     waitingLayout->addStretch();
-    waitingLayout->addWidget(new Spinner(QColor(0x67, 0x50, 0xA4), 36, 4, waiting), 0, Qt::AlignCenter);
+    waitingLayout->addWidget(new Spinner(theme::color::primary, int(theme::size::spinner), 4, waiting), 0,
+                             Qt::AlignCenter);
     waitingLayout->addStretch();
     layout->addWidget(waiting);
-    runDetached(_initializeApp());
+    runDetached(initializeApp());
 }
 
 AuthGate::~AuthGate() = default;
 
-void AuthGate::_show(QWidget* page) {
+void AuthGate::showContent(QWidget* page) {
     auto* stack = static_cast<QStackedLayout*>(layout());
     _content = page;
     stack->addWidget(page);
     stack->setCurrentWidget(page);
 }
 
-QCoro::Task<void> AuthGate::_initializeApp() {
+QCoro::Task<void> AuthGate::initializeApp() {
     QPointer<AuthGate> self(this);
     bool loggedIn = false;
     try {
@@ -290,17 +239,15 @@ QCoro::Task<void> AuthGate::_initializeApp() {
         auto* users = Registry::find<UserProvider>();
         if (!config || !users)
             throw std::runtime_error("state holders missing");
-        config->updateLan(getCachedLan());
+        config->updateLan(storedLanguage());
         config->restoreTheme();
         loggedIn = co_await users->restore();
     } catch (const std::exception&) {
         loggedIn = false;
     }
-    if (!self)
+    // The gate may have been replaced meanwhile (a 401 shows the login page alone).
+    if (!self || !Navigator::isShown(self))
         co_return;
-    if (loggedIn)
-        _show(new PostLoginPage());
-    else
-        _show(new LoginPage());
+    showContent(loggedIn ? routes::newPostLoginPage() : routes::newLoginPage());
     emit decided(loggedIn);
 }

@@ -25,11 +25,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-class MyApp : public QWidget {
+// The app root: owns the long-lived state holders, the page stack inside the update banner host and
+// the overlays, applies theme and language, and returns to the login page when the session expires.
+class AppRoot : public QWidget {
     Q_OBJECT
 public:
-    explicit MyApp(QWidget* parent = nullptr);
-    ~MyApp() override;
+    explicit AppRoot(QWidget* parent = nullptr);
+    ~AppRoot() override;
 
     UserProvider* userProvider() const { return _userProvider; }
     ConfigProvider* configProvider() const { return _configProvider; }
@@ -46,7 +48,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void _applyConfig();
+    void applyConfig();
 
     UserProvider* _userProvider;
     ConfigProvider* _configProvider;
@@ -78,7 +80,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    QCoro::Task<void> _init();
+    QCoro::Task<void> initialize();
     QWidget* _spinner;
 };
 
@@ -94,7 +96,7 @@ signals:
     void decided(bool loggedIn);
 
 private:
-    QCoro::Task<void> _initializeApp();
-    void _show(QWidget* page);
+    QCoro::Task<void> initializeApp();
+    void showContent(QWidget* page);
     QWidget* _content = nullptr;
 };

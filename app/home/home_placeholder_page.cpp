@@ -2,7 +2,8 @@
 
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
-#include "sign_in/login_page.h"
+#include "routes.h"
+#include "theme.h"
 #include "utils/async.h"
 #include "utils/registry.h"
 #include "widgets/navigator.h"
@@ -12,32 +13,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-void replaceWithLicenseDetailPage(QWidget* context) {
-    if (Navigator* nav = Navigator::of(context))
-        nav->replace(new HomePlaceholderPage(), Transition::instant);
-}
-
 HomePlaceholderPage::HomePlaceholderPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePlaceholderPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#homePlaceholderPage { background: #F3F6FB; }"));
+    setStyleSheet(QStringLiteral("QWidget#homePlaceholderPage { background: %1; }")
+                      .arg(theme::css(theme::color::pageBackground)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(48, 48, 48, 48);
     layout->setSpacing(16);
     auto* title = new QLabel(QStringLiteral("汀禾学车"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 30px; font-weight: bold; color: #1565C0;"));
+    title->setStyleSheet(QStringLiteral("font-size: 30px; font-weight: bold; color: %1;")
+                             .arg(theme::css(theme::color::primaryPressed)));
     layout->addWidget(title);
     auto* note = new QLabel(QStringLiteral("首页正在建设中"), this);
-    note->setStyleSheet(QStringLiteral("font-size: 15px; color: #757575;"));
+    note->setStyleSheet(
+        QStringLiteral("font-size: 15px; color: %1;").arg(theme::css(theme::color::textHint)));
     layout->addWidget(note);
     layout->addSpacing(16);
     _user = new QLabel(this);
     _user->setObjectName(QStringLiteral("homeUser"));
-    _user->setStyleSheet(QStringLiteral("font-size: 18px; color: #1D1B20;"));
+    _user->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(theme::css(theme::color::text)));
     layout->addWidget(_user);
     _vehicle = new QLabel(this);
     _vehicle->setObjectName(QStringLiteral("homeVehicle"));
-    _vehicle->setStyleSheet(QStringLiteral("font-size: 18px; color: #1D1B20;"));
+    _vehicle->setStyleSheet(
+        QStringLiteral("font-size: 18px; color: %1;").arg(theme::css(theme::color::text)));
     layout->addWidget(_vehicle);
     layout->addSpacing(24);
     auto* logoutButton = new QPushButton(QStringLiteral("退出登录"), this);
@@ -45,23 +45,25 @@ HomePlaceholderPage::HomePlaceholderPage(QWidget* parent) : QWidget(parent) {
     logoutButton->setIcon(QIcon(QStringLiteral(":/icons/logout.svg")));
     logoutButton->setCursor(Qt::PointingHandCursor);
     logoutButton->setFixedSize(160, 44);
-    logoutButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #E53935; color: white; border: none; border-radius: 10px; font-size: "
-        "16px; }"
-        "QPushButton:hover { background: #D32F2F; } QPushButton:focus { border: 2px solid #8E0000; }"));
+    logoutButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: none; border-radius: 10px; font-size: 16px; }"
+            "QPushButton:hover { background: %3; } QPushButton:focus { border: 2px solid %4; }")
+            .arg(theme::css(theme::color::danger), theme::css(theme::color::onPrimary),
+                 theme::css(theme::color::dangerHover), theme::css(theme::color::dangerDeep)));
     layout->addWidget(logoutButton);
     layout->addStretch();
     connect(logoutButton, &QPushButton::clicked, this, [this] { runDetached(logout()); });
     if (auto* users = Registry::find<UserProvider>())
-        connect(users, &UserProvider::changed, this, &HomePlaceholderPage::_refresh);
+        connect(users, &UserProvider::changed, this, &HomePlaceholderPage::refresh);
     if (auto* config = Registry::find<ConfigProvider>())
-        connect(config, &ConfigProvider::changed, this, &HomePlaceholderPage::_refresh);
-    _refresh();
+        connect(config, &ConfigProvider::changed, this, &HomePlaceholderPage::refresh);
+    refresh();
 }
 
 HomePlaceholderPage::~HomePlaceholderPage() = default;
 
-void HomePlaceholderPage::_refresh() {
+void HomePlaceholderPage::refresh() {
     QString name = QStringLiteral("—");
     if (auto* users = Registry::find<UserProvider>(); users && users->userInfo()) {
         const auto& info = *users->userInfo();
@@ -87,8 +89,7 @@ QCoro::Task<void> HomePlaceholderPage::logout() {
     QPointer<HomePlaceholderPage> self(this);
     if (auto* users = Registry::find<UserProvider>())
         co_await users->logout();
-    if (!self)
+    if (!self || !Navigator::isShown(self))
         co_return;
-    if (Navigator* nav = Navigator::of(this))
-        nav->pushAndRemoveAll(new LoginPage(), Transition::standard);
+    routes::showLoginAlone(this);
 }

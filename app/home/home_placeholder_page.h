@@ -14,10 +14,7 @@ public:
     QCoro::Task<void> logout();
 
 private:
-    void _refresh();
+    void refresh();
     QLabel* _user;
     QLabel* _vehicle;
 };
-
-// Replaces the current page with the home page, without animation.
-void replaceWithLicenseDetailPage(QWidget* context);

@@ -15,7 +15,7 @@ ConfigProvider::~ConfigProvider() = default;
 
 void ConfigProvider::updateLan(const QString& code) {
     _currentLan = code;
-    saveCachedLan(code);
+    storeLanguage(code);
     emit changed();
 }
 
@@ -36,6 +36,20 @@ void ConfigProvider::updateCurrentLicenseType(const std::optional<ConfigItemMode
     emit changed();
 }
 
+void ConfigProvider::adoptVehicleTypes(const QList<ConfigItemModel>& list) {
+    updateLicenseTypeList(list);
+    std::optional<ConfigItemModel> current;
+    if (_currentLicenseType)
+        for (const auto& c : list)
+            if (c.id == _currentLicenseType->id) {
+                current = c;
+                break;
+            }
+    if (!current)
+        current = list.isEmpty() ? ConfigItemModel::defaultType() : list.first();
+    updateCurrentLicenseType(current);
+}
+
 void ConfigProvider::updateLicenseTypeList(const QList<ConfigItemModel>& list) {
     _categories = list;
     emit changed();
@@ -50,7 +64,7 @@ QString listText(const QList<ConfigItemModel>& list) {
 }
 } // namespace
 
-QList<ConfigItemModel> readeConfigFile(const QString& path) {
+QList<ConfigItemModel> readConfigFile(const QString& path) {
     debugPrint(QStringLiteral("读取文件路径：") + path);
     QList<ConfigItemModel> list;
     QFile file(path);
@@ -78,13 +92,13 @@ QList<ConfigItemModel> readeConfigFile(const QString& path) {
 
 QList<ConfigItemModel> readConfigListByType(const QString& path) {
     QList<ConfigItemModel> out;
-    for (const auto& item : readeConfigFile(path))
+    for (const auto& item : readConfigFile(path))
         if (item.type == QStringLiteral("jiashizheng"))
             out << item;
     return out;
 }
 
-QString getTitleByExamFlag(int flag) {
+QString titleForExamFlag(int flag) {
     static const char* const keys[] = {"info_simulated_exam", "info_loop_practice", "info_wrong_question",
                                        "info_collection",     "random_practice",    "question_bank_selected"};
     if (flag < 1 || flag > 6)

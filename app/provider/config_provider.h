@@ -29,6 +29,9 @@ public:
     void restoreTheme();
     void updateCurrentLicenseType(const std::optional<ConfigItemModel>& type);
     void updateLicenseTypeList(const QList<ConfigItemModel>& list);
+    // Takes the server's vehicle types and keeps studying the same type when it is still offered,
+    // else the first one, else the default type.
+    void adoptVehicleTypes(const QList<ConfigItemModel>& list);
 
 signals:
     void changed();
@@ -43,8 +46,8 @@ private:
 
 // Reads a JSON array of vehicle types. A missing file or a non-array gives an empty list; invalid
 // JSON or an element that is not a valid object throws std::runtime_error.
-QList<ConfigItemModel> readeConfigFile(const QString& path);
-// The entries of readeConfigFile whose type is "jiashizheng", in file order.
+QList<ConfigItemModel> readConfigFile(const QString& path);
+// The entries of readConfigFile whose type is "jiashizheng", in file order.
 QList<ConfigItemModel> readConfigListByType(const QString& path);
 // The practice title for a study flag (1 模拟考试 ... 6 精选题库); "" for other flags.
-QString getTitleByExamFlag(int flag);
+QString titleForExamFlag(int flag);

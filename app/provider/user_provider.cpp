@@ -5,7 +5,10 @@
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -40,29 +43,55 @@ QString tokenOf(const QJsonValue& data) {
 UserProvider::UserProvider(QObject* parent) : QObject(parent) {}
 UserProvider::~UserProvider() = default;
 
-void UserProvider::_setErrorMessage(const QString& text) {
+void UserProvider::setErrorMessage(const QString& text) {
     if (_errorMessage == text)
         return;
     _errorMessage = text;
     emit changed();
 }
 
-QString UserProvider::_formatError(const std::exception* error) {
+QString UserProvider::errorText(const std::exception* error) {
     const auto* http = dynamic_cast<const HttpException*>(error);
     if (!http)
         return QStringLiteral("无法连接服务器，请确认 ") + AppSettings::serverBaseUrl() +
                QStringLiteral(" 服务已启动");
     if (http->errCode == -1)
         return QStringLiteral("网络连接失败，请确认本机后端服务已启动");
-    const QString& msg = http->errMsg;
-    if (msg == QLatin1String("Account is incorrect"))
-        return QStringLiteral("账号不存在或填写错误");
-    if (msg == QLatin1String("Password is incorrect"))
-        return QStringLiteral("密码错误");
-    if (msg == QLatin1String("Username already exist") || msg == QLatin1String("Nickname already exist"))
-        return QStringLiteral("账号已存在，请更换账号或直接登录");
-    if (msg == QLatin1String("Account is locked"))
-        return QStringLiteral("账号已被停用，请联系管理员");
+    return serverMessageText(http->errMsg);
+}
+
+QString UserProvider::serverMessageText(const QString& msg) {
+    // Every message the reference server sends on the account paths, in the learner's language.
+    static const QHash<QString, QString> exact{
+        {QStringLiteral("Account is incorrect"), QStringLiteral("账号不存在或填写错误")},
+        {QStringLiteral("Password is incorrect"), QStringLiteral("密码错误")},
+        {QStringLiteral("Username already exist"), QStringLiteral("账号已存在，请更换账号或直接登录")},
+        {QStringLiteral("Nickname already exist"), QStringLiteral("账号已存在，请更换账号或直接登录")},
+        {QStringLiteral("Account is locked"), QStringLiteral("账号已被停用，请联系管理员")},
+        {QStringLiteral("Account and password are required"), QStringLiteral("请输入账号和密码")},
+        {QStringLiteral("Registration is closed"), QStringLiteral("当前未开放注册")},
+        {QStringLiteral("Account must have at least 3 characters"), QStringLiteral("账号至少 3 位")},
+        {QStringLiteral("Account must have at most 32 characters"), QStringLiteral("账号最多 32 位")},
+        {QStringLiteral("Account contains invalid characters"), QStringLiteral("账号含有不允许的字符")},
+        {QStringLiteral("Password must have at least 6 characters"), QStringLiteral("密码至少 6 位")},
+        {QStringLiteral("Password is too long"), QStringLiteral("密码太长")},
+        {QStringLiteral("The two passwords do not match"), QStringLiteral("两次输入的密码不一致")},
+        {QStringLiteral("Please log in first"), QStringLiteral("请先登录")},
+        {QStringLiteral("Login expired or invalid, please log in again"),
+         QStringLiteral("登录已失效，请重新登录")},
+        {QStringLiteral("Database error, please try again later"), QStringLiteral("服务器繁忙，请稍后再试")},
+        {QStringLiteral("Internal server error"), QStringLiteral("服务器内部错误，请稍后再试")},
+        {QStringLiteral("Internal data error"), QStringLiteral("服务器内部错误，请稍后再试")},
+        {QStringLiteral("Request body too large"), QStringLiteral("提交的内容太长")},
+        {QStringLiteral("Bad request"), QStringLiteral("请求无效")},
+    };
+    if (auto it = exact.constFind(msg); it != exact.constEnd())
+        return *it;
+    // "Too many failed logins, try again in N minutes"
+    static const QRegularExpression tooMany(
+        QStringLiteral(R"(^Too many failed logins, try again in (\d+) minutes?$)"));
+    if (const auto m = tooMany.match(msg); m.hasMatch())
+        return QStringLiteral("登录失败次数过多，请 %1 分钟后再试").arg(m.captured(1));
     if (msg.startsWith(QLatin1String("SQLSTATE")))
         return QStringLiteral("服务器注册配置异常，请联系管理员");
     return msg;
@@ -70,84 +99,106 @@ QString UserProvider::_formatError(const std::exception* error) {
 
 QCoro::Task<bool> UserProvider::login(QString account, QString password, bool remember) {
     QVariantMap fields{{QStringLiteral("account"), account}, {QStringLiteral("password"), password}};
-    co_return co_await _signIn(QStringLiteral("/api/user/pcLogin"), fields, account, password, remember,
-                               QStringLiteral("服务器返回的登录数据无效"));
+    co_return co_await signIn(QStringLiteral("/api/user/pcLogin"), fields, account, password, remember,
+                              QStringLiteral("服务器返回的登录数据无效"));
 }
 
 QCoro::Task<bool> UserProvider::registerAccount(QString account, QString password, QString confirmPassword) {
     QVariantMap fields{{QStringLiteral("account"), account},
                        {QStringLiteral("password"), password},
                        {QStringLiteral("confirmPassword"), confirmPassword}};
-    co_return co_await _signIn(QStringLiteral("/api/user/pcRegister"), fields, account, password, true,
-                               QStringLiteral("服务器返回的注册数据无效"));
+    co_return co_await signIn(QStringLiteral("/api/user/pcRegister"), fields, account, password, true,
+                              QStringLiteral("服务器返回的注册数据无效"));
 }
 
-QCoro::Task<bool> UserProvider::_signIn(QString path, QVariantMap fields, QString account, QString password,
-                                        bool remember, QString invalidAnswerText) {
-    _setErrorMessage(QString());
+QCoro::Task<bool> UserProvider::signIn(QString path, QVariantMap fields, QString account, QString password,
+                                       bool remember, QString invalidAnswerText) {
+    QPointer<UserProvider> self(this);
+    setErrorMessage(QString());
     QString failure;
     try {
         const QJsonValue data = co_await Net::post(path, {}, fields);
+        if (!self)
+            co_return false;
         const QString token = tokenOf(data);
         if (!token.isEmpty()) {
-            co_await _saveSession(token, data.toObject().value(QStringLiteral("userInfo")));
+            co_await saveSession(token, data.toObject().value(QStringLiteral("userInfo")), remember);
+            if (!self)
+                co_return false;
             co_await saveRememberedLogin(account, password, remember);
-            co_return true;
+            co_return bool(self);
         }
         failure = invalidAnswerText;
     } catch (const std::exception& e) {
-        failure = _formatError(&e);
+        failure = errorText(&e);
     }
-    _setErrorMessage(failure);
+    if (self)
+        setErrorMessage(failure);
     co_return false;
 }
 
-QCoro::Task<void> UserProvider::_saveSession(QString token, QJsonValue userInfo) {
+QCoro::Task<void> UserProvider::saveSession(QString token, QJsonValue userInfo, bool keep) {
+    QPointer<UserProvider> self(this);
     UserInfoItemModel user = decodeUserInfo(userInfo); // fails before anything is stored
-    authToken = token;
-    // The token is a bearer credential: it is kept protected like the remembered password.
-    const QString protectedToken = co_await SecretStore::protect(token);
+    Net::session().setToken(token);
+    _userInfo = std::move(user);
+    emit changed();
+    // The token is a bearer credential: it is kept protected like the remembered password, and only
+    // when the learner asked to be signed in automatically next time; otherwise it lives for this run.
+    QString protectedToken;
+    if (keep)
+        protectedToken = co_await SecretStore::protect(token);
+    if (!self)
+        co_return;
     if (protectedToken.isEmpty())
         Prefs::store().remove(kApiToken);
     else
         Prefs::store().setValue(kApiToken, protectedToken);
     Prefs::store().sync();
-    _userInfo = std::move(user);
-    emit changed();
 }
 
 QCoro::Task<bool> UserProvider::restore() {
+    QPointer<UserProvider> self(this);
     const QString stored = Prefs::store().value(kApiToken).toString();
     if (!stored.isEmpty()) {
         const std::optional<QString> token = co_await SecretStore::unprotect(stored);
+        if (!self)
+            co_return false;
         bool restored = false;
         if (token && !token->isEmpty()) {
-            authToken = *token;
+            Net::session().setToken(*token);
             try {
                 const QJsonValue data = co_await Net::post(QStringLiteral("/api/user/userSession"));
-                const QJsonValue info =
-                    data.isObject() ? data.toObject().value(QStringLiteral("userInfo")) : QJsonValue();
-                _userInfo = decodeUserInfo(info);
+                if (!self)
+                    co_return false;
+                // An answer that is not a session record is as good as no answer: the token goes.
+                if (!data.isObject())
+                    throw std::runtime_error("the session answer is not a map");
+                _userInfo = decodeUserInfo(data.toObject().value(QStringLiteral("userInfo")));
                 emit changed();
                 restored = true;
             } catch (const std::exception&) {
                 restored = false;
             }
         }
+        if (!self)
+            co_return false;
         if (restored)
             co_return true;
-        authToken.clear();
+        Net::session().clear();
         Prefs::store().remove(kApiToken);
         Prefs::store().sync();
     }
     const RememberedLogin remembered = co_await loadRememberedLogin();
+    if (!self)
+        co_return false;
     if (remembered.remember && !remembered.account.isEmpty() && !remembered.password.isEmpty())
         co_return co_await login(remembered.account, remembered.password, true);
     co_return false;
 }
 
 QCoro::Task<void> UserProvider::logout() {
-    authToken.clear();
+    Net::session().clear();
     _userInfo.reset();
     Prefs::store().remove(kApiToken);
     Prefs::store().sync();
@@ -158,7 +209,10 @@ QCoro::Task<void> UserProvider::logout() {
 QCoro::Task<void> UserProvider::saveRememberedLogin(QString account, QString password, bool remember) {
     Prefs::store().setValue(kRememberLogin, remember);
     if (remember) {
+        QPointer<UserProvider> self(this);
         const QString protectedPassword = co_await SecretStore::protect(password);
+        if (!self)
+            co_return;
         Prefs::store().setValue(kSavedAccount, account);
         if (protectedPassword.isEmpty())
             Prefs::store().remove(kSavedPassword); // never fall back to the clear text

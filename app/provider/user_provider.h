@@ -1,6 +1,6 @@
 #pragma once
 // The signed-in user and every account operation: login, registration, session restore at start,
-// logout and the remembered login. Sets and clears the request layer's token.
+// logout and the remembered login. Sets and clears the request layer's session token.
 #include "models/user_info_item_model.h"
 
 #include <QCoroTask>
@@ -32,17 +32,20 @@ public:
     QCoro::Task<RememberedLogin> loadRememberedLogin();
 
     // Maps a failure to the text shown on the login screen.
-    static QString _formatError(const std::exception* error);
+    static QString errorText(const std::exception* error);
+    // A message of the server in the learner's language (unknown messages pass unchanged).
+    static QString serverMessageText(const QString& message);
 
 signals:
     // Emitted whenever the user or the error message changes ("notify").
     void changed();
 
 private:
-    QCoro::Task<bool> _signIn(QString path, QVariantMap fields, QString account, QString password,
-                              bool remember, QString invalidAnswerText);
-    QCoro::Task<void> _saveSession(QString token, QJsonValue userInfo);
-    void _setErrorMessage(const QString& text);
+    QCoro::Task<bool> signIn(QString path, QVariantMap fields, QString account, QString password,
+                             bool remember, QString invalidAnswerText);
+    // Sets the session; stores the token (protected) only when `keep`.
+    QCoro::Task<void> saveSession(QString token, QJsonValue userInfo, bool keep);
+    void setErrorMessage(const QString& text);
 
     std::optional<UserInfoItemModel> _userInfo;
     QString _errorMessage;

@@ -15,14 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
-QString authToken;
-std::function<void()> onUnauthorized;
-
 namespace {
-std::unique_ptr<Net>& instanceSlot() {
-    static std::unique_ptr<Net> net;
-    return net;
-}
 
 const QStringList& publicPaths() {
     static const QStringList paths{
@@ -87,45 +80,52 @@ template <typename T, typename Send> QCoro::Task<T> guarded(QString path, QStrin
     throw HttpException(-1, *failure);
 }
 
-// The error used when a transfer stalls; the text names which wait ran out.
-struct TimeoutState {
-    bool timedOut = false;
-    QString text;
+// Replies are deleted from the event loop: a reply resumes the coroutine that awaits it from inside its
+// own finished() emission, and deleting it there would pull the object from under Qt.
+struct DeleteLater {
+    void operator()(QObject* object) const {
+        if (object)
+            object->deleteLater();
+    }
 };
 } // namespace
 
-Net::Net() = default;
+Net::Net() {
+    configure();
+}
 
-Net& Net::_getInstance() {
-    auto& slot = instanceSlot();
-    if (!slot) {
-        slot.reset(new Net());
-        slot->_internal();
-    }
-    return *slot;
+Net& Net::instance() {
+    static Net net;
+    return net;
 }
 
 void Net::reset() {
-    instanceSlot().reset();
+    Net& net = instance();
+    net._session.clear();
+    net._receiveTimeoutMs = kReceiveTimeoutMs;
+    net._maxReplyBytes = kMaxReplyBytes;
+    net.configure();
 }
 
-void Net::_internal() {
+void Net::configure() {
     _client = std::make_unique<QNetworkAccessManager>();
-    _client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     _baseUrl = AppSettings::serverBaseUrl();
 }
 
-bool Net::_isPublicAuthUrl(const QString& path) {
+bool Net::isPublicPath(const QString& path) {
     for (const QString& p : publicPaths())
         if (path.contains(p))
             return true;
     return false;
 }
 
-void Net::_handleUnauthorized() {
-    authToken.clear();
-    if (onUnauthorized)
-        onUnauthorized();
+bool Net::sameOrigin(const QUrl& base, const QUrl& target) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return base.scheme().compare(target.scheme(), Qt::CaseInsensitive) == 0 &&
+           base.host().compare(target.host(), Qt::CaseInsensitive) == 0 &&
+           defaultPort(base) == defaultPort(target);
 }
 
 QByteArray Net::encodeForm(const QVariantMap& fields) {
@@ -140,55 +140,52 @@ QByteArray Net::encodeForm(const QVariantMap& fields) {
 
 QCoro::Task<QJsonValue> Net::post(const QString& path, const QVariantMap& params,
                                   const std::optional<QVariantMap>& data) {
-    return _getInstance()._doRequest(path, params, Method::post, data);
+    return instance().request(path, params, Method::post, data);
 }
 
 QCoro::Task<QJsonValue> Net::get(const QString& path, const QVariantMap& params) {
-    return _getInstance()._doRequest(path, params, Method::get, std::nullopt);
+    return instance().request(path, params, Method::get, std::nullopt);
 }
 
 QCoro::Task<QByteArray> Net::postRaw(const QString& path, const QVariantMap& params,
                                      const std::optional<QVariantMap>& data) {
-    return _getInstance()._doRequestRaw(path, params, Method::post, data);
+    return instance().requestRaw(path, params, Method::post, data);
 }
 
-QCoro::Task<QJsonValue> Net::_doRequest(QString path, QVariantMap params, Method method,
-                                        std::optional<QVariantMap> data) {
+QCoro::Task<QJsonValue> Net::request(QString path, QVariantMap params, Method method,
+                                     std::optional<QVariantMap> data) {
     const QString methodText = methodName(method);
     return guarded<QJsonValue>(path, methodText, [this, path, params, method, data, methodText] {
-        return _send(path, params, method, data, methodText);
+        return send(path, params, method, data, methodText);
     });
 }
 
-QCoro::Task<QByteArray> Net::_doRequestRaw(QString path, QVariantMap params, Method method,
-                                           std::optional<QVariantMap> data) {
+QCoro::Task<QByteArray> Net::requestRaw(QString path, QVariantMap params, Method method,
+                                        std::optional<QVariantMap> data) {
     const QString methodText = methodName(method);
     return guarded<QByteArray>(path, methodText, [this, path, params, method, data, methodText] {
-        return _sendRaw(path, params, method, data, methodText);
+        return sendRaw(path, params, method, data, methodText);
     });
 }
 
-QCoro::Task<Net::Transfer> Net::_transfer(QString path, QVariantMap params, Method method,
-                                          std::optional<QVariantMap> data, QString methodText) {
+QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Method method,
+                                         std::optional<QVariantMap> data, QString methodText) {
     QElapsedTimer clock;
     clock.start();
     std::optional<QVariantMap> body = data; // the caller's map is never changed
 
-    const bool hasToken = !authToken.isEmpty();
-    if (!_isPublicAuthUrl(path) && !hasToken) {
-        _handleUnauthorized();
+    const QString token = _session.token();
+    if (!isPublicPath(path) && token.isEmpty()) {
+        _session.expire();
         throw HttpException(401, QStringLiteral("请先登录"));
     }
-    if (hasToken) {
-        _tokenHeader = authToken;
+    if (!token.isEmpty()) {
         if (body) {
             if (!body->contains(QStringLiteral("token")))
-                body->insert(QStringLiteral("token"), authToken);
+                body->insert(QStringLiteral("token"), token);
         } else if (method == Method::post) {
-            body = QVariantMap{{QStringLiteral("token"), authToken}};
+            body = QVariantMap{{QStringLiteral("token"), token}};
         }
-    } else {
-        _tokenHeader.clear();
     }
 
     debugPrint(QStringLiteral("------请求信息------\napi: ") + path + QStringLiteral("\nparams: ") +
@@ -203,18 +200,20 @@ QCoro::Task<Net::Transfer> Net::_transfer(QString path, QVariantMap params, Meth
     requestLog.body = body;
     LoggerUtil::instance().api(path, methodText, requestLog);
 
+    const QUrl base(_baseUrl);
     QUrl url(_baseUrl + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path));
     if (!params.isEmpty())
         url.setQuery(QString::fromLatin1(encodeForm(params)), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
-    if (!_tokenHeader.isEmpty())
-        request.setRawHeader("token", _tokenHeader.toUtf8());
+    if (!token.isEmpty())
+        request.setRawHeader("token", token.toUtf8());
+    // Every redirect is looked at: the token travels in the headers (and, on 307/308, in the body),
+    // so only redirects that stay on the configured server are followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
 
-    TimeoutState timeout;
-    QTimer timer;
-    timer.setSingleShot(true);
-    std::unique_ptr<QNetworkReply> reply;
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
     if (method == Method::get) {
         reply.reset(_client->get(request));
     } else {
@@ -223,34 +222,62 @@ QCoro::Task<Net::Transfer> Net::_transfer(QString path, QVariantMap params, Meth
         reply.reset(_client->post(request, body ? encodeForm(*body) : QByteArray()));
     }
     QNetworkReply* raw = reply.get();
+
+    // Why the transfer was cut short (empty while it runs normally). Shared with the handlers below,
+    // which live as long as the reply, not as long as this frame.
+    auto interruption = std::make_shared<QString>();
+    // Aborts are queued: an abort finishes the reply at once, which resumes this coroutine and ends
+    // it while the signal that asked for the abort is still being delivered.
+    const auto interrupt = [raw, interruption](const QString& why) {
+        if (!interruption->isEmpty())
+            return;
+        *interruption = why;
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+
     // Qt does not tell when the connection is up (it reports the sent request only together with the
     // answer), so one idle limit covers connecting and receiving: the transfer fails when nothing
-    // has moved for the receive time-out.
-    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timeout] {
-        timeout.timedOut = true;
-        raw->abort();
+    // has moved for the receive time-out. The timer belongs to the reply and goes with it.
+    auto* idle = new QTimer(raw);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(QStringLiteral("请求超时")); });
+    const int idleMs = _receiveTimeoutMs;
+    idle->start(idleMs);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, idle, [idle, idleMs] { idle->start(idleMs); });
+    const qint64 maxBytes = _maxReplyBytes;
+    QObject::connect(
+        raw, &QNetworkReply::downloadProgress, idle,
+        [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
+            idle->start(idleMs);
+            if (received > maxBytes || total > maxBytes)
+                interrupt(QStringLiteral("服务器回复过大（超过 %1 MB）").arg(maxBytes / (1024 * 1024)));
+        });
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, base, interrupt](const QUrl& target) {
+        const QUrl resolved = raw->url().resolved(target);
+        if (sameOrigin(base, resolved))
+            emit raw->redirectAllowed();
+        else
+            interrupt(QStringLiteral("服务器把请求转到了其他地址（%1），已拒绝").arg(resolved.host()));
     });
-    timeout.text = QStringLiteral("请求超时");
-    timer.start(_receiveTimeoutMs);
-    auto progressed = [this, &timer] { timer.start(_receiveTimeoutMs); };
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, progressed);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, progressed);
 
-    co_await reply.get();
-    timer.stop();
+    co_await raw;
+    idle->stop();
 
     const qint64 duration = clock.elapsed();
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : -1;
     const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QByteArray bytes = raw->readAll();
+    if (!interruption->isEmpty())
+        throw std::runtime_error(interruption->toStdString());
+    const QByteArray bytes = raw->read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        throw std::runtime_error(
+            QStringLiteral("服务器回复过大（超过 %1 MB）").arg(maxBytes / (1024 * 1024)).toStdString());
 
     debugPrint(QStringLiteral("------返回状态------") + QString::number(status) + QStringLiteral(" // ") +
                reason);
     debugPrint(QStringLiteral("------返回数据------\n") + maskTokenInBody(QString::fromUtf8(bytes)));
 
-    if (timeout.timedOut)
-        throw std::runtime_error(timeout.text.toStdString());
     if (raw->error() != QNetworkReply::NoError)
         throw std::runtime_error(raw->errorString().toStdString());
     if (status != 200) {
@@ -262,8 +289,8 @@ QCoro::Task<Net::Transfer> Net::_transfer(QString path, QVariantMap params, Meth
     co_return Transfer{status, bytes, duration};
 }
 
-void Net::_checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
-                         const BaseModel& envelope) {
+void Net::checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
+                        const BaseModel& envelope) {
     logResult(path, methodText, transfer.status,
               envelope.code == 1 ? std::optional<QString>(QStringLiteral("成功")) : envelope.msg,
               std::nullopt, transfer.durationMs);
@@ -271,25 +298,24 @@ void Net::_checkEnvelope(const QString& path, const QString& methodText, const T
     if (envelope.code == 1)
         return;
     if (envelope.code == 401)
-        _handleUnauthorized();
+        _session.expire();
     logResult(path, methodText, envelope.code, std::nullopt,
               envelope.msg.value_or(QStringLiteral("Unknown Error")), transfer.durationMs);
     throw HttpException(envelope.code, envelope.msg.value_or(QStringLiteral("Unkown Exception")));
 }
 
-QCoro::Task<QJsonValue> Net::_send(QString path, QVariantMap params, Method method,
-                                   std::optional<QVariantMap> data, QString methodText) {
-    const Transfer transfer =
-        co_await _transfer(path, std::move(params), method, std::move(data), methodText);
-    const BaseModel envelope = BaseModel::fromBytes(transfer.body);
-    _checkEnvelope(path, methodText, transfer, envelope);
+QCoro::Task<QJsonValue> Net::send(QString path, QVariantMap params, Method method,
+                                  std::optional<QVariantMap> data, QString methodText) {
+    const Transfer done = co_await transfer(path, std::move(params), method, std::move(data), methodText);
+    const BaseModel envelope = BaseModel::fromBytes(done.body);
+    checkEnvelope(path, methodText, done, envelope);
     co_return envelope.data;
 }
 
-QCoro::Task<QByteArray> Net::_sendRaw(QString path, QVariantMap params, Method method,
-                                      std::optional<QVariantMap> data, QString methodText) {
-    Transfer transfer = co_await _transfer(path, std::move(params), method, std::move(data), methodText);
+QCoro::Task<QByteArray> Net::sendRaw(QString path, QVariantMap params, Method method,
+                                     std::optional<QVariantMap> data, QString methodText) {
+    Transfer done = co_await transfer(path, std::move(params), method, std::move(data), methodText);
     // Only the envelope is read here; the caller reads `data` from the same bytes.
-    _checkEnvelope(path, methodText, transfer, question_reply::readEnvelope(transfer.body));
-    co_return std::move(transfer.body);
+    checkEnvelope(path, methodText, done, question_reply::readEnvelope(done.body));
+    co_return std::move(done.body);
 }

@@ -1,21 +1,18 @@
 #pragma once
-// The single gateway to the question-bank server: adds the token, sends form-encoded requests,
-// unwraps the envelope and turns every failure into HttpException. Everything is logged.
+// The single gateway to the question-bank server: owns the session (token and the "signed out"
+// signal), adds the token, sends form-encoded requests, unwraps the envelope and turns every failure
+// into HttpException. Everything is logged.
 #include "services/http_exception.h"
+#include "services/session.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QUrl>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 #include <optional>
-
-// The current API token; empty means nobody is signed in.
-extern QString authToken;
-// Run after the token was cleared because the server said the user is not signed in.
-extern std::function<void()> onUnauthorized;
 
 enum class Method { get, post };
 
@@ -24,38 +21,43 @@ struct BaseModel;
 class Net : public QObject {
     Q_OBJECT
 public:
-    // The transfer fails when nothing has moved for this long (see _send).
+    // The transfer fails when nothing has moved for this long.
     static constexpr int kReceiveTimeoutMs = 10000;
+    // Largest API reply accepted; far above the largest real page (a 200-question page is well
+    // under 1 MB). A larger reply fails instead of filling memory.
+    static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
-    static Net& _getInstance();
+    static Net& instance();
+    // The session of the one request layer.
+    static Session& session() { return instance()._session; }
 
     static QCoro::Task<QJsonValue> post(const QString& path, const QVariantMap& params = {},
                                         const std::optional<QVariantMap>& data = std::nullopt);
     static QCoro::Task<QJsonValue> get(const QString& path, const QVariantMap& params = {});
-    // The same request as post, but hands back the reply's bytes once the HTTP status and the envelope
-    // (code 1) were checked, for readers that decode `data` straight from the bytes. Failures, 401
-    // handling and logging are those of post.
+    // The same request as post, but hands back the reply's bytes once the HTTP status and the
+    // envelope (code 1) were checked, for readers that decode `data` straight from the bytes.
+    // Failures, 401 handling and logging are those of post.
     static QCoro::Task<QByteArray> postRaw(const QString& path, const QVariantMap& params = {},
                                            const std::optional<QVariantMap>& data = std::nullopt);
 
-    static bool _isPublicAuthUrl(const QString& path);
-    static void _handleUnauthorized();
+    // Paths that may be asked without a token (login, registration, settings, version check).
+    static bool isPublicPath(const QString& path);
 
-    QCoro::Task<QJsonValue> _doRequest(QString path, QVariantMap params, Method method,
-                                       std::optional<QVariantMap> data = std::nullopt);
-    QCoro::Task<QByteArray> _doRequestRaw(QString path, QVariantMap params, Method method,
-                                          std::optional<QVariantMap> data = std::nullopt);
-
-    // Drops the client so the next call builds it again (tests change the base URL between cases).
+    // Starts afresh: no token, a new client for the current base URL, the real limits. The session
+    // object stays, so whoever listens to it keeps listening.
     static void reset();
 
     QString baseUrl() const { return _baseUrl; }
 
-    // Test seam: a shorter idle limit than the real 10 s.
+    // Test seams: a shorter idle limit than the real 10 s, a smaller reply cap.
     void setReceiveTimeoutForTest(int receiveMs) { _receiveTimeoutMs = receiveMs; }
+    void setMaxReplyBytesForTest(qint64 bytes) { _maxReplyBytes = bytes; }
 
     // Form encoding of a field map (keys and values percent-encoded, "+" included).
     static QByteArray encodeForm(const QVariantMap& fields);
+
+    // Whether `target` has the scheme, host and port of `base` (a redirect may only stay there).
+    static bool sameOrigin(const QUrl& base, const QUrl& target);
 
 private:
     // A reply that passed the transport and HTTP checks.
@@ -66,20 +68,25 @@ private:
     };
 
     Net();
-    void _internal();
+    void configure();
+    QCoro::Task<QJsonValue> request(QString path, QVariantMap params, Method method,
+                                    std::optional<QVariantMap> data);
+    QCoro::Task<QByteArray> requestRaw(QString path, QVariantMap params, Method method,
+                                       std::optional<QVariantMap> data);
     // Token rules, request logging, the request itself with its idle time-out, and the HTTP status check.
-    QCoro::Task<Transfer> _transfer(QString path, QVariantMap params, Method method,
-                                    std::optional<QVariantMap> data, QString methodText);
+    QCoro::Task<Transfer> transfer(QString path, QVariantMap params, Method method,
+                                   std::optional<QVariantMap> data, QString methodText);
     // Logs the envelope's outcome; throws HttpException unless its code is 1 (401 signs the user out first).
-    void _checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
-                        const BaseModel& envelope);
-    QCoro::Task<QJsonValue> _send(QString path, QVariantMap params, Method method,
-                                  std::optional<QVariantMap> body, QString methodText);
-    QCoro::Task<QByteArray> _sendRaw(QString path, QVariantMap params, Method method,
-                                     std::optional<QVariantMap> body, QString methodText);
+    void checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
+                       const BaseModel& envelope);
+    QCoro::Task<QJsonValue> send(QString path, QVariantMap params, Method method,
+                                 std::optional<QVariantMap> body, QString methodText);
+    QCoro::Task<QByteArray> sendRaw(QString path, QVariantMap params, Method method,
+                                    std::optional<QVariantMap> body, QString methodText);
 
+    Session _session;
     std::unique_ptr<QNetworkAccessManager> _client;
     QString _baseUrl;
-    QString _tokenHeader; // empty = no token headers set
     int _receiveTimeoutMs = kReceiveTimeoutMs;
+    qint64 _maxReplyBytes = kMaxReplyBytes;
 };

@@ -57,7 +57,8 @@ QVariantMap pageFields(const QString& car, int exam, const QString& mode, int li
 }
 
 QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang) {
-    QVariantMap map = pageFields(car, exam, QStringLiteral("order"), question_util::kPageLimit, page, lang);
+    QVariantMap map =
+        pageFields(car, exam, QStringLiteral("order"), question_service::kPageLimit, page, lang);
     map.insert(QStringLiteral("leimu"), leimu);
     return map;
 }
@@ -66,7 +67,7 @@ QVariantMap idsFields(const QString& car, int exam, const QString& mode) {
     return {{QStringLiteral("car"), car},
             {QStringLiteral("exam"), exam},
             {QStringLiteral("mode"), mode},
-            {QStringLiteral("limit"), question_util::kPageLimit}};
+            {QStringLiteral("limit"), question_service::kPageLimit}};
 }
 
 QVariantMap carExamFields(const QString& car, int exam) {
@@ -139,22 +140,22 @@ void storeIds(const QString& key, const QList<int>& ids) {
 
 QCoro::Task<QList<int>> readList(QString mode, QString lan, QString exam, int vehicleId, QString name) {
     try {
-        co_return co_await question_util::_serverIds(mode, exam, vehicleId);
+        co_return co_await question_service::serverIds(mode, exam, vehicleId);
     } catch (const std::exception& e) {
         debugPrint(QStringLiteral("读取") + mode + QStringLiteral("失败，使用本地记录: ") +
                    QString::fromUtf8(e.what()));
     }
-    co_return question_util::localIds(question_util::_key(name, lan, exam, vehicleId));
+    co_return question_service::localIds(question_service::recordKey(name, lan, exam, vehicleId));
 }
 
 QCoro::Task<void> saveList(QString path, QString mode, QString name, QString lan, QString exam, int vehicleId,
                            QList<int> ids) {
-    const QString key = question_util::_key(name, lan, exam, vehicleId);
+    const QString key = question_service::recordKey(name, lan, exam, vehicleId);
     SaveGate& gate = SaveGate::instance();
     co_await gate.acquire(key);
     const auto done = qScopeGuard([&gate, key] { gate.release(key); });
     try {
-        co_await question_util::_syncMembership(path, mode, exam, vehicleId, ids);
+        co_await question_service::syncMembership(path, mode, exam, vehicleId, ids);
     } catch (...) {
         // The synchronisation never fails the save; the next save repairs the server.
     }
@@ -163,9 +164,9 @@ QCoro::Task<void> saveList(QString path, QString mode, QString name, QString lan
 
 } // namespace
 
-namespace question_util {
+namespace question_service {
 
-QString _car(const ConfigItemModel& vehicle) {
+QString vehicleCode(const ConfigItemModel& vehicle) {
     const QString own = vehicle.type.value_or(QString()).trimmed();
     if (!own.isEmpty())
         return own;
@@ -185,8 +186,8 @@ QString _car(const ConfigItemModel& vehicle) {
     }
 }
 
-QString _car(const std::optional<ConfigItemModel>& vehicle) {
-    return vehicle ? _car(*vehicle) : QStringLiteral("1");
+QString vehicleCode(const std::optional<ConfigItemModel>& vehicle) {
+    return vehicle ? vehicleCode(*vehicle) : QStringLiteral("1");
 }
 
 QString currentLan() {
@@ -198,7 +199,7 @@ QString langParam() {
     return currentLan() == QLatin1String("CN") ? QStringLiteral("zh") : QStringLiteral("ug");
 }
 
-QString _key(const QString& name, const QString& lan, const QString& exam, int vehicleId) {
+QString recordKey(const QString& name, const QString& lan, const QString& exam, int vehicleId) {
     return name + QLatin1Char('_') + lan + QLatin1Char('_') + exam + QLatin1Char('_') +
            QString::number(vehicleId);
 }
@@ -218,10 +219,10 @@ QList<int> localIds(const QString& key) {
     return ids;
 }
 
-QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, int limit, QString mode,
-                                 bool allPages) {
+QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel vehicle, int limit,
+                                         QString mode, bool allPages) {
     limit = std::clamp(limit, 1, kPageLimit);
-    const QString car = _car(vehicle);
+    const QString car = vehicleCode(vehicle);
     const int exam = subject.examNumber();
     const QString lang = langParam();
     QuestionList result;
@@ -239,9 +240,9 @@ QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, i
     co_return result;
 }
 
-QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId) {
+QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId) {
     const QJsonValue reply = co_await Net::post(
-        kFlutterQuestions, {}, idsFields(_car(vehicleWithId(vehicleId)), examNumber(exam), mode));
+        kFlutterQuestions, {}, idsFields(vehicleCode(vehicleWithId(vehicleId)), examNumber(exam), mode));
     if (!reply.isObject())
         throw std::runtime_error("reply is not an object");
     const QJsonValue list = reply.toObject().value(QLatin1String("list"));
@@ -257,21 +258,21 @@ QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId) {
     co_return ids;
 }
 
-QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId,
-                                  QList<int> localIds) {
-    QList<int> serverIds;
+QCoro::Task<void> syncMembership(QString path, QString mode, QString exam, int vehicleId,
+                                 QList<int> localIds) {
+    QList<int> onServer;
     try {
-        serverIds = co_await _serverIds(mode, exam, vehicleId);
+        onServer = co_await serverIds(mode, exam, vehicleId);
     } catch (...) {
         co_return; // the server cannot be read: leave it as it is
     }
-    const QSet<int> serverSet(serverIds.cbegin(), serverIds.cend());
+    const QSet<int> serverSet(onServer.cbegin(), onServer.cend());
     const QSet<int> localSet(localIds.cbegin(), localIds.cend());
 
     // A post flips the id's membership: the same request removes surplus ids and adds missing ones.
     QList<int> flips;
     QSet<int> seen;
-    for (int id : serverIds)
+    for (int id : onServer)
         if (!localSet.contains(id) && !seen.contains(id)) {
             seen.insert(id);
             flips.append(id);
@@ -282,7 +283,7 @@ QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int 
             flips.append(id);
         }
 
-    const QString car = _car(vehicleWithId(vehicleId));
+    const QString car = vehicleCode(vehicleWithId(vehicleId));
     const int examValue = examNumber(exam);
     for (int id : flips) {
         try {
@@ -293,28 +294,30 @@ QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int 
     }
 }
 
-} // namespace question_util
+} // namespace question_service
 
-using namespace question_util;
+using namespace question_service;
 
 QCoro::Task<QuestionList> loadQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle,
                                                               std::optional<QuestionTypeModel> qType) {
-    co_return co_await _fetch(std::move(subject), std::move(vehicle), kPageLimit, modeForQuestionType(qType));
+    co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), kPageLimit,
+                                      modeForQuestionType(qType));
 }
 
 QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject,
                                                                     ConfigItemModel vehicle) {
-    co_return co_await _fetch(std::move(subject), std::move(vehicle), 100, QStringLiteral("random"));
+    co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), 100, QStringLiteral("random"));
 }
 
 QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode) {
-    co_return co_await _fetch(std::move(subject), std::move(vehicle), kPageLimit, std::move(mode), true);
+    co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), kPageLimit, std::move(mode),
+                                      true);
 }
 
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle) {
     const QByteArray reply =
         co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getJingxuanQuestions"), {},
-                              pageFields(_car(vehicle), subject.examNumber(), QStringLiteral("random"),
+                              pageFields(vehicleCode(vehicle), subject.examNumber(), QStringLiteral("random"),
                                          kPageLimit, 1, langParam()));
     QuestionList result;
     question_reply::appendPage(reply, result);
@@ -322,7 +325,7 @@ QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigIt
 }
 
 QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu) {
-    const QString car = _car(vehicle);
+    const QString car = vehicleCode(vehicle);
     const int exam = subject.examNumber();
     const QString lang = langParam();
     QuestionList result;
@@ -342,7 +345,7 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
                                                            int count, int type) {
     const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
-                                                   carExamFields(_car(vehicle), subject.examNumber()));
+                                                   carExamFields(vehicleCode(vehicle), subject.examNumber()));
     QuestionList all;
     question_reply::appendList(reply, all); // not an array: nothing
     if (type == 0)
@@ -384,7 +387,7 @@ QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel v
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     try {
         co_await Net::post(QStringLiteral("/api/index/examlog"), {},
-                           examLogFields(_car(vehicle), subject.examNumber(), score, seconds));
+                           examLogFields(vehicleCode(vehicle), subject.examNumber(), score, seconds));
     } catch (...) {
         // The local history is kept whether or not the server heard about the exam.
     }
@@ -397,4 +400,4 @@ QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel v
     store.sync();
 }
 
-#include "question_util.moc"
+#include "question_service.moc"

@@ -48,31 +48,31 @@ QCoro::Task<void> saveCollectionList(QString lan, QString exam, int vehicleId, Q
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
                                           int totalScore, bool passed, std::chrono::milliseconds duration);
 
-namespace question_util {
+namespace question_service {
 inline constexpr int kPageLimit = 200;
 inline constexpr int kLeimuCap = 500;
 
 // The vehicle code sent as `car`: the vehicle type's own code, else by id (1 xiaoche, 2 huoche,
 // 3 keche, 4 motuoche, other ids as decimal text), "1" without an id.
-QString _car(const ConfigItemModel& vehicle);
-QString _car(const std::optional<ConfigItemModel>& vehicle);
+QString vehicleCode(const ConfigItemModel& vehicle);
+QString vehicleCode(const std::optional<ConfigItemModel>& vehicle);
 // "CN" when the interface is Chinese, "UG" otherwise.
 QString currentLan();
 // "zh" / "ug" for the server's `lang`.
 QString langParam();
 // name_LANG_exam_vehicleId, e.g. wrong_question_CN_1_1.
-QString _key(const QString& name, const QString& lan, const QString& exam, int vehicleId);
+QString recordKey(const QString& name, const QString& lan, const QString& exam, int vehicleId);
 // exam_history_exam_vehicleId (no language part).
 QString historyKey(const QString& exam, int vehicleId);
 // The stored ids under a key (texts that do not parse are skipped).
 QList<int> localIds(const QString& key);
 
 // Shared paging of the flutterQuestions loaders; `limit` is clamped into 1..200.
-QCoro::Task<QuestionList> _fetch(SubjectType subject, ConfigItemModel vehicle, int limit, QString mode,
-                                 bool allPages = false);
+QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel vehicle, int limit,
+                                         QString mode, bool allPages = false);
 // The server's ids of the wrong book ("cuoti") or the collection ("collect"), first page only. Throws.
-QCoro::Task<QList<int>> _serverIds(QString mode, QString exam, int vehicleId);
+QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId);
 // Flips the server's membership id by id until it matches `localIds`; stops silently at the first failure.
-QCoro::Task<void> _syncMembership(QString path, QString mode, QString exam, int vehicleId,
-                                  QList<int> localIds);
-} // namespace question_util
+QCoro::Task<void> syncMembership(QString path, QString mode, QString exam, int vehicleId,
+                                 QList<int> localIds);
+} // namespace question_service

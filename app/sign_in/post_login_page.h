@@ -8,5 +8,7 @@ class PostLoginPage : public QWidget {
 public:
     explicit PostLoginPage(QWidget* parent = nullptr);
     ~PostLoginPage() override;
-    QCoro::Task<void> _openHome();
+
+private:
+    QCoro::Task<void> openHome();
 };

@@ -2,7 +2,7 @@
 
 #include "utils/prefs.h"
 
-QString duration2String(std::chrono::milliseconds d) {
+QString formatDuration(std::chrono::milliseconds d) {
     if (d.count() < 0)
         return QStringLiteral("00:00");
     const qint64 totalSeconds = d.count() / 1000;
@@ -13,12 +13,12 @@ QString duration2String(std::chrono::milliseconds d) {
         .arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
-QString getCachedLan() {
+QString storedLanguage() {
     const QString code = Prefs::store().value(QStringLiteral("language")).toString();
     return code.isEmpty() ? QStringLiteral("CN") : code;
 }
 
-void saveCachedLan(const QString& code) {
+void storeLanguage(const QString& code) {
     Prefs::store().setValue(QStringLiteral("language"), code);
     Prefs::store().sync();
 }

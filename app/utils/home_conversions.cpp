@@ -46,14 +46,14 @@ QJsonArray questionsArray(const QJsonValue& data) {
 
 } // namespace
 
-bool _isMotorcycle(const std::optional<ConfigItemModel>& vehicle) {
+bool isMotorcycle(const std::optional<ConfigItemModel>& vehicle) {
     if (!vehicle)
         return false;
     return vehicle->id == 4 || containsAny(lowerName(*vehicle), {"摩托", "motor"}) ||
            lowerType(*vehicle).contains(QLatin1String("motuo"));
 }
 
-bool _isTruckOrBus(const std::optional<ConfigItemModel>& vehicle) {
+bool isTruckOrBus(const std::optional<ConfigItemModel>& vehicle) {
     if (!vehicle)
         return false;
     return vehicle->id == 2 || vehicle->id == 3 ||
@@ -61,9 +61,9 @@ bool _isTruckOrBus(const std::optional<ConfigItemModel>& vehicle) {
            containsAny(lowerType(*vehicle), {"huoche", "keche"});
 }
 
-QList<ExamSettingModel> _rebuildExamSettings(const std::optional<ConfigItemModel>& vehicle) {
-    const bool motorcycle = _isMotorcycle(vehicle);
-    const bool truckOrBus = _isTruckOrBus(vehicle) && !motorcycle;
+QList<ExamSettingModel> rebuildExamSettings(const std::optional<ConfigItemModel>& vehicle) {
+    const bool motorcycle = isMotorcycle(vehicle);
+    const bool truckOrBus = isTruckOrBus(vehicle) && !motorcycle;
 
     ExamSettingModel one = baseSetting(vehicle, 1, QStringLiteral("1"));
     if (motorcycle) {
@@ -83,11 +83,11 @@ QList<ExamSettingModel> _rebuildExamSettings(const std::optional<ConfigItemModel
     return {one, four};
 }
 
-QString _getCarType(const std::optional<ConfigItemModel>& vehicle) {
-    return question_util::_car(vehicle);
+QString carTypeCode(const std::optional<ConfigItemModel>& vehicle) {
+    return question_service::vehicleCode(vehicle);
 }
 
-int _modeApiCarType(const std::optional<ConfigItemModel>& vehicle) {
+int modeApiCarType(const std::optional<ConfigItemModel>& vehicle) {
     if (vehicle && vehicle->id && *vehicle->id >= 1 && *vehicle->id <= 3)
         return *vehicle->id;
     return 1;
@@ -95,8 +95,8 @@ int _modeApiCarType(const std::optional<ConfigItemModel>& vehicle) {
 
 ExamSettingModel manfenMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan,
                                    int duoxuan) {
-    const int points = _isMotorcycle(vehicle) ? 2 : 1;
-    ExamSettingModel s = baseSetting(vehicle, kManfenMockSettingId, QStringLiteral("1"));
+    const int points = isMotorcycle(vehicle) ? 2 : 1;
+    ExamSettingModel s = baseSetting(vehicle, kFullScoreMockSettingId, QStringLiteral("1"));
     s.panduan = panduan, s.panduanFen = points;
     s.danxuan = danxuan, s.danxuanFen = points;
     s.duoxuan = duoxuan, s.duoxuanFen = points;
@@ -105,14 +105,14 @@ ExamSettingModel manfenMockSetting(const std::optional<ConfigItemModel>& vehicle
 }
 
 ExamSettingModel zhuxiaoMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan) {
-    ExamSettingModel s = baseSetting(vehicle, kZhuxiaoMockSettingId, QStringLiteral("1"));
+    ExamSettingModel s = baseSetting(vehicle, kLicenseRestoreMockSettingId, QStringLiteral("1"));
     s.panduan = panduan, s.panduanFen = 2;
     s.danxuan = danxuan, s.danxuanFen = 2;
     s.examCount = panduan + danxuan;
     return s;
 }
 
-QuestionModel _convertManfenToQuestionModel(const ManfenxuexiQuestion& question) {
+QuestionModel fullScoreToQuestion(const FullScoreQuestion& question) {
     QuestionModel q = QuestionModel::fromJson(question.toQuestionModelJson());
     q.type = question.questionType == 1   ? QStringLiteral("2")
              : question.questionType == 3 ? QStringLiteral("3")
@@ -120,13 +120,13 @@ QuestionModel _convertManfenToQuestionModel(const ManfenxuexiQuestion& question)
     return q;
 }
 
-QuestionModel _convertZhuxiaoToQuestionModel(const ZhuxiaohuifuQuestion& question) {
+QuestionModel licenseRestoreToQuestion(const LicenseRestoreQuestion& question) {
     QuestionModel q = QuestionModel::fromJson(question.toQuestionModelJson());
     q.type = question.questionType == 1 ? QStringLiteral("2") : QStringLiteral("1");
     return q;
 }
 
-QuestionModel _convertSanliToQuestionModel(const SanliQuestion& question) {
+QuestionModel threeAbilityToQuestion(const ThreeAbilityQuestion& question) {
     QuestionModel q;
     q.id = question.id;
     q.lang = QStringLiteral("zh");
@@ -151,17 +151,17 @@ QuestionModel _convertSanliToQuestionModel(const SanliQuestion& question) {
     return q;
 }
 
-QuestionList _parseManfenQuestions(const QJsonValue& data) {
+QuestionList parseFullScoreQuestions(const QJsonValue& data) {
     QuestionList out;
     for (const QJsonValue& item : questionsArray(data))
-        out.append(_convertManfenToQuestionModel(ManfenxuexiQuestion::fromJson(item)));
+        out.append(fullScoreToQuestion(FullScoreQuestion::fromJson(item)));
     return out;
 }
 
-QuestionList _parseZhuxiaoQuestions(const QJsonValue& data) {
+QuestionList parseLicenseRestoreQuestions(const QJsonValue& data) {
     QuestionList out;
     for (const QJsonValue& item : questionsArray(data))
-        out.append(_convertZhuxiaoToQuestionModel(ZhuxiaohuifuQuestion::fromJson(item)));
+        out.append(licenseRestoreToQuestion(LicenseRestoreQuestion::fromJson(item)));
     return out;
 }
 } // namespace home_conversions

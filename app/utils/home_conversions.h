@@ -4,29 +4,29 @@
 // common question form. The home controller only calls these.
 #include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
-#include "models/manfenxuexi_models.h"
+#include "models/full_score_models.h"
+#include "models/license_restore_models.h"
 #include "models/question_model.h"
-#include "models/sanli_models.h"
-#include "models/zhuxiaohuifu_models.h"
+#include "models/three_ability_models.h"
 
 #include <QJsonValue>
 #include <QList>
 #include <optional>
 
 namespace home_conversions {
-inline constexpr int kManfenMockSettingId = 91;
-inline constexpr int kZhuxiaoMockSettingId = 92;
+inline constexpr int kFullScoreMockSettingId = 91;
+inline constexpr int kLicenseRestoreMockSettingId = 92;
 
 // id 4, a name with "摩托"/"motor", or a type with "motuo" (name and type compared lower-cased).
-bool _isMotorcycle(const std::optional<ConfigItemModel>& vehicle);
+bool isMotorcycle(const std::optional<ConfigItemModel>& vehicle);
 // id 2 or 3, a name with "货车"/"大车"/"客车"/"truck"/"bus", or a type with "huoche"/"keche".
-bool _isTruckOrBus(const std::optional<ConfigItemModel>& vehicle);
+bool isTruckOrBus(const std::optional<ConfigItemModel>& vehicle);
 // The two regular exam settings (subject 1, then subject 4) for a vehicle type.
-QList<ExamSettingModel> _rebuildExamSettings(const std::optional<ConfigItemModel>& vehicle);
+QList<ExamSettingModel> rebuildExamSettings(const std::optional<ConfigItemModel>& vehicle);
 // The `car` of the ordinary bank's count query: the own code trimmed, else by id, "1" without an id.
-QString _getCarType(const std::optional<ConfigItemModel>& vehicle);
+QString carTypeCode(const std::optional<ConfigItemModel>& vehicle);
 // The special banks' `car_type`: the id when it is 1, 2 or 3, else 1.
-int _modeApiCarType(const std::optional<ConfigItemModel>& vehicle);
+int modeApiCarType(const std::optional<ConfigItemModel>& vehicle);
 
 // Mock-exam settings of the special banks, built from the questions actually received.
 // Full-score study: 1 point a question, 2 for a motorcycle. Cancellation recovery: 2 points, no multiple
@@ -35,11 +35,11 @@ ExamSettingModel manfenMockSetting(const std::optional<ConfigItemModel>& vehicle
                                    int duoxuan);
 ExamSettingModel zhuxiaoMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan);
 
-QuestionModel _convertManfenToQuestionModel(const ManfenxuexiQuestion& question);
-QuestionModel _convertZhuxiaoToQuestionModel(const ZhuxiaohuifuQuestion& question);
-QuestionModel _convertSanliToQuestionModel(const SanliQuestion& question);
+QuestionModel fullScoreToQuestion(const FullScoreQuestion& question);
+QuestionModel licenseRestoreToQuestion(const LicenseRestoreQuestion& question);
+QuestionModel threeAbilityToQuestion(const ThreeAbilityQuestion& question);
 // The "questions" of a getTestQuestions answer, converted in order. Throws std::runtime_error when the
 // data is not a map, "questions" is not a list or a question has a value of the wrong kind.
-QuestionList _parseManfenQuestions(const QJsonValue& data);
-QuestionList _parseZhuxiaoQuestions(const QJsonValue& data);
+QuestionList parseFullScoreQuestions(const QJsonValue& data);
+QuestionList parseLicenseRestoreQuestions(const QJsonValue& data);
 } // namespace home_conversions

@@ -62,6 +62,18 @@ QWidget* Navigator::currentPage() const {
     return _routes.isEmpty() ? nullptr : _routes.last()->page();
 }
 
+bool Navigator::isShown(const QWidget* context) {
+    if (!context)
+        return false;
+    for (const QWidget* w = context; w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<const Navigator*>(w->parentWidget())) {
+            const QWidget* current = nav->currentPage();
+            return current && (current == w) && isShown(nav);
+        }
+    // The outermost navigator (or a widget outside any) counts as shown.
+    return true;
+}
+
 QList<QWidget*> Navigator::pages() const {
     QList<QWidget*> out;
     for (PageRoute* r : _routes)

@@ -53,6 +53,9 @@ public:
     static bool popPage(QWidget* context, const QVariant& result = {});
 
     QWidget* currentPage() const;
+    // Whether `context` is the current page of its navigator or lies inside it. A page checks this
+    // after every await before it navigates: a replaced page lives on until its deferred deletion.
+    static bool isShown(const QWidget* context);
     int depth() const { return static_cast<int>(_routes.size()); }
     QList<QWidget*> pages() const;
 

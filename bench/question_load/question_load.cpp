@@ -46,7 +46,7 @@ QCoro::Task<int> run(QStringList args) {
     const int rounds = std::max(5, args.value(5, QStringLiteral("30")).toInt());
     AppSettings::setServerBaseUrl(api);
     Net::reset();
-    authToken = args.value(2);
+    Net::session().setToken(args.value(2));
     const SubjectType subject{QStringLiteral("1"), QStringLiteral("科目一")};
     ConfigItemModel car;
     car.id = 1;

@@ -5,11 +5,10 @@
 #include "test_env.h"
 
 #include "provider/config_provider.h"
-#include "services/manfenxuexi_service.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "services/sanli_service.h"
-#include "services/zhuxiaohuifu_service.h"
+#include "services/special_bank_service.h"
+#include "services/three_ability_service.h"
 #include "utils/app_settings.h"
 #include "utils/home_conversions.h"
 #include "utils/prefs.h"
@@ -72,8 +71,8 @@ private slots:
         const QVariantMap login{{QStringLiteral("account"), QStringLiteral("xuesheng")},
                                 {QStringLiteral("password"), QStringLiteral("kaoshi2024")}};
         const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {}, login));
-        authToken = data.toObject().value("token").toString();
-        QVERIFY(!authToken.isEmpty());
+        Net::session().setToken(data.toObject().value("token").toString());
+        QVERIFY(!Net::session().token().isEmpty());
     }
 
     void loadsEveryMode() {
@@ -143,10 +142,10 @@ private slots:
         QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)).size(), 3);
 
         // Signed out: the local list answers.
-        const QString token = authToken;
-        authToken.clear();
+        const QString token = Net::session().token();
+        Net::session().clear();
         QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), second);
-        authToken = token;
+        Net::session().setToken(token);
     }
 
     void examRecordIsAccepted() {
@@ -163,31 +162,34 @@ private slots:
     void specialBanks() {
         using namespace home_conversions;
         const QuestionList manfen =
-            _parseManfenQuestions(runTask(ManfenxuexiService::getTestQuestions(1, 200, 1)));
+            parseFullScoreQuestions(runTask(SpecialBankService::fullScore().getTestQuestions(1, 200, 1)));
         QVERIFY(!manfen.isEmpty());
         for (const auto& q : manfen)
             QVERIFY(q.right && !q.right->isEmpty() && q.a);
-        const QJsonValue stats = runTask(ManfenxuexiService::getStatistics(1));
+        const QJsonValue stats = runTask(SpecialBankService::fullScore().getStatistics(1));
         QVERIFY(stats.toObject().value("total").toInt() > 0);
-        QVERIFY(runTask(ManfenxuexiService::getConfig()).toObject().value("categories").isArray());
+        QVERIFY(
+            runTask(SpecialBankService::fullScore().getConfig()).toObject().value("categories").isArray());
 
-        const QuestionList tf =
-            _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 20, 1, 1)));
-        const QuestionList single =
-            _parseZhuxiaoQuestions(runTask(ZhuxiaohuifuService::getTestQuestions(1, 30, 1, 2)));
+        const QuestionList tf = parseLicenseRestoreQuestions(
+            runTask(SpecialBankService::licenseRestore().getTestQuestions(1, 20, 1, 1)));
+        const QuestionList single = parseLicenseRestoreQuestions(
+            runTask(SpecialBankService::licenseRestore().getTestQuestions(1, 30, 1, 2)));
         QCOMPARE(tf.size(), 20);
         QCOMPARE(single.size(), 30);
         QCOMPARE(countType(tf, "2"), 20);
         for (const auto& q : single)
             QVERIFY(QStringList({"A", "B", "C", "D"}).contains(q.right.value_or("")));
-        QVERIFY(ZhuxiaohuifuStatistics::fromJson(runTask(ZhuxiaohuifuService::getStatistics())).total >= 93);
+        QVERIFY(
+            LicenseRestoreStatistics::fromJson(runTask(SpecialBankService::licenseRestore().getStatistics()))
+                .total >= 93);
 
-        const QList<SanliQuestion> mock = runTask(SanliService::getMockExamQuestions());
+        const QList<ThreeAbilityQuestion> mock = runTask(ThreeAbilityService::getMockExamQuestions());
         QCOMPARE(mock.size(), 20);
-        QCOMPARE(runTask(SanliService::getStatistics())->total, 24);
-        const SanliQuestionPage page = runTask(SanliService::getQuestionList());
+        QCOMPARE(runTask(ThreeAbilityService::getStatistics())->total, 24);
+        const ThreeAbilityQuestionPage page = runTask(ThreeAbilityService::getQuestionList());
         QCOMPARE(page.list.size(), 24);
-        const QuestionModel converted = _convertSanliToQuestionModel(page.list.first());
+        const QuestionModel converted = threeAbilityToQuestion(page.list.first());
         QVERIFY(converted.right && converted.question);
     }
 };

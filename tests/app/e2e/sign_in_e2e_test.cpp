@@ -10,6 +10,7 @@
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
+#include "sign_in/registration_dialog.h"
 #include "utils/app_settings.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
@@ -25,14 +26,14 @@ class SignInE2ETest : public QObject {
 private:
     std::unique_ptr<ReferenceServer> server;
     std::unique_ptr<QWidget> window;
-    MyApp* app = nullptr;
+    AppRoot* app = nullptr;
 
     void startApp() { app = openAppWindow(window); }
 
     void stopApp() {
         window.reset();
         app = nullptr;
-        authToken.clear();
+        Net::session().clear();
     }
 
     template <typename T> void waitFor() {
@@ -59,8 +60,8 @@ private slots:
         waitFor<LoginPage>();
         QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
         QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<_AccountRegisterDialog*>(), 5000);
-        auto* dialog = app->findChild<_AccountRegisterDialog*>();
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<RegistrationDialog*>(), 5000);
+        auto* dialog = app->findChild<RegistrationDialog*>();
         QTest::keyClicks(dialog->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng01"));
         QTest::keyClicks(dialog->findChild<QLineEdit*>("registerPasswordField"), QStringLiteral("kaoshi123"));
         QTest::keyClicks(dialog->findChild<QLineEdit*>("registerConfirmField"), QStringLiteral("kaoshi123"));

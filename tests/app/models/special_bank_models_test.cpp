@@ -1,7 +1,7 @@
 // Special-bank records: strict readers, writers, and the conversion to the common question form.
-#include "models/manfenxuexi_models.h"
-#include "models/sanli_models.h"
-#include "models/zhuxiaohuifu_models.h"
+#include "models/full_score_models.h"
+#include "models/license_restore_models.h"
+#include "models/three_ability_models.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,11 +35,11 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QJsonValue, right);
         const QByteArray json = answer.isEmpty() ? "{}" : "{\"answer_correct\":" + answer + "}";
-        QCOMPARE(ZhuxiaohuifuQuestion::fromJson(parse(json)).toQuestionModelJson().value("right"), right);
+        QCOMPARE(LicenseRestoreQuestion::fromJson(parse(json)).toQuestionModelJson().value("right"), right);
     }
 
     void manfenKeepsAnswerAndMapsTypes() {
-        const auto q = ManfenxuexiQuestion::fromJson(parse(
+        const auto q = FullScoreQuestion::fromJson(parse(
             R"({"id":2001,"car_type":2,"question_type":3,"question":"题","answer_options":["一","二",3],"answer_correct":"2"})"));
         const QJsonObject json = q.toQuestionModelJson();
         QCOMPARE(json.value("right").toString(), QStringLiteral("2"));
@@ -54,24 +54,23 @@ private slots:
         QCOMPARE(json.value("explain").toString(), QString());
 
         // Defaults: question type 1 is true/false, car type 1.
-        const QJsonObject plain = ManfenxuexiQuestion::fromJson(parse("{}")).toQuestionModelJson();
+        const QJsonObject plain = FullScoreQuestion::fromJson(parse("{}")).toQuestionModelJson();
         QCOMPARE(plain.value("type").toString(), QStringLiteral("2"));
         QCOMPARE(plain.value("cate").toString(), QStringLiteral("1"));
-        QCOMPARE(ManfenxuexiQuestion::fromJson(parse(R"({"question_type":2})"))
-                     .toQuestionModelJson()
-                     .value("type"),
-                 QJsonValue("1"));
+        QCOMPARE(
+            FullScoreQuestion::fromJson(parse(R"({"question_type":2})")).toQuestionModelJson().value("type"),
+            QJsonValue("1"));
     }
 
     void optionsKeepFirstFour() {
         const auto five =
-            ZhuxiaohuifuQuestion::fromJson(parse(R"({"answer_options":["1","2","3","4","5"]})"));
+            LicenseRestoreQuestion::fromJson(parse(R"({"answer_options":["1","2","3","4","5"]})"));
         QCOMPARE(five.toQuestionModelJson().value("d").toString(), QStringLiteral("4"));
         QCOMPARE(five.toQuestionModelJson().size(), 17); // the 17 keys, nothing for a fifth option
-        const auto three = ZhuxiaohuifuQuestion::fromJson(parse(R"({"answer_options":["1","2","3"]})"));
+        const auto three = LicenseRestoreQuestion::fromJson(parse(R"({"answer_options":["1","2","3"]})"));
         QVERIFY(three.toQuestionModelJson().value("d").isNull());
         for (const QByteArray& notList : {QByteArray("null"), QByteArray("\"A,B\""), QByteArray("{}")})
-            QVERIFY(ManfenxuexiQuestion::fromJson(parse("{\"answer_options\":" + notList + "}"))
+            QVERIFY(FullScoreQuestion::fromJson(parse("{\"answer_options\":" + notList + "}"))
                         .answerOptions.isEmpty());
     }
 
@@ -94,19 +93,19 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, explainVoice);
         const QJsonValue v =
-            ManfenxuexiQuestion::fromJson(parse(json)).toQuestionModelJson().value("explain_voice");
+            FullScoreQuestion::fromJson(parse(json)).toQuestionModelJson().value("explain_voice");
         QCOMPARE(v.isNull() ? QStringLiteral("<null>") : v.toString(), explainVoice);
     }
 
     void zhuxiaoVoicesAndFallbackKeys() {
         // Only "question_voice": it serves as both voices.
-        const auto only = ZhuxiaohuifuQuestion::fromJson(parse(R"({"question_voice":"/uploads/q.mp3"})"));
+        const auto only = LicenseRestoreQuestion::fromJson(parse(R"({"question_voice":"/uploads/q.mp3"})"));
         QCOMPARE(only.toQuestionModelJson().value("question_voice").toString(),
                  QStringLiteral("/uploads/q.mp3"));
         QCOMPARE(only.toQuestionModelJson().value("explain_voice").toString(),
                  QStringLiteral("/uploads/q.mp3"));
         // Woman's voice first; skill voices before explain voices; an empty text counts as present.
-        const auto both = ZhuxiaohuifuQuestion::fromJson(parse(
+        const auto both = LicenseRestoreQuestion::fromJson(parse(
             R"({"question_voice_man":"m","question_voice_woman":"w","skill_voice_man":"","explain_voice_woman":"e",
                 "car_type":3,"car_type_text":"客车","skill_text":null,"explain_voice_text":"讲解"})"));
         const QJsonObject json = both.toQuestionModelJson();
@@ -132,21 +131,21 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, key);
         try {
-            ManfenxuexiQuestion::fromJson(parse(json));
+            FullScoreQuestion::fromJson(parse(json));
             QFAIL("no error");
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains('"' + key + '"'), e.what());
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 ZhuxiaohuifuQuestion::fromJson(parse(R"({"car_type_id":"1"})")));
+                                 LicenseRestoreQuestion::fromJson(parse(R"({"car_type_id":"1"})")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 SanliQuestion::fromJson(parse(R"({"answer_options":"A"})")));
+                                 ThreeAbilityQuestion::fromJson(parse(R"({"answer_options":"A"})")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  BankStatistics::fromJson(parse(R"({"types":[{"count":"2"}]})")));
     }
 
     void sanliReaderAndWriters() {
-        const auto q = SanliQuestion::fromJson(parse(
+        const auto q = ThreeAbilityQuestion::fromJson(parse(
             R"({"id":4001,"question_id":77,"test_type":1,"question_type":2,"title":"题","image":null,
                 "answer_options":["甲",2],"answer_correct":3,"explain":null,"difficulty":null})"));
         QCOMPARE(q.questionId, QStringLiteral("77"));
@@ -155,7 +154,7 @@ private slots:
         QCOMPARE(q.answerCorrect, s("3"));
         QVERIFY(!q.explain);
         QCOMPARE(q.difficulty, 0);
-        QCOMPARE(SanliQuestion::fromJson(q.toJson()), q);
+        QCOMPARE(ThreeAbilityQuestion::fromJson(q.toJson()), q);
 
         const auto stats = BankStatistics::fromJson(
             parse(R"({"total":48,"types":[{"type":1,"name":"判断题","count":20}]})"));
@@ -163,16 +162,16 @@ private slots:
         QCOMPARE(stats.types.at(0), (QuestionTypeCount{1, QStringLiteral("判断题"), 20}));
         QCOMPARE(BankStatistics::fromJson(stats.toJson()), stats);
         QCOMPARE(BankStatistics::fromJson(parse("{}")).types.size(), 0);
-        const auto car = ManfenxuexiCarType::fromJson(parse(R"({"id":2,"name":"货车","ug_name":"يۈك"})"));
+        const auto car = FullScoreCarType::fromJson(parse(R"({"id":2,"name":"货车","ug_name":"يۈك"})"));
         QCOMPARE(car.toJson().value("ug_name").toString(), QStringLiteral("يۈك"));
         QCOMPARE(car.count, 0);
 
         const auto manfen =
-            ManfenxuexiQuestion::fromJson(parse(R"({"id":1,"explain_voice":"x.mp3","question":"q"})"));
+            FullScoreQuestion::fromJson(parse(R"({"id":1,"explain_voice":"x.mp3","question":"q"})"));
         QVERIFY(!manfen.toJson().contains("explain_voice"));
-        const auto zhuxiao = ZhuxiaohuifuQuestion::fromJson(parse(R"({"id":1,"question_voice":"v"})"));
+        const auto zhuxiao = LicenseRestoreQuestion::fromJson(parse(R"({"id":1,"question_voice":"v"})"));
         QCOMPARE(zhuxiao.toJson().size(), 24);
-        QCOMPARE(ZhuxiaohuifuQuestion::fromJson(zhuxiao.toJson()), zhuxiao);
+        QCOMPARE(LicenseRestoreQuestion::fromJson(zhuxiao.toJson()), zhuxiao);
     }
 };
 

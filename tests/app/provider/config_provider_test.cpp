@@ -64,16 +64,16 @@ private slots:
         const QString path =
             writeFile(R"([{"id":1,"type":"jiashizheng","name":"小车"},)"
                       R"({"id":2,"type":"other","name":"x"},{"id":"4","type":"jiashizheng"}])");
-        QCOMPARE(readeConfigFile(path).size(), 3);
+        QCOMPARE(readConfigFile(path).size(), 3);
         const auto filtered = readConfigListByType(path);
         QCOMPARE(filtered.size(), 2);
         QCOMPARE(filtered[1].id, std::optional<int>(4));
 
-        QVERIFY(readeConfigFile(dir.filePath(QStringLiteral("missing.json"))).isEmpty());
-        QVERIFY(readeConfigFile(writeFile(R"({"id":1})")).isEmpty()); // an object, not an array
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readeConfigFile(writeFile(R"([{"type":5}])")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readeConfigFile(writeFile("[1, 2]")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readeConfigFile(writeFile("{not json")));
+        QVERIFY(readConfigFile(dir.filePath(QStringLiteral("missing.json"))).isEmpty());
+        QVERIFY(readConfigFile(writeFile(R"({"id":1})")).isEmpty()); // an object, not an array
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readConfigFile(writeFile(R"([{"type":5}])")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readConfigFile(writeFile("[1, 2]")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readConfigFile(writeFile("{not json")));
     }
 
     void languageAndTheme() {
@@ -95,10 +95,10 @@ private slots:
 
     void titles() {
         S::load(AppLocale::zhCN());
-        QCOMPARE(getTitleByExamFlag(1), QStringLiteral("模拟考试"));
-        QCOMPARE(getTitleByExamFlag(6), QStringLiteral("精选题库"));
-        QCOMPARE(getTitleByExamFlag(0), QString());
-        QCOMPARE(getTitleByExamFlag(7), QString());
+        QCOMPARE(titleForExamFlag(1), QStringLiteral("模拟考试"));
+        QCOMPARE(titleForExamFlag(6), QStringLiteral("精选题库"));
+        QCOMPARE(titleForExamFlag(0), QString());
+        QCOMPARE(titleForExamFlag(7), QString());
     }
 };
 

@@ -39,7 +39,7 @@ private slots:
         server = std::make_unique<HttpFixture>();
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
-        authToken.clear();
+        Net::session().clear();
         loginCalls = 0;
     }
 
@@ -48,7 +48,7 @@ private slots:
         UserProvider users;
         QSignalSpy changed(&users, &UserProvider::changed);
         QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
-        QCOMPARE(authToken, QStringLiteral("tok-A"));
+        QCOMPARE(Net::session().token(), QStringLiteral("tok-A"));
         QVERIFY(users.userInfo());
         QCOMPARE(users.userInfo()->id, std::optional<int>(12));
         QCOMPARE(users.userInfo()->mobile, std::optional<QString>(QStringLiteral("13800000000")));
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(!runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         QCOMPARE(users.errorMessage(), QStringLiteral("服务器返回的登录数据无效"));
         QVERIFY(!users.userInfo());
-        QVERIFY(authToken.isEmpty());
+        QVERIFY(Net::session().token().isEmpty());
         QVERIFY(!prefs().contains("api_token"));
         QVERIFY(!prefs().contains("saved_password"));
     }
@@ -128,9 +128,9 @@ private slots:
         QFETCH(QString, msg);
         QFETCH(QString, shown);
         const HttpException e(code, msg);
-        QCOMPARE(UserProvider::_formatError(&e), shown);
+        QCOMPARE(UserProvider::errorText(&e), shown);
         const std::runtime_error other("boom");
-        QVERIFY(UserProvider::_formatError(&other).startsWith(QStringLiteral("无法连接服务器，请确认 ")));
+        QVERIFY(UserProvider::errorText(&other).startsWith(QStringLiteral("无法连接服务器，请确认 ")));
     }
 
     void wrongPasswordIsShownInChinese() {
@@ -163,7 +163,7 @@ private slots:
             UserProvider first;
             QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         }
-        authToken.clear();
+        Net::session().clear();
         server->on("/api/user/userSession", [](const RecordedRequest& r) {
             if (r.form.value("token") != "tok-A" || r.headers.value("token") != "tok-A")
                 return HttpFixture::envelope(401, "null", R"("Please login first")");
@@ -182,7 +182,7 @@ private slots:
             UserProvider first;
             QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         }
-        authToken.clear();
+        Net::session().clear();
         server->on("/api/user/userSession", [](const RecordedRequest&) {
             return HttpFixture::envelope(0, "null", R"("Token expired")");
         });
@@ -190,7 +190,7 @@ private slots:
         UserProvider users;
         QVERIFY(runTask(users.restore()));
         QCOMPARE(loginCalls, 1);
-        QCOMPARE(authToken, QStringLiteral("tok-A"));
+        QCOMPARE(Net::session().token(), QStringLiteral("tok-A"));
     }
 
     void restoreWithServerDownRemovesTokenAndTriesOnce() {
@@ -203,7 +203,7 @@ private slots:
         UserProvider users;
         QVERIFY(!runTask(users.restore()));
         QVERIFY(!prefs().contains("api_token"));
-        QVERIFY(authToken.isEmpty());
+        QVERIFY(Net::session().token().isEmpty());
         QVERIFY(users.errorMessage().contains(QStringLiteral("网络连接失败")));
     }
 
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         runTask(users.logout());
         QVERIFY(!users.userInfo());
-        QVERIFY(authToken.isEmpty());
+        QVERIFY(Net::session().token().isEmpty());
         QVERIFY(!prefs().contains("api_token"));
         QCOMPARE(runTask(users.loadRememberedLogin()).password, QStringLiteral("pa55word"));
     }

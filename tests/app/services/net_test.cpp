@@ -17,6 +17,7 @@ class NetTest : public QObject {
 private:
     std::unique_ptr<HttpFixture> server;
     int unauthorizedCalls = 0;
+    QMetaObject::Connection unauthorizedConnection;
 
     void useServer(const QString& url) {
         AppSettings::setServerBaseUrl(url);
@@ -33,13 +34,14 @@ private slots:
     void init() {
         server = std::make_unique<HttpFixture>();
         useServer(server->baseUrl());
-        authToken.clear();
+        Net::session().clear();
         unauthorizedCalls = 0;
-        onUnauthorized = [this] { ++unauthorizedCalls; };
+        unauthorizedConnection =
+            connect(&Net::session(), &Session::unauthorized, this, [this] { ++unauthorizedCalls; });
     }
 
     void cleanup() {
-        onUnauthorized = nullptr;
+        disconnect(unauthorizedConnection);
         server.reset();
     }
 
@@ -67,7 +69,7 @@ private slots:
 
     void tokenGoesIntoHeaderAndBody() {
         server->on("/api/index/cuoti", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
-        authToken = QStringLiteral("tok-1");
+        Net::session().setToken(QStringLiteral("tok-1"));
         runTask(Net::post(QStringLiteral("/api/index/cuoti")));
         runTask(Net::post(QStringLiteral("/api/index/cuoti"), {}, QVariantMap{{"id", 7}, {"token", "own"}}));
         const auto reqs = server->requests();
@@ -159,10 +161,10 @@ private slots:
             r.body = body;
             return r;
         });
-        authToken = QStringLiteral("tok-raw");
+        Net::session().setToken(QStringLiteral("tok-raw"));
         const auto viaPost =
             runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/index/flutterQuestions")));
-        authToken = QStringLiteral("tok-raw");
+        Net::session().setToken(QStringLiteral("tok-raw"));
         std::optional<HttpException> viaRaw;
         QByteArray bytes;
         try {
@@ -201,12 +203,12 @@ private slots:
         server->on("/api/user/userSession", [](const RecordedRequest&) {
             return HttpFixture::envelope(401, "null", R"("Please login first")");
         });
-        authToken = QStringLiteral("stale");
+        Net::session().setToken(QStringLiteral("stale"));
         auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/userSession")));
         QVERIFY(error);
         QCOMPARE(*error, HttpException(401, QStringLiteral("Please login first")));
         QCOMPARE(unauthorizedCalls, 1);
-        QVERIFY(authToken.isEmpty());
+        QVERIFY(Net::session().token().isEmpty());
     }
 
     void serverDownIsTransportFailure() {
@@ -223,7 +225,7 @@ private slots:
             r.delayMs = 600;
             return r;
         });
-        Net::_getInstance().setReceiveTimeoutForTest(200);
+        Net::instance().setReceiveTimeoutForTest(200);
         auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
         QVERIFY(error);
         QCOMPARE(*error, HttpException(-1, QStringLiteral("请求超时")));

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <set>
 
-using namespace question_util;
+using namespace question_service;
 using Form = QMap<QString, QString>;
 
 namespace {
@@ -77,7 +77,7 @@ private slots:
         server = std::make_unique<HttpFixture>();
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
-        authToken = QStringLiteral("tok");
+        Net::session().setToken(QStringLiteral("tok"));
         config.updateLan(QStringLiteral("CN"));
     }
 
@@ -106,15 +106,15 @@ private slots:
         QFETCH(int, id);
         QFETCH(QString, type);
         QFETCH(QString, car);
-        QCOMPARE(_car(vehicle(id < 0 ? std::nullopt : std::optional<int>(id),
-                              type == "<none>" ? std::nullopt : std::optional<QString>(type))),
+        QCOMPARE(vehicleCode(vehicle(id < 0 ? std::nullopt : std::optional<int>(id),
+                                     type == "<none>" ? std::nullopt : std::optional<QString>(type))),
                  car);
-        QCOMPARE(_car(std::optional<ConfigItemModel>()), QStringLiteral("1"));
+        QCOMPARE(vehicleCode(std::optional<ConfigItemModel>()), QStringLiteral("1"));
     }
 
     void keys() {
-        QCOMPARE(_key("wrong_question", "CN", "1", 1), QStringLiteral("wrong_question_CN_1_1"));
-        QCOMPARE(_key("collection", "UG", "4", 0), QStringLiteral("collection_UG_4_0"));
+        QCOMPARE(recordKey("wrong_question", "CN", "1", 1), QStringLiteral("wrong_question_CN_1_1"));
+        QCOMPARE(recordKey("collection", "UG", "4", 0), QStringLiteral("collection_UG_4_0"));
         QCOMPARE(historyKey("4", 2), QStringLiteral("exam_history_4_2"));
     }
 
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(bad);
         QVERIFY(QString::fromUtf8(bad->what()).contains("\"question\""));
 
-        authToken.clear();
+        Net::session().clear();
         const auto signedOut =
             runTaskExpecting<HttpException>(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 40, 0));
         QVERIFY(signedOut);
@@ -328,7 +328,7 @@ private slots:
             return r;
         });
         if (!signedIn)
-            authToken.clear();
+            Net::session().clear();
         Prefs::store().setValue("collection_UG_1_3", QStringList{"7", "x", "9"});
         QCOMPARE(runTask(getCollectionList("UG", "1", 3)), (QList<int>{7, 9}));
         QCOMPARE(runTask(getWrongQuestionList("UG", "1", 3)), QList<int>{}); // nothing stored
@@ -393,12 +393,12 @@ private slots:
     }
 
     void syncSkippedWhenServerUnreadable() {
-        authToken.clear();
+        Net::session().clear();
         runTask(saveCollectionList("CN", "1", 1, {8, 9}));
         QVERIFY(server->requests().empty());
         QCOMPARE(localIds("collection_CN_1_1"), (QList<int>{8, 9}));
 
-        authToken = "tok";
+        Net::session().setToken("tok");
         server->on("/api/index/flutterQuestions",
                    [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"list":"broken"})"); });
         runTask(saveCollectionList("CN", "1", 1, {8}));

@@ -4,10 +4,9 @@
 #include "http_fixture.h"
 #include "test_env.h"
 
-#include "services/manfenxuexi_service.h"
 #include "services/net.h"
-#include "services/sanli_service.h"
-#include "services/zhuxiaohuifu_service.h"
+#include "services/special_bank_service.h"
+#include "services/three_ability_service.h"
 #include "utils/app_settings.h"
 
 #include <QJsonObject>
@@ -37,7 +36,7 @@ private slots:
         server = std::make_unique<HttpFixture>();
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
-        authToken = QStringLiteral("tok");
+        Net::session().setToken(QStringLiteral("tok"));
     }
 
     void cleanup() { server.reset(); }
@@ -49,15 +48,15 @@ private slots:
                 server->on(prefix + op,
                            [](const RecordedRequest&) { return HttpFixture::envelope(1, "{\"total\":3}"); });
 
-        runTask(ManfenxuexiService::getConfig());
-        runTask(ManfenxuexiService::getStatistics(0));
-        runTask(ManfenxuexiService::getStatistics());
-        runTask(ManfenxuexiService::getStatistics(2));
-        runTask(ManfenxuexiService::getTestQuestions(1, 200, 1));
-        runTask(ManfenxuexiService::getTestQuestions(3, 40, 1, 3));
-        const QJsonValue data = runTask(ZhuxiaohuifuService::getTestQuestions(2, 20, 1, 0));
+        runTask(SpecialBankService::fullScore().getConfig());
+        runTask(SpecialBankService::fullScore().getStatistics(0));
+        runTask(SpecialBankService::fullScore().getStatistics());
+        runTask(SpecialBankService::fullScore().getStatistics(2));
+        runTask(SpecialBankService::fullScore().getTestQuestions(1, 200, 1));
+        runTask(SpecialBankService::fullScore().getTestQuestions(3, 40, 1, 3));
+        const QJsonValue data = runTask(SpecialBankService::licenseRestore().getTestQuestions(2, 20, 1, 0));
         QCOMPARE(data.toObject().value("total").toInt(), 3);
-        runTask(ZhuxiaohuifuService::getStatistics(-1));
+        runTask(SpecialBankService::licenseRestore().getStatistics(-1));
 
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(8));
@@ -78,14 +77,16 @@ private slots:
         QCOMPARE(reqs[7].form, (Form{{"token", "tok"}}));
     }
 
-    void manfenAndZhuxiaoLetErrorsThrough() {
+    void specialBanksLetErrorsThrough() {
         server->on("/api/manfenxuexiapi/getTestQuestions",
                    [](const RecordedRequest&) { return HttpFixture::envelope(0, "null", "\"no bank\""); });
-        const auto error = runTaskExpecting<HttpException>(ManfenxuexiService::getTestQuestions(1, 100, 0));
+        const auto error =
+            runTaskExpecting<HttpException>(SpecialBankService::fullScore().getTestQuestions(1, 100, 0));
         QVERIFY(error);
         QCOMPARE(*error, HttpException(0, "no bank"));
-        authToken.clear();
-        const auto signedOut = runTaskExpecting<HttpException>(ZhuxiaohuifuService::getConfig());
+        Net::session().clear();
+        const auto signedOut =
+            runTaskExpecting<HttpException>(SpecialBankService::licenseRestore().getConfig());
         QVERIFY(signedOut);
         QCOMPARE(signedOut->errCode, 401);
     }
@@ -95,7 +96,7 @@ private slots:
             const int type = r.form.value("question_type").toInt();
             return HttpFixture::envelope(1, sanliQuestions(type * 100, 10, type));
         });
-        const QList<SanliQuestion> list = runTask(SanliService::getMockExamQuestions());
+        const QList<ThreeAbilityQuestion> list = runTask(ThreeAbilityService::getMockExamQuestions());
         QCOMPARE(list.size(), 20);
         int panduan = 0;
         QSet<int> ids;
@@ -142,17 +143,17 @@ private slots:
                 r.status = status;
                 return r;
             });
-        QVERIFY(runTask(SanliService::getMockExamQuestions()).isEmpty());
-        const SanliQuestionPage page = runTask(SanliService::getQuestionList());
+        QVERIFY(runTask(ThreeAbilityService::getMockExamQuestions()).isEmpty());
+        const ThreeAbilityQuestionPage page = runTask(ThreeAbilityService::getQuestionList());
         QVERIFY(page.list.isEmpty());
         QCOMPARE(page.total, 0);
         QCOMPARE(page.page, 1);
         QCOMPARE(page.pageSize, 100);
         QCOMPARE(page.totalPages, 0);
-        QCOMPARE(!runTask(SanliService::getStatistics()), statisticsFail);
-        authToken.clear();
-        QVERIFY(!runTask(SanliService::getStatistics()));
-        QVERIFY(runTask(SanliService::getMockExamQuestions()).isEmpty());
+        QCOMPARE(!runTask(ThreeAbilityService::getStatistics()), statisticsFail);
+        Net::session().clear();
+        QVERIFY(!runTask(ThreeAbilityService::getStatistics()));
+        QVERIFY(runTask(ThreeAbilityService::getMockExamQuestions()).isEmpty());
     }
 
     void sanliQuestionListAndStatistics() {
@@ -163,7 +164,7 @@ private slots:
         server->on("/api/sanliapi/getStatistics", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"total":24,"types":[]})");
         });
-        const SanliQuestionPage page = runTask(SanliService::getQuestionList());
+        const ThreeAbilityQuestionPage page = runTask(ThreeAbilityService::getQuestionList());
         QCOMPARE(page.list.size(), 2);
         QCOMPARE(page.total, 24);
         QCOMPARE(page.page, 1);
@@ -175,7 +176,7 @@ private slots:
                                                    {"page", "1"},
                                                    {"pageSize", "100"},
                                                    {"token", "tok"}}));
-        QCOMPARE(runTask(SanliService::getStatistics())->total, 24);
+        QCOMPARE(runTask(ThreeAbilityService::getStatistics())->total, 24);
     }
 };
 

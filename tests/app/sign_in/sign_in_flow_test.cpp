@@ -11,6 +11,7 @@
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
+#include "sign_in/registration_dialog.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
@@ -36,7 +37,7 @@ class SignInFlowTest : public QObject {
 private:
     std::unique_ptr<HttpFixture> server;
     std::unique_ptr<QWidget> window;
-    MyApp* app = nullptr;
+    AppRoot* app = nullptr;
     QByteArray settingsAnswer;
 
     void startApp() { app = openAppWindow(window); }
@@ -65,7 +66,7 @@ private slots:
 
     void init() {
         Prefs::store().clear();
-        authToken.clear();
+        Net::session().clear();
         server = std::make_unique<HttpFixture>();
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
@@ -149,7 +150,7 @@ private slots:
             QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         }
         Prefs::store().remove("api_token");
-        authToken.clear();
+        Net::session().clear();
         startApp();
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
         QVERIFY(!loginPage());
@@ -160,7 +161,7 @@ private slots:
             UserProvider users;
             QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         }
-        authToken.clear();
+        Net::session().clear();
         server->on("/api/user/userSession", [](const RecordedRequest&) {
             return HttpFixture::envelope(401, "null", R"("Please login first")");
         });
@@ -203,15 +204,13 @@ private slots:
         settingsAnswer = answer;
         startApp();
         waitForLoginPage();
-        auto* form = loginPage()->form();
         auto askedSettings = [this] {
             const auto reqs = server->requests();
             return std::any_of(reqs.begin(), reqs.end(),
                                [](const RecordedRequest& r) { return r.path.endsWith("getSettings"); });
         };
         QTRY_VERIFY(askedSettings());
-        QTRY_COMPARE(form->registrationEnabled(), visible);
-        QCOMPARE(app->findChild<QPushButton*>("registerButton")->isVisible(), visible);
+        QTRY_COMPARE(app->findChild<QPushButton*>("registerButton")->isVisible(), visible);
     }
 
     void registrationClosedWhenPressed() {
@@ -236,7 +235,7 @@ private slots:
         QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
         QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
         QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
-        auto* dialog = app->findChild<_AccountRegisterDialog*>();
+        auto* dialog = app->findChild<RegistrationDialog*>();
         QVERIFY(dialog);
         auto* acc = dialog->findChild<QLineEdit*>("registerAccountField");
         auto* pwd = dialog->findChild<QLineEdit*>("registerPasswordField");
@@ -279,7 +278,7 @@ private slots:
                     app->findChild<QPushButton*>("registerCancel")->isVisible());
         QTest::mouseClick(app->findChild<QPushButton*>("registerCancel"), Qt::LeftButton);
         QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
-        QTRY_VERIFY(!app->findChild<_AccountRegisterDialog*>());
+        QTRY_VERIFY(!app->findChild<RegistrationDialog*>());
 
         QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
         QTRY_COMPARE(app->overlays()->dialogs().size(), 1);

@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <memory>
 
-inline MyApp* openAppWindow(std::unique_ptr<QWidget>& window) {
+inline AppRoot* openAppWindow(std::unique_ptr<QWidget>& window) {
     window = std::make_unique<QWidget>();
     window->resize(1280, 720);
-    auto* app = new MyApp(window.get());
+    auto* app = new AppRoot(window.get());
     app->resize(1280, 720);
     window->show();
     return app;

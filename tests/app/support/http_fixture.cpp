@@ -55,6 +55,8 @@ HttpFixture::HttpFixture() : _impl(std::make_unique<Impl>()) {
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
+        for (auto it = reply.headers.cbegin(); it != reply.headers.cend(); ++it)
+            res.set_header(it.key().toStdString(), it.value().toStdString());
         if (!reply.body.isEmpty() || reply.status != 204)
             res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };

@@ -23,6 +23,7 @@ struct FixtureReply {
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0;
+    QMap<QByteArray, QByteArray> headers; // extra response headers (e.g. Location)
 };
 
 class HttpFixture {

@@ -374,7 +374,7 @@ private slots:
         Net::reset();
         UpgradeBannerHost::setAutoStartInTests(true);
         window.reset();
-        MyApp* app = openAppWindow(window);
+        AppRoot* app = openAppWindow(window);
         QCOMPARE(app->upgradeBannerHost()->child(), static_cast<QWidget*>(app->navigator()));
         UpgradeCoordinator* c = app->upgradeCoordinator();
         QTRY_COMPARE_WITH_TIMEOUT(c->phase(), UpgradePhase::ready, 10000);

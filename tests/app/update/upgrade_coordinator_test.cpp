@@ -103,7 +103,7 @@ private slots:
     void init() {
         clearData();
         setPublicKey({});
-        authToken.clear();
+        Net::session().clear();
     }
 
     void referenceServerCheckDownloadReady() {

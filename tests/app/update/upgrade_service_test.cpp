@@ -27,7 +27,7 @@ private slots:
         server = std::make_unique<HttpFixture>();
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
-        authToken.clear();
+        Net::session().clear();
         UpgradeService::setVersionReader(nullptr);
     }
 
@@ -97,7 +97,7 @@ private slots:
     }
 
     void checkSendsVersionWithoutToken() {
-        authToken = QStringLiteral("tok");
+        Net::session().setToken(QStringLiteral("tok"));
         server->on("/api/pcsettingapi/checkVersion", [](const RecordedRequest&) {
             return HttpFixture::envelope(
                 1, "{\"hasUpdate\":1,\"newversion\":\"1.21.0\",\"downloadurl\":\"http://h/p.zip\"}");

@@ -50,7 +50,7 @@ private slots:
         QFETCH(std::optional<ConfigItemModel>, v);
         QFETCH(QList<int>, one);
         QFETCH(QList<int>, four);
-        const auto settings = _rebuildExamSettings(v);
+        const auto settings = rebuildExamSettings(v);
         QCOMPARE(settings.size(), 2);
         const ExamSettingModel& s1 = settings[0];
         const ExamSettingModel& s4 = settings[1];
@@ -71,16 +71,16 @@ private slots:
     }
 
     void carTypes() {
-        QCOMPARE(_getCarType(vehicle(3, nullptr, "   ")), QStringLiteral("keche"));
-        QCOMPARE(_getCarType(vehicle(std::nullopt)), QStringLiteral("1"));
-        QCOMPARE(_getCarType(std::nullopt), QStringLiteral("1"));
-        QCOMPARE(_getCarType(vehicle(12)), QStringLiteral("12"));
+        QCOMPARE(carTypeCode(vehicle(3, nullptr, "   ")), QStringLiteral("keche"));
+        QCOMPARE(carTypeCode(vehicle(std::nullopt)), QStringLiteral("1"));
+        QCOMPARE(carTypeCode(std::nullopt), QStringLiteral("1"));
+        QCOMPARE(carTypeCode(vehicle(12)), QStringLiteral("12"));
         for (int id : {1, 2, 3})
-            QCOMPARE(_modeApiCarType(vehicle(id)), id);
-        QCOMPARE(_modeApiCarType(vehicle(4)), 1);
-        QCOMPARE(_modeApiCarType(vehicle(7)), 1);
-        QCOMPARE(_modeApiCarType(vehicle(std::nullopt)), 1);
-        QCOMPARE(_modeApiCarType(std::nullopt), 1);
+            QCOMPARE(modeApiCarType(vehicle(id)), id);
+        QCOMPARE(modeApiCarType(vehicle(4)), 1);
+        QCOMPARE(modeApiCarType(vehicle(7)), 1);
+        QCOMPARE(modeApiCarType(vehicle(std::nullopt)), 1);
+        QCOMPARE(modeApiCarType(std::nullopt), 1);
     }
 
     void specialMockSettings() {
@@ -101,14 +101,14 @@ private slots:
     }
 
     void sanliConversion() {
-        SanliQuestion tf;
+        ThreeAbilityQuestion tf;
         tf.id = 4001;
         tf.questionType = 1;
         tf.title = QStringLiteral("判断");
         tf.answerOptions = {"x", "y", "z"};
         tf.answerCorrect = "A";
         tf.difficulty = 3;
-        const QuestionModel a = _convertSanliToQuestionModel(tf);
+        const QuestionModel a = threeAbilityToQuestion(tf);
         QCOMPARE(a.type, QStringLiteral("2"));
         QCOMPARE(a.a, std::optional<QString>(QStringLiteral("正确")));
         QCOMPARE(a.b, std::optional<QString>(QStringLiteral("错误")));
@@ -118,11 +118,11 @@ private slots:
         QCOMPARE((QStringList{a.lang, a.cate, a.kemu}), (QStringList{"zh", "1", "1"}));
         QCOMPARE(a.question, std::optional<QString>(QStringLiteral("判断")));
 
-        SanliQuestion single = tf;
+        ThreeAbilityQuestion single = tf;
         single.questionType = 2;
         single.image = "/uploads/p.png";
         single.answerCorrect = "c";
-        const QuestionModel b = _convertSanliToQuestionModel(single);
+        const QuestionModel b = threeAbilityToQuestion(single);
         QCOMPARE(b.type, QStringLiteral("1"));
         QCOMPARE(b.c, std::optional<QString>("z"));
         QVERIFY(!b.d);
@@ -131,22 +131,22 @@ private slots:
     }
 
     void parseBankAnswers() {
-        const QuestionList manfen = _parseManfenQuestions(parse(
+        const QuestionList manfen = parseFullScoreQuestions(parse(
             R"({"questions":[{"id":1,"question_type":1,"answer_correct":"A"},{"id":2,"question_type":3,"answer_correct":"A|C"},{"id":3,"question_type":2}]})"));
         QCOMPARE(manfen.size(), 3);
         QCOMPARE((QStringList{manfen[0].type, manfen[1].type, manfen[2].type}), (QStringList{"2", "3", "1"}));
         QVERIFY(manfen[1].isMultiple());
-        const QuestionList zhuxiao = _parseZhuxiaoQuestions(parse(
+        const QuestionList zhuxiao = parseLicenseRestoreQuestions(parse(
             R"({"questions":[{"id":5,"question_type":2,"answer_correct":"2","answer_options":["甲","乙"]}]})"));
         QCOMPARE(zhuxiao[0].right, std::optional<QString>("B"));
         QCOMPARE(zhuxiao[0].type, QStringLiteral("1"));
         QCOMPARE(zhuxiao[0].b, std::optional<QString>(QStringLiteral("乙")));
-        QCOMPARE(_parseZhuxiaoQuestions(parse("{}")).size(), 0);
+        QCOMPARE(parseLicenseRestoreQuestions(parse("{}")).size(), 0);
         // A bad question fails the whole list; so does an answer that is not a map.
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 _parseManfenQuestions(parse(R"({"questions":[{"id":1},{"id":"2"}]})")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, _parseZhuxiaoQuestions(QJsonValue(QJsonArray())));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, _parseManfenQuestions(parse(R"({"questions":{}})")));
+                                 parseFullScoreQuestions(parse(R"({"questions":[{"id":1},{"id":"2"}]})")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseLicenseRestoreQuestions(QJsonValue(QJsonArray())));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseFullScoreQuestions(parse(R"({"questions":{}})")));
     }
 };
 

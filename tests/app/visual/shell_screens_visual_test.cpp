@@ -9,6 +9,7 @@
 #include "home/home_placeholder_page.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
+#include "sign_in/registration_dialog.h"
 #include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
@@ -26,7 +27,7 @@ class ShellScreensVisualTest : public QObject {
 private:
     std::unique_ptr<HttpFixture> server;
     std::unique_ptr<QWidget> window;
-    MyApp* app = nullptr;
+    AppRoot* app = nullptr;
 
     void startApp() { app = openAppWindow(window); }
 
@@ -63,7 +64,7 @@ private slots:
     void cleanup() {
         window.reset();
         app = nullptr;
-        authToken.clear();
+        Net::session().clear();
     }
 
     void chineseScreens() {
@@ -79,8 +80,8 @@ private slots:
         shot(QStringLiteral("03_snackbar"));
 
         QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
-        QTRY_VERIFY(app->findChild<_AccountRegisterDialog*>() &&
-                    app->findChild<_AccountRegisterDialog*>()->isVisible());
+        QTRY_VERIFY(app->findChild<RegistrationDialog*>() &&
+                    app->findChild<RegistrationDialog*>()->isVisible());
         QTest::keyClicks(app->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng"));
         shot(QStringLiteral("04_register_dialog"));
         QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);

@@ -44,14 +44,14 @@ private slots:
     void durations() {
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        QCOMPARE(duration2String(std::chrono::milliseconds(ms)), text);
+        QCOMPARE(formatDuration(std::chrono::milliseconds(ms)), text);
     }
 
     void cachedLanguage() {
         Prefs::store().clear();
-        QCOMPARE(getCachedLan(), QStringLiteral("CN"));
-        saveCachedLan(QStringLiteral("UG"));
-        QCOMPARE(getCachedLan(), QStringLiteral("UG"));
+        QCOMPARE(storedLanguage(), QStringLiteral("CN"));
+        storeLanguage(QStringLiteral("UG"));
+        QCOMPARE(storedLanguage(), QStringLiteral("UG"));
     }
 
     void pushPageCompletesWithPopValue() {

@@ -1,4 +1,4 @@
-#include "models/manfenxuexi_models.h"
+#include "models/full_score_models.h"
 
 #include "models/special_bank_json.h"
 
@@ -37,21 +37,21 @@ QJsonObject BankStatistics::toJson() const {
     return {{QStringLiteral("total"), total}, {QStringLiteral("types"), list}};
 }
 
-ManfenxuexiCarType ManfenxuexiCarType::fromJson(const QJsonValue& value) {
+FullScoreCarType FullScoreCarType::fromJson(const QJsonValue& value) {
     const QJsonObject json = objectOf(value, "category");
     return {intOr(json, "id", 0), textOr(json, "name"), textOr(json, "ug_name"), intOr(json, "count", 0)};
 }
 
-QJsonObject ManfenxuexiCarType::toJson() const {
+QJsonObject FullScoreCarType::toJson() const {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("name"), name},
             {QStringLiteral("ug_name"), ugName},
             {QStringLiteral("count"), count}};
 }
 
-ManfenxuexiQuestion ManfenxuexiQuestion::fromJson(const QJsonValue& value) {
+FullScoreQuestion FullScoreQuestion::fromJson(const QJsonValue& value) {
     const QJsonObject json = objectOf(value, "full-score question");
-    ManfenxuexiQuestion q;
+    FullScoreQuestion q;
     q.id = intOr(json, "id", 0);
     q.carType = intOr(json, "car_type", 1);
     q.carTypeText = textOr(json, "car_type_text");
@@ -71,7 +71,7 @@ ManfenxuexiQuestion ManfenxuexiQuestion::fromJson(const QJsonValue& value) {
     return q;
 }
 
-QJsonObject ManfenxuexiQuestion::toJson() const {
+QJsonObject FullScoreQuestion::toJson() const {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("car_type"), carType},
             {QStringLiteral("car_type_text"), carTypeText},
@@ -95,7 +95,7 @@ void putOptions(QJsonObject& json, const QStringList& options) {
         json.insert(QLatin1String(letters[i]), i < options.size() ? QJsonValue(options[i]) : QJsonValue());
 }
 
-QJsonObject ManfenxuexiQuestion::toQuestionModelJson() const {
+QJsonObject FullScoreQuestion::toQuestionModelJson() const {
     QJsonObject json{{QStringLiteral("id"), id},
                      {QStringLiteral("lang"), QStringLiteral("zh")},
                      {QStringLiteral("cate"), QString::number(carType)},
@@ -108,22 +108,22 @@ QJsonObject ManfenxuexiQuestion::toQuestionModelJson() const {
     json.insert(QStringLiteral("right"), orNull(answerCorrect));
     json.insert(QStringLiteral("explain"), skillText ? *skillText : explainText.value_or(QString()));
     json.insert(QStringLiteral("question_voice"), orNull(questionVoice));
-    json.insert(QStringLiteral("explain_voice"), orNull(_skillAudioUrl()));
+    json.insert(QStringLiteral("explain_voice"), orNull(skillAudioUrl()));
     json.insert(QStringLiteral("image"), orNull(image));
     json.insert(QStringLiteral("hard"), QStringLiteral("2"));
     json.insert(QStringLiteral("status"), 1);
     return json;
 }
 
-std::optional<QString> ManfenxuexiQuestion::_skillAudioUrl() const {
-    if (_isAudioUrl(explainVoice))
+std::optional<QString> FullScoreQuestion::skillAudioUrl() const {
+    if (isAudioUrl(explainVoice))
         return explainVoice;
-    if (_isAudioUrl(videoSkill))
+    if (isAudioUrl(videoSkill))
         return videoSkill;
     return questionVoice;
 }
 
-bool ManfenxuexiQuestion::_isAudioUrl(const std::optional<QString>& text) {
+bool FullScoreQuestion::isAudioUrl(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty())
         return false;
     const QString lower = text->toLower();

@@ -1,4 +1,4 @@
-#include "models/sanli_models.h"
+#include "models/three_ability_models.h"
 
 #include "models/json_read.h"
 #include "models/special_bank_json.h"
@@ -8,18 +8,18 @@
 
 using namespace special_json;
 
-SanliStatistics SanliStatistics::fromJson(const QJsonValue& value) {
+ThreeAbilityStatistics ThreeAbilityStatistics::fromJson(const QJsonValue& value) {
     const BankStatistics s = BankStatistics::fromJson(value);
     return {s.total, s.types};
 }
 
-QJsonObject SanliStatistics::toJson() const {
+QJsonObject ThreeAbilityStatistics::toJson() const {
     return BankStatistics{total, types}.toJson();
 }
 
-SanliQuestion SanliQuestion::fromJson(const QJsonValue& value) {
+ThreeAbilityQuestion ThreeAbilityQuestion::fromJson(const QJsonValue& value) {
     const QJsonObject json = objectOf(value, "three-ability question");
-    SanliQuestion q;
+    ThreeAbilityQuestion q;
     q.id = intOr(json, "id", 0);
     q.questionId = looseTextOrNone(json, "question_id").value_or(QString());
     q.testType = intOr(json, "test_type", 0);
@@ -40,7 +40,7 @@ SanliQuestion SanliQuestion::fromJson(const QJsonValue& value) {
     return q;
 }
 
-QJsonObject SanliQuestion::toJson() const {
+QJsonObject ThreeAbilityQuestion::toJson() const {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("question_id"), questionId},
             {QStringLiteral("test_type"), testType},

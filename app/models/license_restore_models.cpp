@@ -1,4 +1,4 @@
-#include "models/zhuxiaohuifu_models.h"
+#include "models/license_restore_models.h"
 
 #include "models/special_bank_json.h"
 
@@ -6,9 +6,9 @@
 
 using namespace special_json;
 
-ZhuxiaohuifuQuestion ZhuxiaohuifuQuestion::fromJson(const QJsonValue& value) {
+LicenseRestoreQuestion LicenseRestoreQuestion::fromJson(const QJsonValue& value) {
     const QJsonObject json = objectOf(value, "cancellation-recovery question");
-    ZhuxiaohuifuQuestion q;
+    LicenseRestoreQuestion q;
     q.id = intOr(json, "id", 0);
     q.questionId = intOr(json, "question_id", 0);
     q.carTypeId = intOr(json, {"car_type_id", "car_type"}, 0);
@@ -36,7 +36,7 @@ ZhuxiaohuifuQuestion ZhuxiaohuifuQuestion::fromJson(const QJsonValue& value) {
     return q;
 }
 
-QJsonObject ZhuxiaohuifuQuestion::toJson() const {
+QJsonObject LicenseRestoreQuestion::toJson() const {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("question_id"), questionId},
             {QStringLiteral("car_type_id"), carTypeId},
@@ -73,7 +73,7 @@ std::optional<QString> firstPresent(std::initializer_list<const std::optional<QS
 }
 } // namespace
 
-QJsonObject ZhuxiaohuifuQuestion::toQuestionModelJson() const {
+QJsonObject LicenseRestoreQuestion::toQuestionModelJson() const {
     QJsonObject json{{QStringLiteral("id"), id},
                      {QStringLiteral("lang"), QStringLiteral("zh")},
                      {QStringLiteral("cate"), QString::number(carTypeId)},

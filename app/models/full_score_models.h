@@ -28,21 +28,21 @@ struct BankStatistics {
     QJsonObject toJson() const;
     bool operator==(const BankStatistics&) const = default;
 };
-using ManfenxuexiStatistics = BankStatistics;
+using FullScoreStatistics = BankStatistics;
 
 // A full-score study category.
-struct ManfenxuexiCarType {
+struct FullScoreCarType {
     int id = 0;
     QString name;
     QString ugName;
     int count = 0;
 
-    static ManfenxuexiCarType fromJson(const QJsonValue& json);
+    static FullScoreCarType fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
-    bool operator==(const ManfenxuexiCarType&) const = default;
+    bool operator==(const FullScoreCarType&) const = default;
 };
 
-struct ManfenxuexiQuestion {
+struct FullScoreQuestion {
     int id = 0;
     int carType = 1;
     QString carTypeText;
@@ -61,7 +61,7 @@ struct ManfenxuexiQuestion {
     std::optional<QString> explainVoice;
 
     // Throws std::runtime_error naming the key when a value has the wrong kind.
-    static ManfenxuexiQuestion fromJson(const QJsonValue& json);
+    static FullScoreQuestion fromJson(const QJsonValue& json);
     // Every key but "explain_voice".
     QJsonObject toJson() const;
     // The question in the common question form (read it with QuestionModel::fromJson).
@@ -69,10 +69,10 @@ struct ManfenxuexiQuestion {
 
     // The recording of the answer skill: the explain voice, else the video skill, when it is audio;
     // else the question voice.
-    std::optional<QString> _skillAudioUrl() const;
-    static bool _isAudioUrl(const std::optional<QString>& text);
+    std::optional<QString> skillAudioUrl() const;
+    static bool isAudioUrl(const std::optional<QString>& text);
 
-    bool operator==(const ManfenxuexiQuestion&) const = default;
+    bool operator==(const FullScoreQuestion&) const = default;
 };
 
 // Option texts as the common question form's "a" to "d" (none past the last option).

@@ -1,7 +1,7 @@
 #pragma once
 // Records of the three-ability test bank for older drivers (三力). The home controller converts its
 // questions to the common question form directly.
-#include "models/manfenxuexi_models.h"
+#include "models/full_score_models.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -10,18 +10,18 @@
 #include <QStringList>
 #include <optional>
 
-using SanliTypeCount = QuestionTypeCount;
+using ThreeAbilityTypeCount = QuestionTypeCount;
 
-struct SanliStatistics {
+struct ThreeAbilityStatistics {
     int total = 0;
-    QList<SanliTypeCount> types;
+    QList<ThreeAbilityTypeCount> types;
 
-    static SanliStatistics fromJson(const QJsonValue& json);
+    static ThreeAbilityStatistics fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
-    bool operator==(const SanliStatistics&) const = default;
+    bool operator==(const ThreeAbilityStatistics&) const = default;
 };
 
-struct SanliQuestion {
+struct ThreeAbilityQuestion {
     int id = 0;
     QString questionId; // the value's text form
     int testType = 0;
@@ -37,8 +37,8 @@ struct SanliQuestion {
     QString difficultyText;
 
     // Throws std::runtime_error naming the key when a value has the wrong kind.
-    static SanliQuestion fromJson(const QJsonValue& json);
+    static ThreeAbilityQuestion fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
 
-    bool operator==(const SanliQuestion&) const = default;
+    bool operator==(const ThreeAbilityQuestion&) const = default;
 };

@@ -1,4 +1,4 @@
-#include "services/sanli_service.h"
+#include "services/three_ability_service.h"
 
 #include "models/json_read.h"
 #include "services/net.h"
@@ -60,17 +60,17 @@ QString errorText(std::exception_ptr error) {
 }
 
 // The "questions" of an answer as records; a missing or null list gives none.
-QList<SanliQuestion> questionsOf(const QJsonValue& data, const char* key) {
+QList<ThreeAbilityQuestion> questionsOf(const QJsonValue& data, const char* key) {
     if (!data.isObject())
         throw std::runtime_error("answer is not a map");
     const QJsonValue list = data.toObject().value(QLatin1String(key));
-    QList<SanliQuestion> out;
+    QList<ThreeAbilityQuestion> out;
     if (list.isUndefined() || list.isNull())
         return out;
     if (!list.isArray())
         throw std::runtime_error(std::string("field \"") + key + "\" is not a list");
     for (const QJsonValue& item : list.toArray())
-        out.append(SanliQuestion::fromJson(item));
+        out.append(ThreeAbilityQuestion::fromJson(item));
     return out;
 }
 
@@ -80,12 +80,12 @@ int intOf(const QJsonObject& o, const char* key, int fallback) {
 
 } // namespace
 
-QCoro::Task<std::optional<SanliStatistics>> SanliService::getStatistics() {
+QCoro::Task<std::optional<ThreeAbilityStatistics>> ThreeAbilityService::getStatistics() {
     std::exception_ptr error;
     try {
         const QJsonValue data =
             co_await Net::post(QStringLiteral("/api/sanliapi/getStatistics"), {}, QVariantMap());
-        co_return SanliStatistics::fromJson(data);
+        co_return ThreeAbilityStatistics::fromJson(data);
     } catch (...) {
         error = std::current_exception();
     }
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<SanliStatistics>> SanliService::getStatistics() {
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<SanliQuestion>> SanliService::getMockExamQuestions() {
+QCoro::Task<QList<ThreeAbilityQuestion>> ThreeAbilityService::getMockExamQuestions() {
     std::exception_ptr error;
     try {
         debugPrint(QStringLiteral("=== getMockExamQuestions 开始 ==="));
@@ -105,9 +105,9 @@ QCoro::Task<QList<SanliQuestion>> SanliService::getMockExamQuestions() {
             co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(2));
         debugPrint(QStringLiteral("单选题响应: ") + kindOf(danxuan));
 
-        QList<SanliQuestion> result = questionsOf(panduan, "questions");
+        QList<ThreeAbilityQuestion> result = questionsOf(panduan, "questions");
         debugPrint(QStringLiteral("添加了 %1 道判断题").arg(result.size()));
-        const QList<SanliQuestion> second = questionsOf(danxuan, "questions");
+        const QList<ThreeAbilityQuestion> second = questionsOf(danxuan, "questions");
         result.append(second);
         debugPrint(QStringLiteral("添加了 %1 道单选题").arg(second.size()));
 
@@ -119,13 +119,13 @@ QCoro::Task<QList<SanliQuestion>> SanliService::getMockExamQuestions() {
     }
     debugPrint(QStringLiteral("获取模拟考试题目失败: ") + errorText(error));
     debugPrint(QStringLiteral("堆栈: (not available)"));
-    co_return QList<SanliQuestion>();
+    co_return QList<ThreeAbilityQuestion>();
 }
 
-QCoro::Task<SanliQuestionPage> SanliService::getQuestionList() {
+QCoro::Task<ThreeAbilityQuestionPage> ThreeAbilityService::getQuestionList() {
     std::exception_ptr error;
     try {
-        debugPrint(QStringLiteral("=== SanliService.getQuestionList 开始 ==="));
+        debugPrint(QStringLiteral("=== ThreeAbilityService.getQuestionList 开始 ==="));
         debugPrint(QStringLiteral("参数: test_type=0, question_type=0, difficulty=0, page=1, pageSize=100"));
         const QJsonValue data =
             co_await Net::post(QStringLiteral("/api/sanliapi/getQuestionList"), {}, listBody());
@@ -136,7 +136,7 @@ QCoro::Task<SanliQuestionPage> SanliService::getQuestionList() {
         const QJsonValue list = object.value(QLatin1String("list"));
         debugPrint(QStringLiteral("list 类型: ") + kindOf(list) +
                    QStringLiteral(", 长度: %1").arg(list.isArray() ? list.toArray().size() : 0));
-        SanliQuestionPage page;
+        ThreeAbilityQuestionPage page;
         page.list = questionsOf(data, "list");
         debugPrint(QStringLiteral("转换后题目数: %1").arg(page.list.size()));
         page.total = intOf(object, "total", 0);
@@ -147,8 +147,8 @@ QCoro::Task<SanliQuestionPage> SanliService::getQuestionList() {
     } catch (...) {
         error = std::current_exception();
     }
-    debugPrint(QStringLiteral("=== SanliService.getQuestionList 错误 ==="));
+    debugPrint(QStringLiteral("=== ThreeAbilityService.getQuestionList 错误 ==="));
     debugPrint(QStringLiteral("错误: ") + errorText(error));
     debugPrint(QStringLiteral("堆栈: (not available)"));
-    co_return SanliQuestionPage();
+    co_return ThreeAbilityQuestionPage();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Records of the licence cancellation-recovery bank (注销恢复). Its answers are option numbers
 // ("1" to "4"), turned into letters when a question converts to the common question form.
-#include "models/manfenxuexi_models.h"
+#include "models/full_score_models.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-using ZhuxiaohuifuStatistics = BankStatistics;
+using LicenseRestoreStatistics = BankStatistics;
 
-struct ZhuxiaohuifuQuestion {
+struct LicenseRestoreQuestion {
     int id = 0;
     int questionId = 0;
     int carTypeId = 0;   // "car_type_id", else "car_type"
@@ -38,11 +38,11 @@ struct ZhuxiaohuifuQuestion {
     std::optional<QString> explainVoiceWoman;
 
     // Throws std::runtime_error naming the key when a value has the wrong kind.
-    static ZhuxiaohuifuQuestion fromJson(const QJsonValue& json);
+    static LicenseRestoreQuestion fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
     QJsonObject toQuestionModelJson() const;
 
-    bool operator==(const ZhuxiaohuifuQuestion&) const = default;
+    bool operator==(const LicenseRestoreQuestion&) const = default;
 };
 
 // "1" → "A" … "4" → "D"; none or "" → none; anything else unchanged.

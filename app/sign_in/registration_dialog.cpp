@@ -1,0 +1,154 @@
+#include "sign_in/registration_dialog.h"
+
+#include "provider/user_provider.h"
+#include "services/settings_service.h"
+#include "sign_in/sign_in_widgets_p.h"
+#include "utils/async.h"
+#include "utils/registry.h"
+#include "widgets/form_widgets.h"
+#include "widgets/overlay_host.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("registerDialog"));
+    setFixedWidth(420 + 2 * 24);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(0);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(12);
+    titleRow->addWidget(new sign_in::IconTile(QStringLiteral(":/icons/person_add.svg"), 40, 24, this));
+    auto* title = new QLabel(QStringLiteral("注册新账号"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1D1B20;"));
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    layout->addLayout(titleRow);
+    layout->addSpacing(20);
+
+    _account = new LabeledField(QStringLiteral("账号"), QStringLiteral("请输入账号（至少3位）"),
+                                QStringLiteral(":/icons/person.svg"), false, this);
+    _account->edit()->setObjectName(QStringLiteral("registerAccountField"));
+    layout->addWidget(_account);
+    layout->addSpacing(12);
+    _password = new LabeledField(QStringLiteral("密码"), QStringLiteral("请输入密码（至少6位）"),
+                                 QStringLiteral(":/icons/lock.svg"), true, this);
+    _password->edit()->setObjectName(QStringLiteral("registerPasswordField"));
+    layout->addWidget(_password);
+    layout->addSpacing(12);
+    _confirm = new LabeledField(QStringLiteral("确认密码"), QStringLiteral("请再次输入密码"),
+                                QStringLiteral(":/icons/lock.svg"), true, this);
+    _confirm->edit()->setObjectName(QStringLiteral("registerConfirmField"));
+    layout->addWidget(_confirm);
+    layout->addSpacing(12);
+
+    auto* infoRow = new QHBoxLayout();
+    auto* info = new QLabel(this);
+    info->setPixmap(QIcon(QStringLiteral(":/icons/info.svg")).pixmap(16, 16));
+    infoRow->addWidget(info);
+    auto* infoText = new QLabel(QStringLiteral("账号至少3位，密码至少6位"), this);
+    infoText->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
+    infoRow->addWidget(infoText);
+    infoRow->addStretch();
+    layout->addLayout(infoRow);
+    layout->addSpacing(24);
+
+    auto* actions = new QHBoxLayout();
+    actions->addStretch();
+    _cancel = new QPushButton(QStringLiteral("取消"), this);
+    _cancel->setObjectName(QStringLiteral("registerCancel"));
+    _cancel->setCursor(Qt::PointingHandCursor);
+    _cancel->setMinimumHeight(40);
+    _cancel->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; color: #1E88E5; font-size: 15px;"
+                       " padding: 0 16px; } QPushButton:focus { text-decoration: underline; }"));
+    actions->addWidget(_cancel);
+    _submit = new BusyButton(QStringLiteral("注册并登录"), this);
+    _submit->setObjectName(QStringLiteral("registerSubmit"));
+    _submit->setMinimumHeight(40);
+    _submit->setMinimumWidth(128);
+    _submit->setStyleSheet(sign_in::primaryButtonStyle());
+    actions->addWidget(_submit);
+    layout->addLayout(actions);
+
+    connect(_cancel, &QPushButton::clicked, this, [this] {
+        if (!_submitting)
+            closeDialog(this, false);
+    });
+    connect(_submit, &QPushButton::clicked, this, [this] { runDetached(registerAccount()); });
+    connect(_account->edit(), &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(); });
+    connect(_password->edit(), &QLineEdit::returnPressed, this, [this] { _confirm->edit()->setFocus(); });
+    connect(_confirm->edit(), &QLineEdit::returnPressed, this, [this] { runDetached(registerAccount()); });
+}
+
+void RegistrationDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 28, 28);
+    p.fillPath(path, Qt::white);
+}
+
+void RegistrationDialog::setSubmitting(bool submitting) {
+    _submitting = submitting;
+    _submit->setBusy(submitting);
+    _submit->setEnabled(!submitting);
+    _cancel->setEnabled(!submitting);
+}
+
+QCoro::Task<void> RegistrationDialog::registerAccount() {
+    if (_submitting)
+        co_return;
+    const QString account = _account->text().trimmed();
+    const QString password = _password->text();
+    if (account.size() < 3 || password.size() < 6) {
+        showSnackBar(this, QStringLiteral("账号至少 3 位，密码至少 6 位"));
+        co_return;
+    }
+    if (password != _confirm->text()) {
+        showSnackBar(this, QStringLiteral("两次输入的密码不一致"));
+        co_return;
+    }
+    UserProvider* users = Registry::find<UserProvider>();
+    if (!users)
+        co_return;
+    QPointer<RegistrationDialog> self(this);
+    setSubmitting(true);
+    const bool ok = co_await users->registerAccount(account, password, _confirm->text());
+    if (!self)
+        co_return;
+    setSubmitting(false);
+    if (ok) {
+        closeDialog(this, true);
+        co_return;
+    }
+    const QString error = users->errorMessage();
+    showSnackBar(this, error.isEmpty() ? QStringLiteral("注册失败") : error);
+}
+
+QCoro::Task<bool> showRegistrationDialog(QWidget* context) {
+    QPointer<QWidget> ctx(context);
+    try {
+        if (!co_await SettingsService::isRegistrationEnabled()) {
+            if (ctx)
+                showSnackBar(ctx, QStringLiteral("当前未开放注册"), 4000);
+            co_return false;
+        }
+    } catch (const std::exception&) {
+        // The dialog opens anyway; the registration itself reports what went wrong.
+    }
+    if (!ctx)
+        co_return false;
+    // Built before the co_await: GCC 12 destroys a lambda-to-std::function temporary of an awaited
+    // call twice.
+    std::function<QWidget*()> builder = [] { return new RegistrationDialog(); };
+    const QVariant result = co_await showCustomDialog(ctx, builder, true, QColor(0, 0, 0, 138));
+    co_return result.toBool();
+}
