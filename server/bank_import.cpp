@@ -170,13 +170,9 @@ json defaultLeimu() {
  {"id":4,"name":"道路通行"},{"id":5,"name":"记分罚款"},{"id":6,"name":"手势仪表"}])");
 }
 
-Prepared validate(const json& doc) {
-    if (!doc.is_object())
-        throw ImportError("the bank must be a JSON object");
-    Prepared p;
-    std::set<std::int64_t> ids;
-
-    // Vehicle types.
+// Vehicle types; the defaults when the document lists none. Returns the vehicle codes that
+// questions may name in "cars".
+std::set<std::string> validateCategories(const json& doc, Prepared& p) {
     const json& cats =
         doc.contains("categories") ? requireArray(doc, "categories", "bank") : defaultCategories();
     std::set<std::string> carCodes;
@@ -205,7 +201,11 @@ Prepared validate(const json& doc) {
     }
     if (p.categories.empty())
         throw ImportError("categories: at least one vehicle type is needed");
+    return carCodes;
+}
 
+// Question categories (leimu); the defaults when the document lists none. Returns their ids.
+std::set<std::int64_t> validateLeimu(const json& doc, Prepared& p) {
     const json& leimu = doc.contains("leimu") ? requireArray(doc, "leimu", "bank") : defaultLeimu();
     std::set<std::int64_t> leimuIds;
     for (size_t i = 0; i < leimu.size(); ++i) {
@@ -217,8 +217,32 @@ Prepared validate(const json& doc) {
                                {"name", requireText(leimu[i], "name", w)},
                                {"ug_name", optTextOr(leimu[i], "ug_name", "", w)}});
     }
+    return leimuIds;
+}
 
-    // Ordinary questions.
+// The Uyghur texts of an ordinary question: only translatable fields, and the question itself
+// whenever anything is translated.
+json uyghurTexts(const json& ug, const Where& w) {
+    if (!ug.is_object())
+        w.fail("ug", "must be an object of Uyghur texts");
+    json u = json::object();
+    for (auto& [k, v] : ug.items()) {
+        static const std::set<std::string> allowed{
+            "question", "a", "b", "c", "d", "explain", "question_voice", "explain_voice"};
+        if (!allowed.count(k))
+            w.fail("ug." + k, "is not a translatable field");
+        if (!v.is_string())
+            w.fail("ug." + k, "must be a text");
+        u[k] = v;
+    }
+    if (!u.empty() && !u.contains("question"))
+        w.fail("ug.question", "is required when ug is given");
+    return u;
+}
+
+// Ordinary questions. Their ids go into `ids`, which the special banks share.
+void validateQuestions(const json& doc, const std::set<std::string>& carCodes,
+                       const std::set<std::int64_t>& leimuIds, std::set<std::int64_t>& ids, Prepared& p) {
     const json& qs = requireArray(doc, "questions", "bank");
     for (size_t i = 0; i < qs.size(); ++i) {
         const json& q = qs[i];
@@ -284,174 +308,167 @@ Prepared validate(const json& doc) {
                 out.cars += car.get<std::string>();
             }
         }
-        if (auto* ug = field(q, "ug")) {
-            if (!ug->is_object())
-                w.fail("ug", "must be an object of Uyghur texts");
-            json u = json::object();
-            for (auto& [k, v] : ug->items()) {
-                static const std::set<std::string> allowed{
-                    "question", "a", "b", "c", "d", "explain", "question_voice", "explain_voice"};
-                if (!allowed.count(k))
-                    w.fail("ug." + k, "is not a translatable field");
-                if (!v.is_string())
-                    w.fail("ug." + k, "must be a text");
-                u[k] = v;
-            }
-            if (!u.empty() && !u.contains("question"))
-                w.fail("ug.question", "is required when ug is given");
-            d["ug"] = u;
-        }
+        if (auto* ug = field(q, "ug"))
+            d["ug"] = uyghurTexts(*ug, w);
         out.data = std::move(d);
         p.questions.push_back(std::move(out));
     }
+}
 
-    // Special banks.
-    auto specialSection = [&](const char* bank, auto&& build) {
-        auto* sec = field(doc, bank);
-        if (!sec)
-            return;
-        if (!sec->is_object())
-            throw ImportError(std::string(bank) + ": must be an object");
-        std::string b = bank;
-        const json* cats = field(*sec, "categories");
-        json dflt = json::parse(
-            R"([{"id":1,"name":"小车","ug_name":"پىكاپ"},{"id":2,"name":"货车","ug_name":"يۈك ماشىنىسى"},{"id":3,"name":"客车","ug_name":"ئاپتوبۇس"}])");
-        const json& list = cats ? requireArray(*sec, "categories", b) : dflt;
-        std::set<std::int64_t> carTypes;
-        for (size_t i = 0; i < list.size(); ++i) {
-            Where w = recordAt(b + ".categories", i, list[i]);
-            auto id = requireInt(list[i], "id", w);
-            if (id <= 0 || !carTypes.insert(id).second)
-                w.fail("id", "must be a unique positive whole number");
-            p.specialCategories.emplace_back(b, id, requireText(list[i], "name", w),
-                                             optTextOr(list[i], "ug_name", "", w));
-        }
-        const json& qs = requireArray(*sec, "questions", b);
-        for (size_t i = 0; i < qs.size(); ++i) {
-            Where w = recordAt(b + ".questions", i, qs[i]);
-            auto id = requireInt(qs[i], "id", w);
-            claimId(ids, id, w);
-            json d = build(qs[i], w, id);
-            if (b != "sanli") {
-                json ct = json::array();
-                if (auto* v = field(qs[i], "car_types")) {
-                    if (!v->is_array())
-                        w.fail("car_types", "must be an array of car type ids");
-                    for (auto& e : *v) {
-                        if (!e.is_number_integer() || !carTypes.count(e.get<std::int64_t>()))
-                            w.fail("car_types", "must list car type ids of " + b + ".categories");
-                        ct.push_back(e);
-                    }
+// The answer options of a special-bank question: a true/false question (type 1) has exactly two,
+// "正确" and "错误" when none are given; a choice question at least two.
+std::vector<std::string> choiceOptions(const json& q, const Where& w, int questionType) {
+    std::vector<std::string> opts = options(q, w);
+    if (questionType == 1) {
+        if (opts.empty())
+            opts = {"正确", "错误"};
+        if (opts.size() != 2)
+            w.fail("answer_options", "a true/false question has exactly two options");
+    } else if (opts.size() < 2) {
+        w.fail("answer_options", "a choice question needs at least two options");
+    }
+    return opts;
+}
+
+// Checks one question of a special bank and builds its stored record.
+using SpecialQuestionCheck = json (*)(const json& q, const Where& w, std::int64_t id);
+
+json manfenxuexiQuestion(const json& q, const Where& w, std::int64_t id) {
+    auto qt = optInt(q, "question_type", 1, w);
+    if (qt < 1 || qt > 3)
+        w.fail("question_type", "must be 1 (true/false), 2 (single choice) or 3 (multiple choice)");
+    std::vector<std::string> opts = choiceOptions(q, w, static_cast<int>(qt));
+    std::string right = requireText(q, "answer_correct", w);
+    checkLetters(right, static_cast<int>(opts.size()), qt == 3, w, "answer_correct");
+    json d;
+    d["id"] = id;
+    d["car_type"] = 1;
+    d["car_type_text"] = "";
+    d["question_type"] = qt;
+    d["question_type_text"] = "";
+    d["question"] = requireText(q, "question", w);
+    d["image"] = optText(q, "image", w);
+    d["answer_options"] = opts;
+    d["answer_correct"] = right;
+    for (const char* k : {"keywords", "skill_text", "explain_text", "video_skill", "video_class",
+                          "question_voice", "explain_voice"})
+        d[k] = optText(q, k, w);
+    return d;
+}
+
+json zhuxiaohuifuQuestion(const json& q, const Where& w, std::int64_t id) {
+    auto qt = optInt(q, "question_type", 1, w);
+    if (qt < 1 || qt > 2)
+        w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
+    std::vector<std::string> opts = choiceOptions(q, w, static_cast<int>(qt));
+    std::string right = requireText(q, "answer_correct", w);
+    auto n = parseInt(right);
+    if (!n || *n < 1 || *n > static_cast<std::int64_t>(opts.size()) || trim(right) != right)
+        w.fail("answer_correct",
+               "must be the number of the right option, \"1\" to \"" + std::to_string(opts.size()) + "\"");
+    json d;
+    d["id"] = id;
+    d["question_id"] = id;
+    d["car_type_id"] = 1;
+    d["car_type_name"] = "";
+    d["car_subject_id"] = 1;
+    d["car_subject_name"] = "科目一";
+    d["question_type"] = qt;
+    d["question_type_text"] = "";
+    d["question"] = requireText(q, "question", w);
+    d["image"] = optText(q, "image", w);
+    d["gif"] = optText(q, "gif", w);
+    d["answer_options"] = opts;
+    d["answer_correct"] = right;
+    for (const char* k : {"keywords", "skill_text", "explain_voice_text", "video_skill", "video_class",
+                          "question_voice_man", "question_voice_woman", "skill_voice_man",
+                          "skill_voice_woman", "explain_voice_man", "explain_voice_woman"})
+        d[k] = optText(q, k, w);
+    return d;
+}
+
+json sanliQuestion(const json& q, const Where& w, std::int64_t id) {
+    auto qt = requireInt(q, "question_type", w);
+    if (qt < 1 || qt > 2)
+        w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
+    std::vector<std::string> opts = choiceOptions(q, w, static_cast<int>(qt));
+    std::string right = requireText(q, "answer_correct", w);
+    checkLetters(right, static_cast<int>(opts.size()), false, w, "answer_correct");
+    auto testType = optInt(q, "test_type", 1, w);
+    if (testType < 1)
+        w.fail("test_type", "must be a positive whole number");
+    auto difficulty = optInt(q, "difficulty", 1, w);
+    if (difficulty < 1 || difficulty > 3)
+        w.fail("difficulty", "must be 1, 2 or 3");
+    static const char* levels[] = {"", "简单", "中等", "困难"};
+    json d;
+    d["id"] = id;
+    d["question_id"] = std::to_string(id);
+    d["test_type"] = testType;
+    d["test_type_text"] = optTextOr(q, "test_type_text", "三力测试", w);
+    d["question_type"] = qt;
+    d["question_type_text"] = "";
+    d["title"] = requireText(q, "title", w);
+    d["image"] = optTextOr(q, "image", "", w);
+    d["answer_options"] = opts;
+    d["answer_correct"] = right;
+    d["explain"] = optTextOr(q, "explain", "", w);
+    d["difficulty"] = difficulty;
+    d["difficulty_text"] = levels[difficulty];
+    return d;
+}
+
+// One special bank, when the document has it: its car types (three defaults when none are
+// listed) and its questions, each checked by `check`. Question ids go into the shared `ids`; the
+// sanli bank has no car types per question.
+void validateSpecialBank(const json& doc, const char* bank, SpecialQuestionCheck check,
+                         std::set<std::int64_t>& ids, Prepared& p) {
+    auto* sec = field(doc, bank);
+    if (!sec)
+        return;
+    if (!sec->is_object())
+        throw ImportError(std::string(bank) + ": must be an object");
+    std::string b = bank;
+    const json* cats = field(*sec, "categories");
+    json dflt = json::parse(
+        R"([{"id":1,"name":"小车","ug_name":"پىكاپ"},{"id":2,"name":"货车","ug_name":"يۈك ماشىنىسى"},{"id":3,"name":"客车","ug_name":"ئاپتوبۇس"}])");
+    const json& list = cats ? requireArray(*sec, "categories", b) : dflt;
+    std::set<std::int64_t> carTypes;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Where w = recordAt(b + ".categories", i, list[i]);
+        auto id = requireInt(list[i], "id", w);
+        if (id <= 0 || !carTypes.insert(id).second)
+            w.fail("id", "must be a unique positive whole number");
+        p.specialCategories.emplace_back(b, id, requireText(list[i], "name", w),
+                                         optTextOr(list[i], "ug_name", "", w));
+    }
+    const json& qs = requireArray(*sec, "questions", b);
+    for (size_t i = 0; i < qs.size(); ++i) {
+        Where w = recordAt(b + ".questions", i, qs[i]);
+        auto id = requireInt(qs[i], "id", w);
+        claimId(ids, id, w);
+        json d = check(qs[i], w, id);
+        if (b != "sanli") {
+            json ct = json::array();
+            if (auto* v = field(qs[i], "car_types")) {
+                if (!v->is_array())
+                    w.fail("car_types", "must be an array of car type ids");
+                for (auto& e : *v) {
+                    if (!e.is_number_integer() || !carTypes.count(e.get<std::int64_t>()))
+                        w.fail("car_types", "must list car type ids of " + b + ".categories");
+                    ct.push_back(e);
                 }
-                d["car_types"] = ct;
             }
-            p.specials.push_back(Prepared::S{id, b, std::move(d)});
+            d["car_types"] = ct;
         }
-    };
+        p.specials.push_back(Prepared::S{id, b, std::move(d)});
+    }
+}
 
-    auto choice = [](const json& q, const Where& w, int questionType, std::vector<std::string>& opts) {
-        opts = options(q, w);
-        if (questionType == 1) {
-            if (opts.empty())
-                opts = {"正确", "错误"};
-            if (opts.size() != 2)
-                w.fail("answer_options", "a true/false question has exactly two options");
-        } else if (opts.size() < 2) {
-            w.fail("answer_options", "a choice question needs at least two options");
-        }
-    };
-
-    specialSection("manfenxuexi", [&](const json& q, const Where& w, std::int64_t id) {
-        auto qt = optInt(q, "question_type", 1, w);
-        if (qt < 1 || qt > 3)
-            w.fail("question_type", "must be 1 (true/false), 2 (single choice) or 3 (multiple choice)");
-        std::vector<std::string> opts;
-        choice(q, w, static_cast<int>(qt), opts);
-        std::string right = requireText(q, "answer_correct", w);
-        checkLetters(right, static_cast<int>(opts.size()), qt == 3, w, "answer_correct");
-        json d;
-        d["id"] = id;
-        d["car_type"] = 1;
-        d["car_type_text"] = "";
-        d["question_type"] = qt;
-        d["question_type_text"] = "";
-        d["question"] = requireText(q, "question", w);
-        d["image"] = optText(q, "image", w);
-        d["answer_options"] = opts;
-        d["answer_correct"] = right;
-        for (const char* k : {"keywords", "skill_text", "explain_text", "video_skill", "video_class",
-                              "question_voice", "explain_voice"})
-            d[k] = optText(q, k, w);
-        return d;
-    });
-
-    specialSection("zhuxiaohuifu", [&](const json& q, const Where& w, std::int64_t id) {
-        auto qt = optInt(q, "question_type", 1, w);
-        if (qt < 1 || qt > 2)
-            w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
-        std::vector<std::string> opts;
-        choice(q, w, static_cast<int>(qt), opts);
-        std::string right = requireText(q, "answer_correct", w);
-        auto n = parseInt(right);
-        if (!n || *n < 1 || *n > static_cast<std::int64_t>(opts.size()) || trim(right) != right)
-            w.fail("answer_correct", "must be the number of the right option, \"1\" to \"" +
-                                         std::to_string(opts.size()) + "\"");
-        json d;
-        d["id"] = id;
-        d["question_id"] = id;
-        d["car_type_id"] = 1;
-        d["car_type_name"] = "";
-        d["car_subject_id"] = 1;
-        d["car_subject_name"] = "科目一";
-        d["question_type"] = qt;
-        d["question_type_text"] = "";
-        d["question"] = requireText(q, "question", w);
-        d["image"] = optText(q, "image", w);
-        d["gif"] = optText(q, "gif", w);
-        d["answer_options"] = opts;
-        d["answer_correct"] = right;
-        for (const char* k : {"keywords", "skill_text", "explain_voice_text", "video_skill", "video_class",
-                              "question_voice_man", "question_voice_woman", "skill_voice_man",
-                              "skill_voice_woman", "explain_voice_man", "explain_voice_woman"})
-            d[k] = optText(q, k, w);
-        return d;
-    });
-
-    specialSection("sanli", [&](const json& q, const Where& w, std::int64_t id) {
-        auto qt = requireInt(q, "question_type", w);
-        if (qt < 1 || qt > 2)
-            w.fail("question_type", "must be 1 (true/false) or 2 (single choice)");
-        std::vector<std::string> opts;
-        choice(q, w, static_cast<int>(qt), opts);
-        std::string right = requireText(q, "answer_correct", w);
-        checkLetters(right, static_cast<int>(opts.size()), false, w, "answer_correct");
-        auto testType = optInt(q, "test_type", 1, w);
-        if (testType < 1)
-            w.fail("test_type", "must be a positive whole number");
-        auto difficulty = optInt(q, "difficulty", 1, w);
-        if (difficulty < 1 || difficulty > 3)
-            w.fail("difficulty", "must be 1, 2 or 3");
-        static const char* levels[] = {"", "简单", "中等", "困难"};
-        json d;
-        d["id"] = id;
-        d["question_id"] = std::to_string(id);
-        d["test_type"] = testType;
-        d["test_type_text"] = optTextOr(q, "test_type_text", "三力测试", w);
-        d["question_type"] = qt;
-        d["question_type_text"] = "";
-        d["title"] = requireText(q, "title", w);
-        d["image"] = optTextOr(q, "image", "", w);
-        d["answer_options"] = opts;
-        d["answer_correct"] = right;
-        d["explain"] = optTextOr(q, "explain", "", w);
-        d["difficulty"] = difficulty;
-        d["difficulty_text"] = levels[difficulty];
-        return d;
-    });
-
-    // Traffic signs.
+// Traffic-sign types. Returns their ids, which signs must use.
+std::set<std::int64_t> validateSignTypes(const json& doc, Prepared& p) {
     const json& types = requireArray(doc, "sign_types", "bank");
-    std::set<std::int64_t> typeIds, signIds;
+    std::set<std::int64_t> typeIds;
     for (size_t i = 0; i < types.size(); ++i) {
         Where w = recordAt("sign_types", i, types[i]);
         auto id = requireInt(types[i], "id", w);
@@ -459,7 +476,12 @@ Prepared validate(const json& doc) {
             w.fail("id", "must be a unique positive whole number");
         p.signTypes.push_back(json{{"id", id}, {"name", requireText(types[i], "name", w)}});
     }
+    return typeIds;
+}
+
+void validateSigns(const json& doc, const std::set<std::int64_t>& typeIds, Prepared& p) {
     const json& signs = requireArray(doc, "signs", "bank");
+    std::set<std::int64_t> signIds;
     for (size_t i = 0; i < signs.size(); ++i) {
         Where w = recordAt("signs", i, signs[i]);
         auto id = requireInt(signs[i], "id", w);
@@ -484,17 +506,38 @@ Prepared validate(const json& doc) {
                                {"category_id", cat},
                                {"remark", optText(signs[i], "remark", w)}});
     }
+}
 
-    if (auto* s = field(doc, "settings")) {
-        if (!s->is_object())
-            throw ImportError("settings: must be an object");
-        if (auto* r = field(*s, "register_enabled")) {
-            if (!(r->is_number_integer() && (r->get<int>() == 0 || r->get<int>() == 1)) && !r->is_boolean())
-                throw ImportError("settings: field \"register_enabled\": must be 0 or 1");
-            p.settings["register_enabled"] =
-                (r->is_boolean() ? r->get<bool>() : r->get<int>() == 1) ? "1" : "0";
-        }
+// Server settings the bank may carry; only the registration switch so far.
+void validateSettings(const json& doc, Prepared& p) {
+    auto* s = field(doc, "settings");
+    if (!s)
+        return;
+    if (!s->is_object())
+        throw ImportError("settings: must be an object");
+    if (auto* r = field(*s, "register_enabled")) {
+        if (!(r->is_number_integer() && (r->get<int>() == 0 || r->get<int>() == 1)) && !r->is_boolean())
+            throw ImportError("settings: field \"register_enabled\": must be 0 or 1");
+        p.settings["register_enabled"] = (r->is_boolean() ? r->get<bool>() : r->get<int>() == 1) ? "1" : "0";
     }
+}
+
+// Checks the whole document, section by section in a fixed order (later sections refer to
+// earlier ones), and returns the records ready to store.
+Prepared validate(const json& doc) {
+    if (!doc.is_object())
+        throw ImportError("the bank must be a JSON object");
+    Prepared p;
+    std::set<std::int64_t> ids; // unique across the ordinary and all special banks
+    std::set<std::string> carCodes = validateCategories(doc, p);
+    std::set<std::int64_t> leimuIds = validateLeimu(doc, p);
+    validateQuestions(doc, carCodes, leimuIds, ids, p);
+    validateSpecialBank(doc, "manfenxuexi", manfenxuexiQuestion, ids, p);
+    validateSpecialBank(doc, "zhuxiaohuifu", zhuxiaohuifuQuestion, ids, p);
+    validateSpecialBank(doc, "sanli", sanliQuestion, ids, p);
+    std::set<std::int64_t> signTypeIds = validateSignTypes(doc, p);
+    validateSigns(doc, signTypeIds, p);
+    validateSettings(doc, p);
     return p;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// UTF-16 to UTF-8; empty for a null or invalid text.
+// UTF-16 to UTF-8; empty only for a null or empty text. An unpaired surrogate becomes U+FFFD.
 std::string WideToUtf8(const wchar_t* text);
 // GetCommandLineW split with CommandLineToArgvW, element 0 skipped; empty when splitting fails.
 std::vector<std::string> CommandLineArgumentsUtf8();

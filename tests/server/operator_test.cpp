@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 
 using namespace drovana::test;
 
@@ -63,6 +65,77 @@ TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField) {
     auto r = runServerCommand({"import", good, "--db", db});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("imported 1 questions"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// One refused document per section of the bank, with the whole message pinned: the checks of
+// every section, and what later sections learn from earlier ones (vehicle codes, leimu ids,
+// sign types, ids shared by all banks), must keep their exact wording and order.
+TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
+    std::string dir = makeTempDir();
+    std::string db = dir + "/bank.db";
+    ASSERT_EQ(runServerCommand({"init", "--db", db}).exitCode, 0);
+    const std::string q1 = R"({"id":1,"kemu":1,"type":2,"question":"Q","right":"A")";
+    // A true/false question; zhuxiaohuifu answers with the option's number, the others with its letter.
+    const std::string tf = R"("question":"Q","title":"T","answer_options":["对","错"])";
+    struct Case {
+        std::string doc, message;
+    } cases[] = {
+        {R"({"categories":[{"id":1,"type":"xiaoche","name":"小车"},{"id":2,"type":" XiaoChe","name":"轿车"}]})",
+         R"(categories[1] (id 2): field "type": is used by another vehicle type)"},
+        {R"({"categories":[]})", "categories: at least one vehicle type is needed"},
+        {R"({"leimu":[{"id":1,"name":"安全"},{"id":1,"name":"标志"}]})",
+         R"(leimu[1] (id 1): field "id": must be a unique positive whole number)"},
+        {R"({"leimu":[{"id":1,"name":"安全"}],"questions":[)" + q1 + R"(,"leimu":2}]})",
+         R"(questions[0] (id 1): field "leimu": is not one of the listed categories)"},
+        {R"({"categories":[{"id":1,"type":"bus","name":"客车"}],"questions":[)" + q1 +
+             R"(,"cars":["xiaoche"]}]})",
+         R"(questions[0] (id 1): field "cars": must list known vehicle codes (xiaoche))"},
+        {R"({"questions":[)" + q1 + R"(,"ug":{"a":"x"}}]})",
+         R"(questions[0] (id 1): field "ug.question": is required when ug is given)"},
+        {R"({"manfenxuexi":{"questions":[{"id":9,"question_type":4,)" + tf + R"(,"answer_correct":"A"}]}})",
+         R"(manfenxuexi.questions[0] (id 9): field "question_type": must be 1 (true/false), 2 (single choice) or 3 (multiple choice))"},
+        {R"({"zhuxiaohuifu":{"categories":[{"id":0,"name":"小车"}]}})",
+         R"(zhuxiaohuifu.categories[0] (id 0): field "id": must be a unique positive whole number)"},
+        {R"({"zhuxiaohuifu":{"questions":[{"id":9,)" + tf + R"(,"answer_correct":"1","car_types":"1"}]}})",
+         R"(zhuxiaohuifu.questions[0] (id 9): field "car_types": must be an array of car type ids)"},
+        {R"({"sanli":[]})", "sanli: must be an object"},
+        {R"({"sanli":{"questions":[{"id":9,"title":"T","answer_options":["a","b"],"answer_correct":"A"}]}})",
+         R"(sanli.questions[0] (id 9): field "question_type": is required)"},
+        {R"({"questions":[)" + q1 + R"(}],"sanli":{"questions":[{"id":1,"question_type":1,)" + tf +
+             R"(,"answer_correct":"A"}]}})",
+         R"(sanli.questions[0] (id 1): field "id": is used by another record (ids are unique across all banks))"},
+        {R"({"sign_types":[{"id":1}]})", R"(sign_types[0] (id 1): field "name": is required)"},
+        {R"({"sign_types":[{"id":1,"name":"警告"}],"signs":[{"id":1,"name":"S","icon_type":1,"category_id":"x"}]})",
+         R"(signs[0] (id 1): field "category_id": must be a whole number or null)"},
+        {R"({"settings":[]})", "settings: must be an object"},
+        {R"({"settings":{"register_enabled":2}})", R"(settings: field "register_enabled": must be 0 or 1)"},
+    };
+    for (auto& c : cases) {
+        auto r = runServerCommand({"import", writeFile(dir, "bad.json", c.doc), "--db", db});
+        EXPECT_EQ(r.exitCode, 1) << c.doc;
+        EXPECT_EQ(r.err, "drovana-server import: invalid bank: " + c.message + "\n") << c.doc;
+    }
+    // Sections are checked in a fixed order whatever the document's order: with every section
+    // bad, the first one reports; drop it and the next one does.
+    const std::pair<std::string, std::string> order[] = {
+        {R"("categories":"x")", R"(bank: "categories" must be an array)"},
+        {R"("leimu":[5])", "leimu[0]: must be an object"},
+        {R"("questions":[{}])", R"(questions[0]: field "id": is required)"},
+        {R"("manfenxuexi":[])", "manfenxuexi: must be an object"},
+        {R"("zhuxiaohuifu":[])", "zhuxiaohuifu: must be an object"},
+        {R"("sanli":[])", "sanli: must be an object"},
+        {R"("sign_types":7)", R"(bank: "sign_types" must be an array)"},
+        {R"("signs":7)", R"(bank: "signs" must be an array)"},
+        {R"("settings":[])", "settings: must be an object"},
+    };
+    for (size_t first = 0; first < std::size(order); ++first) {
+        std::string doc;
+        for (size_t i = std::size(order); i-- > first;)
+            doc += (doc.empty() ? "{" : ",") + order[i].first;
+        auto r = runServerCommand({"import", writeFile(dir, "bad.json", doc + "}"), "--db", db});
+        EXPECT_EQ(r.err, "drovana-server import: invalid bank: " + order[first].second + "\n") << doc;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -4,7 +4,52 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
+
+// The Linux platform with two hooks for a test: one right after the package is unpacked and one
+// on every log line (the log itself still goes to the real log file).
+class HookedPlatform : public Platform {
+public:
+    std::function<void(const fs::path& folder)> afterExtract;
+    std::function<void(const std::string& line)> onLog;
+
+    std::string defaultExeName() const override { return _real->defaultExeName(); }
+    std::string updaterCopyName() const override { return _real->updaterCopyName(); }
+    fs::path executablePath() override { return _real->executablePath(); }
+    std::optional<fs::path> workFolder() override { return _real->workFolder(); }
+    bool startDetached(const fs::path& program, const std::vector<std::string>& args,
+                       const fs::path& workingDirectory) override {
+        return _real->startDetached(program, args, workingDirectory);
+    }
+    ProcessWaitResult waitForExit(std::uint32_t pid, std::chrono::milliseconds limit) override {
+        return _real->waitForExit(pid, limit);
+    }
+    bool extractZip(const fs::path& package, const fs::path& folder) override {
+        bool extracted = _real->extractZip(package, folder);
+        if (extracted && afterExtract)
+            afterExtract(folder);
+        return extracted;
+    }
+    bool runInstaller(const fs::path& package, const fs::path& appDir) override {
+        return _real->runInstaller(package, appDir);
+    }
+    bool createDesktopShortcut(const fs::path& target, const std::string& name) override {
+        return _real->createDesktopShortcut(target, name);
+    }
+    bool openApplication(const fs::path& exePath) override { return _real->openApplication(exePath); }
+    void showMessage(const std::string& text) override { _real->showMessage(text); }
+    void log(const std::string& text) override {
+        _real->log(text);
+        if (onLog)
+            onLog(text);
+    }
+
+private:
+    std::unique_ptr<Platform> _real = CreatePlatform();
+};
 
 class ApplyTest : public ::testing::Test {
 protected:
@@ -174,6 +219,71 @@ TEST_F(ApplyTest, FileThatCannotBeReplacedRollsEverythingBack) {
     EXPECT_FALSE(Apply(package));
     EXPECT_EQ(Snapshot(appDir), before);
     ExpectWorkFoldersGone();
+}
+
+// The entries at or below `path`, dropped from a snapshot.
+std::map<std::string, std::string> Without(std::map<std::string, std::string> snapshot,
+                                           const std::string& path) {
+    std::erase_if(snapshot, [&](const auto& entry) {
+        return entry.first == path || entry.first.starts_with(path + "/");
+    });
+    return snapshot;
+}
+
+struct UnrestorableCase {
+    std::string name;
+    std::string failing; // the package file that cannot be written, relative to the app folder
+    std::string blocked; // what stands in the way of putting it back, relative to the app folder
+    std::function<void(const fs::path& appDir)> block;
+};
+
+// When a replaced file cannot be put back either, its previous version lives on only in the
+// backup: the backup is kept and the log says where, while everything else is restored.
+TEST_F(ApplyTest, BackupIsKeptWhenAReplacedFileCannotBePutBack) {
+    const std::vector<UnrestorableCase> cases = {
+        {"a folder with content where the file goes back", "version.txt", "version.txt",
+         [](const fs::path& app) { WriteFile(app / "version.txt" / "in the way.txt", "x"); }},
+        {"a file where its folder was", "data/q.json", "data",
+         [](const fs::path& app) {
+             fs::remove_all(app / "data");
+             WriteFile(app / "data", "a file now");
+         }},
+    };
+    const fs::path backup = home.workFolder() / kBackupFolderName;
+    const fs::path logFile = home.workFolder() / "update.log";
+    for (const UnrestorableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fs::remove(logFile);
+        std::string previous = ReadFile(appDir / c.failing);
+        WriteZip(package, {File("drovana", "new app", 0755), File("version.txt", "new"),
+                           File("data/q.json", "new questions"), File("update", "new updater", 0755)});
+        auto before = Snapshot(appDir);
+
+        HookedPlatform hooked;
+        // A named pipe cannot be copied: the failing file's old version goes to the backup, then
+        // writing the new one fails on every attempt, whatever the rights of the user.
+        hooked.afterExtract = [&](const fs::path& extracted) {
+            fs::remove(extracted / c.failing);
+            ASSERT_EQ(mkfifo((extracted / c.failing).c_str(), 0644), 0);
+        };
+        bool blocked = false;
+        hooked.onLog = [&](const std::string& line) {
+            if (line.starts_with("copy failed")) {
+                c.block(appDir);
+                blocked = true;
+            }
+        };
+
+        EXPECT_FALSE(ApplyPackage(package.string(), appDir.string(), "drovana", hooked,
+                                  RetryPolicy{2, std::chrono::milliseconds(10)}));
+        ASSERT_TRUE(blocked) << "the rollback never started";
+        EXPECT_EQ(ReadFile(backup / c.failing), previous);
+        std::string log = ReadFile(logFile);
+        EXPECT_NE(log.find("previous versions are in " + backup.string()), std::string::npos) << log;
+        EXPECT_EQ(Without(Snapshot(appDir), c.blocked), Without(before, c.blocked));
+        EXPECT_FALSE(fs::exists(home.workFolder() / kExtractFolderName));
+    }
 }
 
 TEST_F(ApplyTest, InstallerPackagesAreRefusedOnLinux) {
