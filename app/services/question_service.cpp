@@ -226,16 +226,36 @@ QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel ve
     const int exam = subject.examNumber();
     const QString lang = langParam();
     QuestionList result;
-    for (int page = 1;; ++page) {
+    // A server that ignores `page` would otherwise be asked for ever: no more pages than its first
+    // total calls for, and none after a page that brings no question not seen before.
+    int maxPages = 1;
+    QSet<int> seen;
+    for (int page = 1; page <= maxPages; ++page) {
         // The questions are read straight from the reply bytes (no QJsonDocument in between).
         const QByteArray reply =
             co_await Net::postRaw(kFlutterQuestions, {}, pageFields(car, exam, mode, limit, page, lang));
         // Data that is not an object is an empty page.
+        const qsizetype before = result.size();
         const question_reply::PageInfo info = question_reply::appendPage(reply, result);
         const qsizetype pageLength = info.added;
         const int total = info.isObject ? info.total.value_or(int(pageLength)) : int(pageLength);
         if (!allPages || pageLength == 0 || result.size() >= total)
             break;
+        if (page == 1)
+            maxPages = total / limit + 1;
+        bool anyNew = false;
+        for (qsizetype i = before; i < result.size(); ++i) {
+            const std::optional<int>& id = result[i].id;
+            if (!id || !seen.contains(*id)) {
+                if (id)
+                    seen.insert(*id);
+                anyNew = true;
+            }
+        }
+        if (!anyNew && page > 1) {
+            result.resize(before); // the same page again: drop it and stop
+            break;
+        }
     }
     co_return result;
 }

@@ -6,6 +6,7 @@
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "utils/app_settings.h"
+#include "utils/async.h"
 #include "utils/prefs.h"
 
 #include <QSignalSpy>
@@ -14,6 +15,11 @@
 namespace {
 const QByteArray kUser =
     R"({"id":"12","username":"lihua","nickname":"李华","mobile":13800000000,"avatar":null})";
+}
+
+QCoro::Task<void> flagWhenDone(QCoro::Task<bool> task, bool* finished) {
+    co_await std::move(task);
+    *finished = true;
 }
 
 class UserProviderTest : public QObject {
@@ -250,6 +256,43 @@ private slots:
         QVERIFY(Net::session().token().isEmpty());
         QVERIFY(!prefs().contains("api_token"));
         QCOMPARE(runTask(users.loadRememberedLogin()).password, QStringLiteral("pa55word"));
+    }
+
+    // A provider deleted while it waits for the server: when the answer comes, nothing may touch it.
+    void deletedWhileWaiting_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("login") << "login";
+        QTest::newRow("register") << "register";
+        QTest::newRow("restore") << "restore";
+    }
+    void deletedWhileWaiting() {
+        QFETCH(QString, operation);
+        acceptLogin();
+        if (operation == "restore") {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        const auto slow = [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(1, "{\"token\":\"tok-S\",\"userInfo\":" + kUser + "}");
+            r.delayMs = 300;
+            return r;
+        };
+        server->on("/api/user/pcLogin", slow);
+        server->on("/api/user/pcRegister", slow);
+        server->on("/api/user/userSession", slow);
+        server->clearRequests();
+
+        auto* users = new UserProvider;
+        QCoro::Task<bool> task = operation == "login" ? users->login("lihua", "pa55word", true)
+                                 : operation == "register"
+                                     ? users->registerAccount("neu", "pa55word", "pa55word")
+                                     : users->restore();
+        bool finished = false;
+        runDetached(flagWhenDone(std::move(task), &finished));
+        QTRY_VERIFY_WITH_TIMEOUT(!server->requests().empty(), 5000);
+        delete users;
+        // The task ends without touching the deleted provider.
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 class NetTest : public QObject {
@@ -231,20 +232,140 @@ private slots:
         QCOMPARE(*error, HttpException(-1, QStringLiteral("请求超时")));
     }
 
-    void requestsAreLoggedWithSecretsMasked() {
-        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"token":"server-token-xyz"})");
+    // A redirect may only stay on the configured server: the token travels in the headers and, on 307,
+    // in the re-sent body.
+    void redirectsStayOnTheServer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameServer");
+        QTest::newRow("302 same origin") << 302 << true;
+        QTest::newRow("307 same origin") << 307 << true;
+        QTest::newRow("302 other origin") << 302 << false;
+        QTest::newRow("307 other origin") << 307 << false;
+        QTest::newRow("308 other origin") << 308 << false;
+    }
+    void redirectsStayOnTheServer() {
+        QFETCH(int, status);
+        QFETCH(bool, sameServer);
+        HttpFixture other;
+        const QString target = (sameServer ? server->baseUrl() : other.baseUrl()) + "api/index/moved";
+        server->on("/api/index/cuoti", [status, target](const RecordedRequest&) {
+            FixtureReply r;
+            r.status = status;
+            r.headers.insert("Location", target.toUtf8());
+            return r;
         });
+        const auto answer = [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"ok":true})"); };
+        server->on("/api/index/moved", answer);
+        other.on("/api/index/moved", answer);
+        Net::session().setToken(QStringLiteral("tok-secret"));
+
+        if (sameServer) {
+            const QJsonValue data =
+                runTask(Net::post(QStringLiteral("/api/index/cuoti"), {}, QVariantMap{{"id", 3}}));
+            QCOMPARE(data.toObject().value("ok").toBool(), true);
+            QCOMPARE(server->requests().back().path, QStringLiteral("/api/index/moved"));
+            return;
+        }
+        const auto error = runTaskExpecting<HttpException>(
+            Net::post(QStringLiteral("/api/index/cuoti"), {}, QVariantMap{{"id", 3}}));
+        QVERIFY(error);
+        QCOMPARE(error->errCode, -1);
+        QVERIFY2(error->errMsg.contains(QStringLiteral("已拒绝")), qPrintable(error->errMsg));
+        QVERIFY(other.requests().empty()); // neither the token nor the body went there
+        QCOMPARE(Net::session().token(), QStringLiteral("tok-secret"));
+    }
+
+    void originRule_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same") << "http://h:8787/"
+                              << "http://h:8787/x" << true;
+        QTest::newRow("host case") << "http://H:8787/"
+                                   << "http://h:8787/x" << true;
+        QTest::newRow("default port") << "https://h/"
+                                      << "https://h:443/x" << true;
+        QTest::newRow("other port") << "http://h:8787/"
+                                    << "http://h:8788/x" << false;
+        QTest::newRow("other host") << "http://h:8787/"
+                                    << "http://evil:8787/x" << false;
+        QTest::newRow("downgrade") << "https://h/"
+                                   << "http://h/x" << false;
+        QTest::newRow("userinfo trick") << "http://h/"
+                                        << "http://h@evil/x" << false;
+    }
+    void originRule() {
+        QFETCH(QString, base);
+        QFETCH(QString, target);
+        QFETCH(bool, same);
+        QCOMPARE(Net::sameOrigin(QUrl(base), QUrl(target)), same);
+    }
+
+    // A reply larger than the cap fails with a clear error instead of filling memory.
+    void oversizedReplyFails() {
+        const QByteArray big = "\"" + QByteArray(64 * 1024, 'x') + "\"";
+        server->on("/api/index/cuoti",
+                   [big](const RecordedRequest&) { return HttpFixture::envelope(1, big); });
+        Net::session().setToken(QStringLiteral("tok"));
+        Net::instance().setMaxReplyBytesForTest(16 * 1024);
+        const auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/index/cuoti")));
+        QVERIFY(error);
+        QCOMPARE(error->errCode, -1);
+        QVERIFY2(error->errMsg.contains(QStringLiteral("过大")), qPrintable(error->errMsg));
+        // The same request under the cap goes through.
+        Net::instance().setMaxReplyBytesForTest(1024 * 1024);
+        QCOMPARE(runTask(Net::post(QStringLiteral("/api/index/cuoti"))).toString().size(), 64 * 1024);
+    }
+
+    // Time-outs one after another: the time-out must not be destroyed from inside its own
+    // signal (run under valgrind/ASan to see it).
+    void repeatedTimeouts() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(1);
+            r.delayMs = 500;
+            return r;
+        });
+        Net::instance().setReceiveTimeoutForTest(100);
+        for (int round = 0; round < 3; ++round) {
+            auto a = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
+            QVERIFY(a);
+            QCOMPARE(*a, HttpException(-1, QStringLiteral("请求超时")));
+        }
+    }
+
+    // Neither the log file nor the console may show a password or a token: not the one sent, not the
+    // one the server answers with.
+    void requestsAreLoggedWithSecretsMasked() {
+        static QStringList console;
+        console.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { console << message; });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            return HttpFixture::envelope(1,
+                                         R"({"token":"server-token-xyz","userInfo":{"username":"masker"}})");
+        });
+        server->on("/api/index/cuoti", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
         runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {},
                           QVariantMap{{"account", "masker"}, {"password", "hunter22"}}));
+        Net::session().setToken(QStringLiteral("session-token-abc"));
+        runTask(Net::post(QStringLiteral("/api/index/cuoti"), {}, QVariantMap{{"id", 5}}));
+        runTask(Net::post(QStringLiteral("/api/index/cuoti")));
         LoggerUtil::instance().flush();
+
         QFile log(LoggerUtil::instance().logFilePath(QDate::currentDate()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
+        const QString consoleText = console.join(QLatin1Char('\n'));
         QVERIFY(text.contains(QStringLiteral("masker")));
-        QVERIFY(!text.contains(QStringLiteral("hunter22")));
-        QVERIFY(!text.contains(QStringLiteral("server-token-xyz")));
+        QVERIFY(consoleText.contains(QStringLiteral("masker"))); // the console did get the exchange
         QVERIFY(text.contains(QStringLiteral("成功")));
+        for (const QString& secret : {QStringLiteral("hunter22"), QStringLiteral("server-token-xyz"),
+                                      QStringLiteral("session-token-abc")}) {
+            QVERIFY2(!text.contains(secret), qPrintable(secret + " in the log file"));
+            QVERIFY2(!consoleText.contains(secret), qPrintable(secret + " on the console"));
+        }
     }
 
     void exceptionTextAndHash() {

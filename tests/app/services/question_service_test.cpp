@@ -140,6 +140,17 @@ private slots:
                                          {"token", "tok"}}));
     }
 
+    // Fresh questions on every page, but fewer than `limit` and a total that is never reached: no more
+    // pages than the first total calls for (450 / 200 + 1).
+    void fetchAllPagesStopsAfterTotalPages() {
+        server->on("/api/index/flutterQuestions", [](const RecordedRequest& r) {
+            const int p = pageOf(r);
+            return HttpFixture::envelope(1, page((p - 1) * 100 + 1, 100, "450"));
+        });
+        QCOMPARE(runTask(loadQuestionListByMode(kSubject4, vehicle(1), "cuoti")).size(), 300);
+        QCOMPARE(server->requests().size(), size_t(3));
+    }
+
     void fetchStopRules_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("questions");
@@ -149,6 +160,8 @@ private slots:
         QTest::newRow("reply is an array") << QByteArray("[{\"id\":1}]") << 0 << 1;
         QTest::newRow("empty page") << page(1, 0, "900") << 0 << 1;
         QTest::newRow("list missing") << QByteArray("{\"total\":900}") << 0 << 1;
+        // A server that ignores `page` and claims far more: the repeated page ends the paging.
+        QTest::newRow("page ignored, huge total") << page(1, 200, "1000000") << 200 << 2;
     }
     void fetchStopRules() {
         QFETCH(QByteArray, data);

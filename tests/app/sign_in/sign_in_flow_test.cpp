@@ -169,7 +169,8 @@ private slots:
         waitForLoginPage();
         QTRY_VERIFY(app->userProvider()->userInfo()); // the remembered login signed in again...
         QTest::qWait(300);
-        QVERIFY(loginPage()->isVisible()); // ...but the login page stays until the learner logs in
+        QVERIFY(loginPage() &&
+                loginPage()->isVisible()); // ...but the login page stays until the learner logs in
         QVERIFY(!app->findChild<HomePlaceholderPage*>());
         QCOMPARE(app->navigator()->depth(), 1);
     }
@@ -311,6 +312,48 @@ private slots:
         QTRY_COMPARE(app->navigator()->depth(), 1);
         QVERIFY(qobject_cast<LoginPage*>(app->navigator()->currentPage()));
         QTRY_VERIFY(!app->userProvider()->userInfo());
+    }
+
+    // The server signs the learner out while the post-login page loads the vehicle types: the login
+    // page that took its place stays; the post-login page must not open home over it.
+    void unauthorizedDuringVehicleTypesKeepsLoginPage() {
+        server->on("/api/index/flutterConfig", [](const RecordedRequest&) {
+            return HttpFixture::envelope(401, "null", R"("Please log in first")");
+        });
+        startApp();
+        waitForLoginPage();
+        typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        auto askedConfig = [this] {
+            const auto reqs = server->requests();
+            return std::any_of(reqs.begin(), reqs.end(),
+                               [](const RecordedRequest& r) { return r.path == "/api/index/flutterConfig"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(askedConfig(), 5000);
+        QTest::qWait(300);
+        QVERIFY(loginPage() && loginPage()->isVisible());
+        QCOMPARE(app->navigator()->depth(), 1);
+        QCOMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(loginPage()));
+        QVERIFY(!app->findChild<HomePlaceholderPage*>());
+        QVERIFY(Net::session().token().isEmpty());
+    }
+
+    // The window closes while the post-login page still waits for the server: nothing may touch the
+    // pages afterwards.
+    void windowClosedWhileLoadingVehicleTypes() {
+        server->on("/api/index/flutterConfig", [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(1, kCategories);
+            r.delayMs = 400;
+            return r;
+        });
+        startApp();
+        waitForLoginPage();
+        typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<QWidget*>("postLoginPage"), 5000);
+        window.reset();
+        app = nullptr;
+        QTest::qWait(700); // the answer arrives after the pages are gone
     }
 };
 
