@@ -177,6 +177,10 @@ SplashPage::~SplashPage() = default;
 
 void SplashPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    applyScale();
+}
+
+void SplashPage::applyScale() {
     static_cast<Spinner*>(_spinner)->setDiameter(theme::scaled(30));
 }
 

@@ -81,6 +81,8 @@ protected:
 
 private:
     QCoro::Task<void> initialize();
+    // Sizes in design units follow the window.
+    void applyScale();
     QWidget* _spinner;
 };
 

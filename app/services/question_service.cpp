@@ -17,6 +17,17 @@
 #include <QSet>
 #include <QTimer>
 
+namespace question_service {
+// Shared paging of the flutterQuestions loaders; `limit` is clamped into 1..200.
+QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel vehicle, int limit,
+                                         QString mode, bool allPages = false);
+// The server's ids of the wrong book ("cuoti") or the collection ("collect"), first page only. Throws.
+QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId);
+// Flips the server's membership id by id until it matches `localIds`; stops silently at the first failure.
+QCoro::Task<void> syncMembership(QString path, QString mode, QString exam, int vehicleId,
+                                 QList<int> localIds);
+} // namespace question_service
+
 namespace {
 
 const QString kFlutterQuestions = QStringLiteral("/api/index/flutterQuestions");

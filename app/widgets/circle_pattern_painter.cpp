@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-void _CirclePatternPainter::paint(QPainter& painter, const QSizeF& size) {
+void CirclePatternPainter::paint(QPainter& painter, const QSizeF& size) {
     const qreal w = size.width();
     const qreal h = size.height();
     painter.save();

@@ -4,7 +4,7 @@
 
 class QPainter;
 
-class _CirclePatternPainter {
+class CirclePatternPainter {
 public:
     // Four white circle outlines (stroke 2) on a w × h area; callers set the opacity (10 %).
     static void paint(QPainter& painter, const QSizeF& size);

@@ -81,7 +81,7 @@ QList<QWidget*> Navigator::pages() const {
     return out;
 }
 
-void Navigator::_show(QWidget* page, Transition transition) {
+void Navigator::showPage(QWidget* page, Transition transition) {
     _stack->setCurrentWidget(page);
     page->setFocus();
     if (transition == Transition::standard) {
@@ -102,7 +102,7 @@ void Navigator::_show(QWidget* page, Transition transition) {
     emit currentPageChanged(page);
 }
 
-void Navigator::_dispose(PageRoute* route, const QVariant& result) {
+void Navigator::dispose(PageRoute* route, const QVariant& result) {
     if (QWidget* page = route->page()) {
         _stack->removeWidget(page);
         page->hide();
@@ -116,7 +116,7 @@ PageRoute* Navigator::push(QWidget* page, Transition transition) {
     auto* route = new PageRoute(page);
     _routes.append(route);
     _stack->addWidget(page);
-    _show(page, transition);
+    showPage(page, transition);
     return route;
 }
 
@@ -125,9 +125,9 @@ PageRoute* Navigator::replace(QWidget* page, Transition transition) {
     auto* route = new PageRoute(page);
     _routes.append(route);
     _stack->addWidget(page);
-    _show(page, transition);
+    showPage(page, transition);
     if (old)
-        _dispose(old, QVariant());
+        dispose(old, QVariant());
     return route;
 }
 
@@ -139,9 +139,9 @@ PageRoute* Navigator::pushAndRemoveAll(QWidget* page, Transition transition) {
     auto* route = new PageRoute(page);
     _routes.append(route);
     _stack->addWidget(page);
-    _show(page, transition);
+    showPage(page, transition);
     for (PageRoute* r : old)
-        _dispose(r, QVariant());
+        dispose(r, QVariant());
     return route;
 }
 
@@ -149,8 +149,8 @@ bool Navigator::pop(const QVariant& result) {
     if (_routes.size() < 2)
         return false;
     PageRoute* top = _routes.takeLast();
-    _show(_routes.last()->page(), Transition::instant);
-    _dispose(top, result);
+    showPage(_routes.last()->page(), Transition::instant);
+    dispose(top, result);
     return true;
 }
 

@@ -64,8 +64,8 @@ signals:
     void currentPageChanged(QWidget* page);
 
 private:
-    void _show(QWidget* page, Transition transition);
-    void _dispose(PageRoute* route, const QVariant& result);
+    void showPage(QWidget* page, Transition transition);
+    void dispose(PageRoute* route, const QVariant& result);
 
     QStackedLayout* _stack;
     QList<PageRoute*> _routes;

@@ -35,7 +35,7 @@ void TVWidget::setNormalDecoration(const std::optional<FrameDecoration>& d) {
     }
 }
 
-void TVWidget::_focusChanged(bool hasFocus) {
+void TVWidget::onFocusChanged(bool hasFocus) {
     if (!_focusable)
         return;
     if (_onFocusChange)
@@ -47,12 +47,12 @@ void TVWidget::_focusChanged(bool hasFocus) {
 
 void TVWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    _focusChanged(true);
+    onFocusChanged(true);
 }
 
 void TVWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    _focusChanged(false);
+    onFocusChanged(false);
 }
 
 void TVWidget::paintEvent(QPaintEvent*) {

@@ -48,7 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void _focusChanged(bool hasFocus);
+    void onFocusChanged(bool hasFocus);
 
     QWidget* _child;
     std::function<void()> _onClick;

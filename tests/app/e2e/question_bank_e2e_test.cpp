@@ -15,6 +15,7 @@
 #include "utils/registry.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -144,15 +145,18 @@ private slots:
         // Signed out: the local list answers.
         const QString token = Net::session().token();
         Net::session().clear();
+        // Put back whatever happens below, so one failed check does not sign out the tests after it.
+        const auto signBackIn = qScopeGuard([token] { Net::session().setToken(token); });
         QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), second);
-        Net::session().setToken(token);
     }
 
     void examRecordIsAccepted() {
         consoleLines().clear();
         const auto previous = qInstallMessageHandler(captureConsole);
-        runTask(saveSimulatedExamRecord(kSubject1, xiaoche, 94, 100, true, std::chrono::seconds(1530)));
-        qInstallMessageHandler(previous);
+        {
+            const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+            runTask(saveSimulatedExamRecord(kSubject1, xiaoche, 94, 100, true, std::chrono::seconds(1530)));
+        }
         // The server answered the report with the id of the stored log.
         const QString answer = consoleLines().filter("------返回数据------").value(0);
         QVERIFY2(answer.contains("\"code\":1") && answer.contains("\"data\":{\"id\":"), qPrintable(answer));
