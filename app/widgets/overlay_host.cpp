@@ -198,9 +198,7 @@ bool DialogLayer::focusNextPrevChild(bool next) {
 void DialogLayer::open() {
     _returnFocus = QApplication::focusWidget();
     if (!_returnFocus && parentWidget())
-        _returnFocus = parentWidget()->window()->focusWidget();
-    if (_holds(_returnFocus))
-        _returnFocus = nullptr;
+        _returnFocus = parentWidget()->window()->focusWidget(); // the window is not active
     show();
     raise();
     setFocus(Qt::OtherFocusReason); // keys typed while it scales in must not reach the page
@@ -338,21 +336,14 @@ void OverlayHost::_onFocusChanged(QWidget* old, QWidget* now) {
 }
 
 void OverlayHost::_returnFocusFrom(DialogLayer* closing) {
+    // A dialog opened over this one gives the focus back past it, to where this one would have.
+    for (const auto& d : _dialogs)
+        if (d && d != closing && closing->_holds(d->_returnFocus))
+            d->_returnFocus = closing->_returnFocus;
     QWidget* focus = QApplication::focusWidget();
     if (focus && !closing->_holds(focus))
-        return; // the focus is not in this dialog (it is a lower one closing under an open dialog)
-    // Back to whoever had the focus when it opened; when that was inside another dialog that is closing
-    // as well, to whoever had it before that one.
+        return; // a lower dialog closing under the one that holds the focus
     QWidget* target = closing->_returnFocus;
-    for (int hops = 0; target && hops < _dialogs.size(); ++hops) {
-        DialogLayer* owner = nullptr;
-        for (const auto& d : _dialogs)
-            if (d && d->_holds(target))
-                owner = d;
-        if (!owner || !owner->isClosing())
-            break;
-        target = owner->_returnFocus;
-    }
     DialogLayer* top = _topDialog();
     if (top && !top->_holds(target))
         top->_takeFocus();

@@ -222,6 +222,24 @@ private slots:
         QTRY_VERIFY(stage.fullyShown(card.box)); // room enough again: no scrolling
     }
 
+    // A dialog whose rows arrive after it opened grows to show them, up to the window's limit, instead of
+    // squeezing them into its first size.
+    void dialogsFollowTheirContent() {
+        Stage stage;
+        const Form form = makeForm();
+        openDialog(stage.host, form.box);
+        settle();
+        QVERIFY(stage.fullyShown(form.box));
+        for (int i = 0; i < 40; ++i) {
+            auto* row = new QLabel(QStringLiteral("第 %1 题").arg(i + 1), form.box);
+            row->setMinimumHeight(30);
+            form.box->layout()->addWidget(row);
+        }
+        QTRY_VERIFY(stage.shownRect(form.box).height() > 600);
+        QVERIFY(form.box->height() >= form.box->minimumSizeHint().height()); // not squeezed
+        QVERIFY(stage.allowedRect().contains(stage.shownRect(form.box)));
+    }
+
     void escape_data() {
         QTest::addColumn<bool>("dismissible");
         QTest::addColumn<QString>("focus");
@@ -313,6 +331,28 @@ private slots:
         settle();
         stage.type(QStringLiteral("ok"));
         QCOMPARE(stage.pageField->text(), QStringLiteral("ok"));
+    }
+
+    // A dialog that closes under another one leaves the keyboard with the top one; the page gets it back
+    // when the top one closes.
+    void lowerDialogClosingFirst() {
+        Stage stage;
+        QVERIFY(stage.activate());
+        stage.pageButton->setFocus();
+        const Form lower = makeForm();
+        const auto lowerOutcome = openDialog(stage.host, lower.box);
+        settle();
+        const Form upper = makeForm();
+        const auto upperOutcome = openDialog(stage.host, upper.box);
+        settle();
+        QVERIFY(closeDialog(lower.box, 0));
+        QTRY_VERIFY(lowerOutcome->done);
+        QCOMPARE(QApplication::focusWidget(), upper.field);
+        stage.press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), upper.cancel);
+        stage.press(Qt::Key_Escape);
+        QTRY_VERIFY(upperOutcome->done);
+        QCOMPARE(QApplication::focusWidget(), stage.pageButton);
     }
 
     // The topmost dialog holds the keyboard; closing it hands the focus to the one below, then back to
