@@ -15,11 +15,7 @@ QPointer<OverlayHost>& rootHost() {
     static QPointer<OverlayHost> host;
     return host;
 }
-} // namespace
 
-// ---------------------------------------------------------------- DialogLayer
-
-namespace {
 // Dialogs never take more than this share of either side of the window.
 constexpr int kMaxSharePercent = 90;
 
@@ -52,11 +48,12 @@ QSize smallestSize(const QWidget* w) {
 }
 
 int heightAt(const QWidget* w, int width, int preferredHeight) {
-    if (!w->hasHeightForWidth())
-        return preferredHeight;
-    return qBound(w->minimumHeight(), w->heightForWidth(width), w->maximumHeight());
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
+    return h < 0 ? preferredHeight : qBound(w->minimumHeight(), h, w->maximumHeight());
 }
 } // namespace
+
+// ---------------------------------------------------------------- DialogLayer
 
 DialogLayer::DialogLayer(QWidget* surface, QWidget* content, bool barrierDismissible, QColor barrierColor)
     : QWidget(surface), _content(content), _scroller(new QScrollArea(this)), _dismissible(barrierDismissible),
@@ -188,7 +185,12 @@ bool DialogLayer::focusNextPrevChild(bool next) {
         setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
-    const qsizetype at = controls.indexOf(QApplication::focusWidget());
+    // Where the focus is now: a control, or a part of one (the edit field inside a combo box).
+    const QWidget* focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < controls.size() && at < 0; ++i)
+        if (controls[i] == focus || controls[i]->isAncestorOf(focus))
+            at = i;
     const qsizetype n = controls.size();
     const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
     controls[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -196,9 +198,10 @@ bool DialogLayer::focusNextPrevChild(bool next) {
 }
 
 void DialogLayer::open() {
-    _returnFocus = QApplication::focusWidget();
-    if (!_returnFocus && parentWidget())
-        _returnFocus = parentWidget()->window()->focusWidget(); // the window is not active
+    // Whoever has the keyboard in this window now gets it back when the dialog closes (the window's
+    // focus child when another window is active).
+    QWidget* focus = QApplication::focusWidget();
+    _returnFocus = focus && focus->window() == window() ? focus : window()->focusWidget();
     show();
     raise();
     setFocus(Qt::OtherFocusReason); // keys typed while it scales in must not reach the page
