@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -13,17 +15,69 @@ QPointer<OverlayHost>& rootHost() {
     static QPointer<OverlayHost> host;
     return host;
 }
+
+// Dialogs never take more than this share of either side of the window.
+constexpr int kMaxSharePercent = 90;
+
+constexpr char kScrollBarStyle[] =
+    "QScrollBar { background: transparent; margin: 2px; }"
+    "QScrollBar:vertical { width: 10px; }"
+    "QScrollBar:horizontal { height: 10px; }"
+    "QScrollBar::handle { background: rgba(255, 255, 255, 190); border-radius: 3px; }"
+    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: white; }"
+    "QScrollBar::handle:vertical { min-height: 32px; }"
+    "QScrollBar::handle:horizontal { min-width: 32px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }";
+
+// The size a widget asks for, within its own minimum and maximum (fixed sizes included).
+QSize preferredSize(const QWidget* w) {
+    return w->sizeHint()
+        .expandedTo(w->minimumSizeHint())
+        .expandedTo(w->minimumSize())
+        .boundedTo(w->maximumSize());
+}
+
+// The smallest size a widget can be laid out at: its explicit minimum where it has one, else its hint.
+QSize smallestSize(const QWidget* w) {
+    const QSize hint = w->minimumSizeHint();
+    const QSize explicitMin = w->minimumSize();
+    const QSize s(explicitMin.width() > 0 ? explicitMin.width() : qMax(0, hint.width()),
+                  explicitMin.height() > 0 ? explicitMin.height() : qMax(0, hint.height()));
+    return s.boundedTo(w->maximumSize());
+}
+
+int heightAt(const QWidget* w, int width, int preferredHeight) {
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
+    return h < 0 ? preferredHeight : qBound(w->minimumHeight(), h, w->maximumHeight());
+}
 } // namespace
 
 // ---------------------------------------------------------------- DialogLayer
 
 DialogLayer::DialogLayer(QWidget* surface, QWidget* content, bool barrierDismissible, QColor barrierColor)
-    : QWidget(surface), _content(content), _dismissible(barrierDismissible), _barrier(barrierColor) {
+    : QWidget(surface), _content(content), _scroller(new QScrollArea(this)), _dismissible(barrierDismissible),
+      _barrier(barrierColor) {
     setObjectName(QStringLiteral("dialogBarrier"));
     setAccessibleName(QStringLiteral("关闭"));
     setFocusPolicy(Qt::StrongFocus);
-    content->setParent(this);
-    content->hide();
+    // A frameless, see-through scroller: the content keeps its own look and only scrolls when the window
+    // is too small for it. Its size is set in relayout(), not by the scroller.
+    _scroller->setObjectName(QStringLiteral("dialogScroller"));
+    _scroller->setFrameShape(QFrame::NoFrame);
+    _scroller->setFocusPolicy(Qt::NoFocus);
+    _scroller->setWidgetResizable(false);
+    _scroller->setAutoFillBackground(false);
+    _scroller->viewport()->setAutoFillBackground(false);
+    // Slim light bars that read on the dimmed barrier beside the content. Styled one by one so that no
+    // style sheet reaches the content through the scroller.
+    for (QScrollBar* bar : {_scroller->verticalScrollBar(), _scroller->horizontalScrollBar()})
+        bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    const bool contentFillsBackground = content->autoFillBackground();
+    _scroller->setWidget(content);
+    content->setAutoFillBackground(contentFillsBackground); // setWidget() turns it on
+    content->installEventFilter(this);
+    _scroller->hide();
     setGeometry(surface->rect());
 }
 
@@ -31,15 +85,42 @@ void DialogLayer::relayout() {
     if (!parentWidget())
         return;
     setGeometry(parentWidget()->rect());
-    QSize size = _content->sizeHint().expandedTo(_content->minimumSizeHint());
-    if (_content->minimumWidth() > 0 && _content->minimumWidth() == _content->maximumWidth())
-        size.setWidth(_content->minimumWidth());
-    size = size.boundedTo(rect().size() - QSize(32, 32));
-    if (_content->hasHeightForWidth())
-        size.setHeight(qMin(_content->heightForWidth(size.width()), height() - 32));
-    QRect target(QPoint(0, 0), size);
+    const QSize room(qMax(1, width() * kMaxSharePercent / 100), qMax(1, height() * kMaxSharePercent / 100));
+    const QSize preferred = preferredSize(_content);
+    const QSize smallest = smallestSize(_content);
+    const int bar = _scroller->verticalScrollBar()->sizeHint().width();
+
+    // As wide as it likes within the room, but never narrower than it can be laid out.
+    int w = qMax(qMin(preferred.width(), room.width()), smallest.width());
+    int h = heightAt(_content, w, preferred.height());
+    if (h > room.height() && w + bar > room.width() && w > smallest.width()) {
+        // A vertical scroll bar is coming: make room for it rather than scrolling sideways too.
+        w = qMax(room.width() - bar, smallest.width());
+        h = heightAt(_content, w, preferred.height());
+    }
+    h = qMax(h, smallest.height());
+    _content->resize(w, h);
+
+    bool scrollsDown = h > room.height();
+    const bool scrollsAcross = w > room.width() - (scrollsDown ? bar : 0);
+    scrollsDown = scrollsDown || (scrollsAcross && h > room.height() - bar);
+    const QSize shown(qMin(_content->width() + (scrollsDown ? bar : 0), room.width()),
+                      qMin(_content->height() + (scrollsAcross ? bar : 0), room.height()));
+    QRect target(QPoint(0, 0), shown);
     target.moveCenter(rect().center());
-    _content->setGeometry(target);
+    _scroller->setGeometry(target);
+}
+
+bool DialogLayer::eventFilter(QObject* watched, QEvent* event) {
+    // The content grew or shrank (rows loaded, an error line shown): fit it again once it has settled.
+    if (watched == _content && event->type() == QEvent::LayoutRequest && !_relayoutPending) {
+        _relayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _relayoutPending = false;
+            relayout();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DialogLayer::setProgress(qreal p) {
@@ -49,8 +130,8 @@ void DialogLayer::setProgress(qreal p) {
 
 void DialogLayer::_animateTo(qreal target, std::function<void()> done) {
     relayout();
-    _snapshot = _content->grab();
-    _content->hide();
+    _snapshot = _scroller->grab();
+    _scroller->hide();
     auto* anim = new QPropertyAnimation(this, "progress", this);
     anim->setDuration(kTransitionMs);
     anim->setStartValue(_progress);
@@ -63,14 +144,71 @@ void DialogLayer::_animateTo(qreal target, std::function<void()> done) {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+QList<QWidget*> DialogLayer::_tabControls() const {
+    QList<QWidget*> controls;
+    QWidget* w = _content;
+    do {
+        const bool inside = w == _content || (_content->isAncestorOf(w) && w->isVisibleTo(_content));
+        if (inside && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && !w->focusProxy())
+            controls << w;
+        w = w->nextInFocusChain();
+    } while (w && w != _content);
+    return controls;
+}
+
+void DialogLayer::_takeFocus() {
+    if (!_scroller->isVisible()) { // scaling in or out: the barrier swallows the keys meanwhile
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* last = _content->focusWidget();
+    if (last && (last == _content || _content->isAncestorOf(last)) && last->isVisible() &&
+        last->isEnabled()) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget*> controls = _tabControls();
+    if (controls.isEmpty())
+        setFocus(Qt::OtherFocusReason);
+    else
+        controls.first()->setFocus(Qt::TabFocusReason);
+}
+
+bool DialogLayer::focusNextPrevChild(bool next) {
+    if (_closing) // the content is going away: let the window pick the next control as usual
+        return QWidget::focusNextPrevChild(next);
+    if (!_scroller->isVisible())
+        return true;
+    // Tab and Shift+Tab cycle through the dialog's own controls and never leave it.
+    const QList<QWidget*> controls = _tabControls();
+    if (controls.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // Where the focus is now: a control, or a part of one (the edit field inside a combo box).
+    const QWidget* focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < controls.size() && at < 0; ++i)
+        if (controls[i] == focus || controls[i]->isAncestorOf(focus))
+            at = i;
+    const qsizetype n = controls.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    controls[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void DialogLayer::open() {
+    // Whoever has the keyboard in this window now gets it back when the dialog closes (the window's
+    // focus child when another window is active).
+    QWidget* focus = QApplication::focusWidget();
+    _returnFocus = focus && focus->window() == window() ? focus : window()->focusWidget();
     show();
     raise();
+    setFocus(Qt::OtherFocusReason); // keys typed while it scales in must not reach the page
     _animateTo(1.0, [this] {
-        _content->show();
-        _content->setFocus();
-        if (QWidget* first = _content->nextInFocusChain(); first && _content->isAncestorOf(first))
-            first->setFocus(Qt::TabFocusReason);
+        _scroller->show();
+        if (!_closing && (QApplication::focusWidget() == this || !QApplication::focusWidget()))
+            _takeFocus(); // the first control, or the one the builder chose with setFocus()
         update();
     });
 }
@@ -79,6 +217,7 @@ void DialogLayer::close(const QVariant& result, bool animated) {
     if (_closing)
         return;
     _closing = true;
+    emit aboutToClose();
     auto finish = [this, result] {
         hide();
         emit closed(result);
@@ -96,7 +235,7 @@ void DialogLayer::paintEvent(QPaintEvent*) {
     barrier.setAlphaF(_barrier.alphaF() * _progress);
     p.fillRect(rect(), barrier);
     if (!_snapshot.isNull() && _progress > 0) {
-        const QRect target = _content->geometry();
+        const QRect target = _scroller->geometry();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(target.center());
         p.scale(_progress, _progress);
@@ -106,12 +245,13 @@ void DialogLayer::paintEvent(QPaintEvent*) {
 }
 
 void DialogLayer::mousePressEvent(QMouseEvent* event) {
-    if (_dismissible && !_content->geometry().contains(event->position().toPoint()))
+    if (_dismissible && !_scroller->geometry().contains(event->position().toPoint()))
         close(QVariant());
     event->accept();
 }
 
 void DialogLayer::keyPressEvent(QKeyEvent* event) {
+    // Keys the content leaves alone end here, Escape included, wherever the focus is in the dialog.
     if (event->key() == Qt::Key_Escape && _dismissible) {
         close(QVariant());
         return;
@@ -123,6 +263,7 @@ void DialogLayer::keyPressEvent(QKeyEvent* event) {
 
 OverlayHost::OverlayHost(QWidget* surface) : QObject(surface), _surface(surface) {
     surface->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &OverlayHost::_onFocusChanged);
 }
 
 OverlayHost::~OverlayHost() = default;
@@ -163,13 +304,54 @@ void OverlayHost::_layout() {
 }
 
 void OverlayHost::raiseOverlays() {
+    for (const auto& d : _dialogs)
+        if (d)
+            d->raise();
+    // Messages go over the dialogs' barrier, where they stay readable.
     if (_snackBar)
         _snackBar->raise();
     if (_toast)
         _toast->raise();
+}
+
+DialogLayer* OverlayHost::_topDialog() const {
+    for (auto it = _dialogs.crbegin(); it != _dialogs.crend(); ++it)
+        if (*it && !(*it)->isClosing())
+            return it->data();
+    return nullptr;
+}
+
+void OverlayHost::_onFocusChanged(QWidget* old, QWidget* now) {
+    DialogLayer* top = _topDialog();
+    if (!top || !now || !_surface || now->window() != _surface->window())
+        return; // no dialog, or a popup window of its own (a combo box list)
+    if (top->_holds(now)) {
+        if (top->_content->isAncestorOf(now))
+            top->_scroller->ensureWidgetVisible(now, 16, 16);
+        return;
+    }
+    // Something under the dialog took the focus (Tab out of the page, or code calling setFocus): the
+    // keyboard belongs to the dialog on top, so it goes straight back.
+    if (old && top->_holds(old) && old->isVisible() && old->isEnabled())
+        old->setFocus(Qt::OtherFocusReason);
+    else
+        top->_takeFocus();
+}
+
+void OverlayHost::_returnFocusFrom(DialogLayer* closing) {
+    // A dialog opened over this one gives the focus back past it, to where this one would have.
     for (const auto& d : _dialogs)
-        if (d)
-            d->raise();
+        if (d && d != closing && closing->_holds(d->_returnFocus))
+            d->_returnFocus = closing->_returnFocus;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !closing->_holds(focus))
+        return; // a lower dialog closing under the one that holds the focus
+    QWidget* target = closing->_returnFocus;
+    DialogLayer* top = _topDialog();
+    if (top && !top->_holds(target))
+        top->_takeFocus();
+    else if (target && target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 QList<DialogLayer*> OverlayHost::dialogs() const {
@@ -185,17 +367,20 @@ QCoro::Task<QVariant> OverlayHost::showDialog(QWidget* content, bool barrierDism
     auto* layer = new DialogLayer(_surface, content, barrierDismissible, barrierColor);
     _dialogs.append(layer);
     connect(layer, &QObject::destroyed, this, [this] { _dialogs.removeAll(nullptr); });
-    raiseOverlays();
+    connect(layer, &DialogLayer::aboutToClose, this, [this, layer] { _returnFocusFrom(layer); });
     layer->open();
+    raiseOverlays();
     QPointer<DialogLayer> guard(layer);
     const QVariant result = co_await qCoro(layer, &DialogLayer::closed);
     co_return result;
 }
 
 void OverlayHost::closeAllDialogs() {
-    for (const auto& d : _dialogs)
-        if (d)
-            d->close(QVariant(), false);
+    // Topmost first, so that each hands the focus down to the one below and the last back to the page.
+    const QList<QPointer<DialogLayer>> dialogs = _dialogs;
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
+        if (*it)
+            (*it)->close(QVariant(), false);
 }
 
 void OverlayHost::showSnackBar(const QString& text, int durationMs) {
@@ -206,6 +391,8 @@ void OverlayHost::showSnackBar(const QString& text, int durationMs) {
     bar->setWordWrap(true);
     bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: #313033; color: #F4EFF4; "
                                       "font-size: 14px; padding: 14px 16px; }"));
+    // It may cover the bottom of a dialog; clicks go through to it.
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     _snackBar = bar;
     _layout();
     bar->show();
@@ -229,6 +416,7 @@ void OverlayHost::showToast(const QString& text, int durationMs) {
     toast->setObjectName(QStringLiteral("toast"));
     toast->setStyleSheet(QStringLiteral("QLabel#toast { background: rgba(0,0,0,180); color: white; "
                                         "font-size: 14px; padding: 8px 16px; border-radius: 8px; }"));
+    toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     _toast = toast;
     _layout();
     toast->show();

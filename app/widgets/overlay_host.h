@@ -1,6 +1,7 @@
 #pragma once
 // Everything shown over the pages of a window: modal dialogs over a barrier, snack bars and toasts.
-// One host per window; overlays follow the window's size.
+// One host per window; overlays follow the window's size. An open dialog holds the keyboard focus, and
+// snack bars and toasts are drawn above every dialog.
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
@@ -11,6 +12,7 @@
 
 class DialogLayer;
 class QLabel;
+class QScrollArea;
 
 class OverlayHost : public QObject {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
     void showToast(const QString& text, int durationMs = 2000);
     QString currentToastText() const;
 
-    // Keeps other overlays (the update banner) above the page but below dialogs.
+    // Puts the overlays back on top of the page in their order: dialogs, then snack bar and toast.
     void raiseOverlays();
 
 protected:
@@ -46,6 +48,9 @@ protected:
 
 private:
     void _layout();
+    DialogLayer* _topDialog() const;
+    void _onFocusChanged(QWidget* old, QWidget* now);
+    void _returnFocusFrom(DialogLayer* closing);
 
     QPointer<QWidget> _surface;
     QList<QPointer<DialogLayer>> _dialogs;
@@ -65,7 +70,8 @@ bool closeDialog(QWidget* inside, const QVariant& result = {});
 void showSnackBar(QWidget* context, const QString& text, int durationMs = 4000);
 void showToast(QWidget* context, const QString& text, int durationMs = 2000);
 
-// One modal dialog: the barrier, the content centred on it and the scale transition.
+// One modal dialog: the barrier, the content centred on it and the scale transition. The content is
+// shown at its preferred size within 90 % of each side of the window and scrolls when it is larger.
 class DialogLayer : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal progress READ progress WRITE setProgress)
@@ -86,20 +92,34 @@ public:
     void relayout();
 
 signals:
+    // Emitted when closing starts, while the content is still on screen.
+    void aboutToClose();
     void closed(QVariant result);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class OverlayHost;
+
     void _animateTo(qreal target, std::function<void()> done);
+    // The controls Tab visits, in focus-chain order.
+    QList<QWidget*> _tabControls() const;
+    // Gives the focus to the control that last had it in this dialog, else to the first control.
+    void _takeFocus();
+    bool _holds(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
 
     QWidget* _content;
+    QScrollArea* _scroller;
     bool _dismissible;
     QColor _barrier;
     qreal _progress = 0;
     bool _closing = false;
+    bool _relayoutPending = false;
     QPixmap _snapshot;
+    QPointer<QWidget> _returnFocus; // had the focus before this dialog opened
 };
