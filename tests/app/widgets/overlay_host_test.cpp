@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -93,6 +94,16 @@ struct Stage {
 
 void settle() {
     QTest::qWait(DialogLayer::kTransitionMs + 60);
+    // On a loaded machine the scale-in can outlast that wait; until it ends the content is only a
+    // picture and clicks go to the barrier.
+    const auto opening = [] {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::any_of(widgets.cbegin(), widgets.cend(), [](QWidget* w) {
+            auto* layer = qobject_cast<DialogLayer*>(w);
+            return layer && layer->isVisible() && !layer->isClosing() && layer->progress() < 1.0;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!opening(), 5000);
 }
 
 // A dialog box the way screens build one: a white rounded card, a close control top right, a body of
