@@ -111,11 +111,12 @@ private slots:
     }
 
     void droppedConnectionKeepsPartialThenResumes() {
-        PackageServer server(data, PackageServer::Mode::dropHalfOnce);
+        PackageServer server(data, PackageServer::Mode::dropOnce);
         const QString path = installerSavePath(server.url(), version);
         QVERIFY(!download(server.url(), {md5Of(data), {}}));
+        // Every byte sent before the cut is kept.
         const qint64 partial = QFileInfo(path).size();
-        QVERIFY2(partial > 0 && partial < data.size(), qPrintable(QString::number(partial)));
+        QCOMPARE(partial, qint64(PackageServer::kDropAfter));
         QVERIFY(!QFileInfo::exists(path + ".complete"));
         QCOMPARE(readAll(path), data.left(partial));
 
@@ -123,7 +124,9 @@ private slots:
         QVERIFY(download(server.url(), {md5Of(data), {}}, &progress));
         QCOMPARE(server.ranges().back(), "bytes=" + std::to_string(partial) + "-");
         QCOMPARE(readAll(path), data);
-        QVERIFY(progress.first() > 0.4); // counted from the resumed offset
+        // Counted from the resumed offset: never below the share already on disk.
+        QVERIFY2(progress.first() > double(partial) / double(data.size()),
+                 qPrintable(QString::number(progress.first())));
         QVERIFY(QFileInfo::exists(path + ".complete"));
     }
 
