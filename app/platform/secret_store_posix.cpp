@@ -115,6 +115,9 @@ struct KeyState {
     bool loading = false;
     QString keyFileOverride;
     std::chrono::milliseconds keychainTimeout{3000};
+    // The keychain once did not answer in time: it is not asked again in this run, so a stalled
+    // Secret Service costs one wait, not one per key use.
+    bool keychainSilent = false;
 };
 
 KeyState& keyState() {
@@ -216,11 +219,20 @@ struct LoadedKey {
     QString source;
 };
 
+// Remembers for the rest of the run that the keychain did not answer in time.
+void noteKeychainSilent() {
+    if (!keyState().keychainSilent)
+        debugPrint(QStringLiteral("【密钥】系统密钥环无响应，本次运行改用密钥文件"));
+    keyState().keychainSilent = true;
+}
+
 QCoro::Task<LoadedKey> findKey(bool create) {
     const auto timeout = keyState().keychainTimeout;
-    if (keychainReachable()) {
+    if (keychainReachable() && !keyState().keychainSilent) {
         const std::optional<KeychainReply> read =
             co_await KeychainBridge::instance().call(std::nullopt, timeout);
+        if (!read)
+            noteKeychainSilent();
         if (read && read->error == QKeychain::NoError && read->data.size() == kKeyBytes)
             co_return LoadedKey{read->data, QStringLiteral("keychain")};
         if (read && read->error == QKeychain::EntryNotFound) {
@@ -233,6 +245,8 @@ QCoro::Task<LoadedKey> findKey(bool create) {
             const QByteArray key = newKey();
             const std::optional<KeychainReply> written =
                 co_await KeychainBridge::instance().call(key, timeout);
+            if (!written)
+                noteKeychainSilent();
             if (written && written->error == QKeychain::NoError)
                 co_return LoadedKey{key, QStringLiteral("keychain")};
         }
@@ -335,6 +349,7 @@ void SecretStore::forgetKeyForTest() {
     sodium_memzero(s.key.data(), s.key.size());
     s.key.clear();
     s.source.clear();
+    s.keychainSilent = false;
 }
 
 QString SecretStore::keySourceForTest() {
