@@ -142,18 +142,22 @@ bool keychainReachable() {
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// The key in the key file, or empty when there is none (or it is not a key).
+// The key in the key file, or empty when there is none (or it is not a key). A link in place of the
+// file is not followed, and a file that anyone but its owner may read or write is not trusted: its
+// key may be known or planted. Either is replaced by a fresh key file when a key is next made.
 QByteArray readKeyFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        debugPrint(QStringLiteral("【密钥】密钥文件可被他人访问，不再使用: ") + path);
+        return {};
+    }
     QByteArray key(kKeyBytes + 1, '\0');
     const ssize_t got = ::read(fd, key.data(), key.size());
-    struct stat st {};
-    // Only the owner may read the key; tighten a file that someone loosened.
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
     if (got != kKeyBytes) {
         sodium_memzero(key.data(), key.size());
