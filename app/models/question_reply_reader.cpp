@@ -88,8 +88,30 @@ struct Envelope {
     std::optional<SimdValue> code, msg, time, data;
 };
 
-// The reply's root object, or nothing when the fast parser does not take the bytes or the root is not an
-// object: such replies are read through QJsonDocument, which also gives the error text.
+// Whether a number anywhere in `e` came out as a zero double. simdjson reads a number too small for a
+// double (1e-400, or a fraction with hundreds of zeros) as 0, where QJsonDocument refuses the whole
+// reply. The parsed value cannot tell it from a zero written as such, so both go the QJsonDocument way
+// (rare: the usual zeros are whole numbers, which simdjson keeps as integers).
+bool holdsZeroDouble(dom::element e) {
+    dom::array list;
+    dom::object object;
+    if (e.get_array().get(list) == simdjson::SUCCESS) {
+        for (dom::element x : list)
+            if (holdsZeroDouble(x))
+                return true;
+    } else if (e.get_object().get(object) == simdjson::SUCCESS) {
+        for (dom::key_value_pair field : object)
+            if (holdsZeroDouble(field.value))
+                return true;
+    } else if (e.type() == dom::element_type::DOUBLE) {
+        return e.get_double().value_unsafe() == 0.0;
+    }
+    return false;
+}
+
+// The reply's root object, or nothing when the fast parser does not take the bytes, the root is not an
+// object or a number may have underflowed: such replies are read through QJsonDocument, which also
+// gives the error text.
 std::optional<dom::object> parseRoot(const QByteArray& bytes) {
     ParseState& state = parseState();
     const char* data = bytes.constData();
@@ -108,7 +130,7 @@ std::optional<dom::object> parseRoot(const QByteArray& bytes) {
     if (state.parser.parse(state.buffer.data(), size, false).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     dom::object object;
-    if (root.get_object().get(object) != simdjson::SUCCESS)
+    if (root.get_object().get(object) != simdjson::SUCCESS || holdsZeroDouble(root))
         return std::nullopt;
     return object;
 }

@@ -5,8 +5,9 @@
 // about half the time QJsonDocument alone needs to parse it.
 //
 // Bytes the fast parser refuses (Qt also tolerates a few things outside strict JSON, numbers beyond
-// 64 bits and lone UTF-16 surrogates) and replies that are not a JSON object are read through
-// QJsonDocument instead, so records and error texts are the same as on the QJsonValue path.
+// 64 bits and lone UTF-16 surrogates), replies that are not a JSON object and replies holding a
+// fractional number that reads as zero (it may have been too small for a double, which Qt refuses) are
+// read through QJsonDocument instead, so records and error texts are the same as on the QJsonValue path.
 #include "models/base_model.h"
 #include "models/question_model.h"
 

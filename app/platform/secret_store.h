@@ -16,7 +16,8 @@ public:
     static QCoro::Task<std::optional<QString>> unprotect(const QString& base64);
 
     // Test seams (Linux): where the key file lives, how long a keychain call may take, and forgetting
-    // the key held in memory so that the next call loads it again.
+    // what this run learnt about the key (the key held in memory, a keychain that did not answer) so
+    // that the next call loads it again as at a new start.
     static void setKeyFileForTest(const QString& path);
     static void setKeychainTimeoutForTest(std::chrono::milliseconds timeout);
     static void forgetKeyForTest();

@@ -115,6 +115,9 @@ struct KeyState {
     bool loading = false;
     QString keyFileOverride;
     std::chrono::milliseconds keychainTimeout{3000};
+    // The keychain once did not answer in time: it is not asked again in this run, so a stalled
+    // Secret Service costs one wait, not one per key use.
+    bool keychainSilent = false;
 };
 
 KeyState& keyState() {
@@ -139,18 +142,22 @@ bool keychainReachable() {
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// The key in the key file, or empty when there is none (or it is not a key).
+// The key in the key file, or empty when there is none (or it is not a key). A link in place of the
+// file is not followed, and a file that anyone but its owner may read or write is not trusted: its
+// key may be known or planted. Either is replaced by a fresh key file when a key is next made.
 QByteArray readKeyFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        debugPrint(QStringLiteral("【密钥】密钥文件可被他人访问，不再使用: ") + path);
+        return {};
+    }
     QByteArray key(kKeyBytes + 1, '\0');
     const ssize_t got = ::read(fd, key.data(), key.size());
-    struct stat st {};
-    // Only the owner may read the key; tighten a file that someone loosened.
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
     if (got != kKeyBytes) {
         sodium_memzero(key.data(), key.size());
@@ -216,11 +223,20 @@ struct LoadedKey {
     QString source;
 };
 
+// Remembers for the rest of the run that the keychain did not answer in time.
+void noteKeychainSilent() {
+    if (!keyState().keychainSilent)
+        debugPrint(QStringLiteral("【密钥】系统密钥环无响应，本次运行改用密钥文件"));
+    keyState().keychainSilent = true;
+}
+
 QCoro::Task<LoadedKey> findKey(bool create) {
     const auto timeout = keyState().keychainTimeout;
-    if (keychainReachable()) {
+    if (keychainReachable() && !keyState().keychainSilent) {
         const std::optional<KeychainReply> read =
             co_await KeychainBridge::instance().call(std::nullopt, timeout);
+        if (!read)
+            noteKeychainSilent();
         if (read && read->error == QKeychain::NoError && read->data.size() == kKeyBytes)
             co_return LoadedKey{read->data, QStringLiteral("keychain")};
         if (read && read->error == QKeychain::EntryNotFound) {
@@ -233,6 +249,8 @@ QCoro::Task<LoadedKey> findKey(bool create) {
             const QByteArray key = newKey();
             const std::optional<KeychainReply> written =
                 co_await KeychainBridge::instance().call(key, timeout);
+            if (!written)
+                noteKeychainSilent();
             if (written && written->error == QKeychain::NoError)
                 co_return LoadedKey{key, QStringLiteral("keychain")};
         }
@@ -335,6 +353,7 @@ void SecretStore::forgetKeyForTest() {
     sodium_memzero(s.key.data(), s.key.size());
     s.key.clear();
     s.source.clear();
+    s.keychainSilent = false;
 }
 
 QString SecretStore::keySourceForTest() {

@@ -91,6 +91,7 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     _icon->setPixmap(systemUpdateIcon(Qt::white, 22));
     _icon->setFixedSize(22, 22);
     _status->setObjectName(QStringLiteral("upgradeStatus"));
+    _status->setTextFormat(Qt::PlainText); // holds the server's version text
     _status->setWordWrap(true);
     _collapse->setObjectName(QStringLiteral("upgradeCollapse"));
     _collapse->setToolTip(QStringLiteral("收起"));

@@ -55,8 +55,10 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     column->addWidget(title);
 
+    // The version and the notes come from the server: shown as they are, never as markup.
     auto* body = new QLabel(upgradeConfirmBody(info));
     body->setObjectName(QStringLiteral("dialogBody"));
+    body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -133,6 +135,7 @@ QWidget* buildForceInstallDialog(const QString& newVersion) {
     auto* text = new QLabel(
         QStringLiteral("新版本 ") + newVersion + QStringLiteral(" 已下载完成，请安装后继续使用。"), box);
     text->setObjectName(QStringLiteral("dialogBody"));
+    text->setTextFormat(Qt::PlainText); // holds the server's version text
     text->setWordWrap(true);
     column->addWidget(text);
     auto* install = new QPushButton(QStringLiteral("安装并重启"), box);

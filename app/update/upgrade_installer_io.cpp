@@ -285,19 +285,51 @@ UpgradeIo::Timeouts UpgradeIo::timeouts() {
     return timeoutSlot();
 }
 
+namespace {
+// Room for the marker's and the default package name's additions within the 255 bytes a file
+// system allows for one name.
+constexpr qsizetype kMaxNameBytes = 200;
+
+// A name that can only mean one entry inside the folder it is joined to, on every platform.
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.toUtf8().size() > kMaxNameBytes)
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+// Whether `path`, once cleaned, lies below the upgrade root. Checked before anything at `path` is
+// written, appended to or deleted.
+bool insideUpgradeRoot(const QString& path) {
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(upgradeRoot()));
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    return !root.isEmpty() && clean.startsWith(root + QLatin1Char('/'));
+}
+} // namespace
+
+QString upgradeRoot() {
+    return AppProcess::join(AppProcess::appDataFolder(), QStringLiteral("tmp_upgrade"));
+}
+
+QString upgradeFolderName(const QString& version) {
+    return isPlainName(version) ? version : QStringLiteral("update");
+}
+
 QString upgradeFolder(const QString& version) {
-    return AppProcess::join(AppProcess::join(AppProcess::appDataFolder(), QStringLiteral("tmp_upgrade")),
-                            version);
+    return AppProcess::join(upgradeRoot(), upgradeFolderName(version));
 }
 
 QString installerSavePath(const QString& url, const QString& version) {
-    QString name = QStringLiteral("drovana_portable_") + version + QStringLiteral(".zip");
+    QString name = QStringLiteral("drovana_portable_") + upgradeFolderName(version) + QStringLiteral(".zip");
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     if (parsed.isValid()) {
         const QStringList segments = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        // Only a plain file name may come from the server: no way out of the upgrade folder.
-        if (!segments.isEmpty() && segments.last().contains(QLatin1Char('.')) &&
-            segments.last() != QLatin1String("..") && !segments.last().contains(QLatin1Char('\\')))
+        if (!segments.isEmpty() && segments.last().contains(QLatin1Char('.')) && isPlainName(segments.last()))
             name = segments.last();
     }
     return AppProcess::join(upgradeFolder(version), name);
@@ -313,6 +345,8 @@ QCoro::Task<std::optional<QString>> existingCompleteInstaller(QString url, QStri
                                                               PackageExpectation expected) {
     const QString path = installerSavePath(url, version);
     const QString marker = completionMarkerPath(path);
+    if (!insideUpgradeRoot(path))
+        co_return std::nullopt;
     const QFileInfo info(path);
     if (!QFileInfo::exists(marker) || !info.isFile() || info.size() <= 0)
         co_return std::nullopt;
@@ -344,10 +378,12 @@ QCoro::Task<std::optional<QString>> downloadInstallerFile(QString url, std::func
             co_return existing;
         }
         const QString folder = upgradeFolder(version);
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error(("cannot create " + folder).toStdString());
         const QString path = installerSavePath(url, version);
         const QString marker = completionMarkerPath(path);
+        if (!insideUpgradeRoot(path))
+            throw std::runtime_error(("package path outside the upgrade folder: " + path).toStdString());
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(("cannot create " + folder).toStdString());
         removeIfExists(marker); // a marker without a good package means nothing
         const QUrl target(url);
         if (!target.isValid() ||

@@ -40,10 +40,16 @@ private:
 // none is configured; `error` is set when one is configured but unusable.
 QByteArray updatePublicKey(QString* error = nullptr);
 
-// Upgrade folder of a version: <per-user data folder>/tmp_upgrade/<version>.
+// Where every version's folder lives: <per-user data folder>/tmp_upgrade.
+QString upgradeRoot();
+// The folder name of a version: the version text itself when it is a plain name (not empty, "." or
+// "..", no slash, backslash, colon or control character, at most 200 UTF-8 bytes), else "update". The
+// text comes from the server and must never lead out of the upgrade root.
+QString upgradeFolderName(const QString& version);
+// Upgrade folder of a version: upgradeRoot()/upgradeFolderName(version).
 QString upgradeFolder(const QString& version);
-// The package path: the upgrade folder + the URL's last path segment when it holds a ".", else
-// "drovana_portable_<version>.zip".
+// The package path: the upgrade folder + the URL's last path segment when it is a plain name (as
+// above) holding a ".", else "drovana_portable_<folder name>.zip".
 QString installerSavePath(const QString& url, const QString& version);
 QString completionMarkerPath(const QString& packagePath);
 

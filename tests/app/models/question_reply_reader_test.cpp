@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("lone surrogate") << QByteArray(R"({"question":"\ud800x"})") << "";
         QTest::newRow("number with a bare point") << QByteArray(R"({"status":1.})") << "";
         QTest::newRow("unknown escape") << QByteArray(R"({"question":"\x"})") << "";
+        QTest::newRow("zeros as fractions, tiniest doubles")
+            << QByteArray(R"({"status":0.0,"hard":4.9e-324,"type":0e-400,"x":[-0.0,1e-310]})") << "";
 
         QTest::newRow("userAnswer holds a number") << QByteArray(R"({"userAnswer":["A",1]})") << "userAnswer";
         QTest::newRow("userAnswer is a text") << QByteArray(R"({"userAnswer":"A"})") << "userAnswer";
@@ -217,6 +219,12 @@ private slots:
         QTest::newRow("invalid UTF-8")
             << QByteArray("{\"code\":1,\"data\":{\"list\":[{\"question\":\"\xC0\xAF\"}]}}");
         QTest::newRow("number too large") << QByteArray(R"({"code":1,"data":{"list":[{"status":1e999}]}})");
+        // Too small for a double: QJsonDocument refuses these where simdjson reads 0.
+        QTest::newRow("number too small") << QByteArray(R"({"code":1,"data":{"list":[{"status":1e-400}]}})");
+        QTest::newRow("fraction too small")
+            << "{\"code\":1,\"data\":{\"list\":[{\"status\":0." + QByteArray(400, '0') + "1}]}}";
+        QTest::newRow("too small where nothing reads it")
+            << QByteArray(R"({"code":1,"time":"1","data":{"list":[],"extra":[{"n":-2e-324}]}})");
         QTest::newRow("top-level list") << QByteArray("[1,2]");
         QTest::newRow("top-level number") << QByteArray("5");
         QTest::newRow("top-level text") << QByteArray("\"ok\"");

@@ -85,6 +85,26 @@ private slots:
         QCOMPARE(QCoro::waitFor(SecretStore::unprotect(a)), std::optional<QString>(QStringLiteral("a")));
         QCOMPARE(QCoro::waitFor(SecretStore::unprotect(b)), std::optional<QString>(QStringLiteral("b")));
     }
+
+    void silenceIsRememberedForTheRun() {
+        // No key anywhere yet, as at a first start: every read of a remembered login asks for the key.
+        SecretStore::forgetKeyForTest();
+        QFile::remove(_dir.filePath(QStringLiteral("secret.key")));
+        const QString foreign = QString::fromLatin1(QByteArray(64, 'q').toBase64());
+        QCOMPARE(QCoro::waitFor(SecretStore::unprotect(foreign)), std::nullopt); // waits once
+
+        // Were the keychain asked again, each use would wait out this time-out; the key file answers
+        // at once.
+        SecretStore::setKeychainTimeoutForTest(std::chrono::seconds(5));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(QCoro::waitFor(SecretStore::unprotect(foreign)), std::nullopt);
+        const QString sealed = QCoro::waitFor(SecretStore::protect(QStringLiteral("s3cret")));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!sealed.isEmpty());
+        QCOMPARE(SecretStore::keySourceForTest(), QStringLiteral("file"));
+        SecretStore::setKeychainTimeoutForTest(std::chrono::milliseconds(500));
+    }
 };
 
 int main(int argc, char** argv) {

@@ -72,11 +72,65 @@ private slots:
         QVERIFY(QFile::exists(_keyFile));
         QCOMPARE(QFile(_keyFile).size(), 32);
         QCOMPARE(modeOf(_keyFile), 0600);
-        // A loosened file is tightened when the key is read again.
-        QVERIFY(::chmod(QFile::encodeName(_keyFile).constData(), 0644) == 0);
+    }
+
+    void keyFileOthersCanReachIsRefused_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0600") << 0600 << true;
+        QTest::newRow("0400") << 0400 << true;
+        QTest::newRow("0640 group reads") << 0640 << false;
+        QTest::newRow("0604 others read") << 0604 << false;
+        QTest::newRow("0606 others write") << 0606 << false;
+        QTest::newRow("0620 group writes") << 0620 << false;
+        QTest::newRow("0601 others execute") << 0601 << false;
+    }
+    void keyFileOthersCanReachIsRefused() {
+        QFETCH(int, mode);
+        QFETCH(bool, accepted);
+        const QString sealed = protect(QStringLiteral("s3cret"));
+        QVERIFY(::chmod(QFile::encodeName(_keyFile).constData(), mode_t(mode)) == 0);
         SecretStore::forgetKeyForTest();
-        QVERIFY(unprotect(protect(QStringLiteral("y"))).has_value());
+        QCOMPARE(unprotect(sealed).has_value(), accepted);
+        if (accepted)
+            return;
+        // The next secret gets a fresh key in a file only the user can reach.
+        const QString fresh = protect(QStringLiteral("new"));
+        QVERIFY(!fresh.isEmpty());
         QCOMPARE(modeOf(_keyFile), 0600);
+        SecretStore::forgetKeyForTest();
+        QCOMPARE(unprotect(fresh), std::optional<QString>(QStringLiteral("new")));
+        QCOMPARE(unprotect(sealed), std::nullopt);
+    }
+
+    void symlinkedKeyFileIsNotFollowed() {
+        // Someone plants a key of their own and links the key file to it.
+        const QString planted = _dir.filePath(QStringLiteral("planted.key"));
+        const QByteArray plantedKey(32, 'p');
+        writeFile(planted, plantedKey);
+        QVERIFY(::chmod(QFile::encodeName(planted).constData(), 0600) == 0);
+        SecretStore::setKeyFileForTest(planted);
+        SecretStore::forgetKeyForTest();
+        const QString sealedByThem = protect(QStringLiteral("theirs"));
+        SecretStore::setKeyFileForTest(_keyFile);
+        SecretStore::forgetKeyForTest();
+        QVERIFY(QDir().mkpath(QFileInfo(_keyFile).absolutePath()));
+        QVERIFY(QFile::link(planted, _keyFile));
+
+        QCOMPARE(unprotect(sealedByThem), std::nullopt);
+        const QString sealed = protect(QStringLiteral("mine"));
+        QVERIFY(!sealed.isEmpty());
+        QVERIFY(!QFileInfo(_keyFile).isSymLink());
+        QCOMPARE(modeOf(_keyFile), 0600);
+        QFile plantedFile(planted);
+        QVERIFY(plantedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(plantedFile.readAll(), plantedKey);
+        // Sealed under a key of our own, which the planted one cannot open.
+        SecretStore::forgetKeyForTest();
+        QCOMPARE(unprotect(sealed), std::optional<QString>(QStringLiteral("mine")));
+        SecretStore::setKeyFileForTest(planted);
+        SecretStore::forgetKeyForTest();
+        QCOMPARE(unprotect(sealed), std::nullopt);
     }
 
     void keySurvivesRestart() {
@@ -135,6 +189,7 @@ private slots:
     void damagedKeyFileIsReplaced() {
         QVERIFY(QDir().mkpath(QFileInfo(_keyFile).absolutePath()));
         writeFile(_keyFile, QByteArray("short"));
+        QVERIFY(::chmod(QFile::encodeName(_keyFile).constData(), 0600) == 0); // refused for its length alone
         const QString sealed = protect(QStringLiteral("fresh"));
         QVERIFY(!sealed.isEmpty());
         QCOMPARE(QFile(_keyFile).size(), 32);

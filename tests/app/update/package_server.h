@@ -1,6 +1,6 @@
 #pragma once
 // A loopback server for update packages with the misbehaviours a real one rarely shows: a connection
-// dropped half-way, a 200 answer to a range request, no Content-Length, corrupt bytes. Records the
+// dropped mid-body, a 200 answer to a range request, no Content-Length, corrupt bytes. Records the
 // "range" header of every request.
 #include <httplib.h>
 
@@ -14,13 +14,18 @@
 
 class PackageServer {
 public:
+    // Where dropOnce cuts the body. Kept below the client's 1 MiB read buffer: Qt holds back bytes
+    // beyond that buffer in its network thread until the reader frees room, and drops them when the
+    // connection ends first, so a later cut would leave a partial file of any length up to it.
+    static constexpr size_t kDropAfter = 768 * 1024;
+
     enum class Mode {
-        normal,       // Content-Length, honours Range with 206
-        dropHalfOnce, // the first request sends half of the body and closes the connection
-        ignoreRange,  // always the whole package with 200
-        noLength,     // chunked transfer, no Content-Length
-        corruptOnce,  // the first request gets a package with one byte changed
-        notFound,     // 404
+        normal,      // Content-Length, honours Range with 206
+        dropOnce,    // the first request sends kDropAfter bytes of the body and closes the connection
+        ignoreRange, // always the whole package with 200
+        noLength,    // chunked transfer, no Content-Length
+        corruptOnce, // the first request gets a package with one byte changed
+        notFound,    // 404
     };
 
     explicit PackageServer(QByteArray data, Mode mode = Mode::normal) : _data(std::move(data)), _mode(mode) {
@@ -64,16 +69,16 @@ public:
             default:
                 break;
             }
-            const bool drop = _mode == Mode::dropHalfOnce && n == 1;
-            const size_t half = body.size() / 2;
+            const bool drop = _mode == Mode::dropOnce && n == 1;
+            const size_t cut = std::min(kDropAfter, body.size() / 2);
             res.set_content_provider(
                 body.size(), "application/zip",
-                [body, drop, half](size_t offset, size_t length, httplib::DataSink& sink) {
-                    if (drop && offset >= half)
+                [body, drop, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (drop && offset >= cut)
                         return false; // closes the connection mid-body
                     size_t n = std::min<size_t>(length, 64 * 1024);
                     if (drop)
-                        n = std::min(n, half - offset);
+                        n = std::min(n, cut - offset);
                     sink.write(body.data() + offset, n);
                     return true;
                 });

@@ -19,6 +19,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
+#include <QAccessible>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -321,6 +322,37 @@ private slots:
         bare.packageSize.clear();
         bare.upgradeText.clear();
         QCOMPARE(upgradeConfirmBody(bare), QStringLiteral("发现新版本：1.21.0+21"));
+    }
+
+    void serverTextIsShownAsItIs() {
+        // Markup on a label's first line would make Qt render the whole text as HTML: tags vanish or
+        // act, and the notes' line breaks collapse. What a screen reader is given shows which it was.
+        auto shownText = [](QLabel* label) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+            return a ? a->text(QAccessible::Name) : QStringLiteral("(no accessible text)");
+        };
+        UpgradeInfo info = offered();
+        info.newVersion = QStringLiteral("<b>2.0</b>");
+        info.upgradeText = QStringLiteral("<i>x</i>\na\nb");
+
+        std::unique_ptr<QWidget> confirm(buildUpgradeConfirmDialog(info, QSize(1280, 720)));
+        auto* body = confirm->findChild<QLabel*>("dialogBody");
+        QCOMPARE(shownText(body),
+                 QStringLiteral("发现新版本：<b>2.0</b>\n当前版本：1.20.0+20\n安装包大小：86.4 MB\n\n"
+                                "<i>x</i>\na\nb"));
+        body->ensurePolished();
+        QVERIFY2(body->heightForWidth(body->width()) >= 7 * body->fontMetrics().height(),
+                 qPrintable(QString::number(body->heightForWidth(body->width())))); // seven lines
+
+        std::unique_ptr<QWidget> force(buildForceInstallDialog(info.newVersion));
+        QCOMPARE(shownText(force->findChild<QLabel*>("dialogBody")),
+                 QStringLiteral("新版本 <b>2.0</b> 已下载完成，请安装后继续使用。"));
+
+        coordinator->setForceDialogShown(true);
+        coordinator->setStateForTest(info, UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
+        QCOMPARE(shownText(find<QLabel>("upgradeStatus")),
+                 QStringLiteral("新版本 <b>2.0</b> 已下载，可安装并重启"));
     }
 
     void mandatoryConfirmCannotBeDismissed() {

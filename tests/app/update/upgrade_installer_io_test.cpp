@@ -8,6 +8,7 @@
 #include "update/upgrade_installer_io.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,6 +31,20 @@ void writeFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
+}
+
+// Every file (with its bytes) and folder below `dir`, except those below `skip`.
+QMap<QString, QByteArray> snapshot(const QString& dir, const QString& skip) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == skip || path.startsWith(skip + '/'))
+            continue;
+        out.insert(path, it.fileInfo().isDir() ? QByteArray("<folder>") : readAll(path));
+    }
+    return out;
 }
 } // namespace
 
@@ -90,6 +105,62 @@ private slots:
         QCOMPARE(installerSavePath(url, version), folder + QDir::separator() + name);
     }
 
+    void hostileNamesStayInTheUpgradeFolder_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("file");     // last segment of the download URL, as sent
+        QTest::addColumn<QString>("expected"); // below tmp_upgrade
+        const QString v = version;
+        const QString fallback = QStringLiteral("%1/drovana_portable_%1.zip").arg(v);
+        for (const auto& [name, hostile] : QList<QPair<const char*, QString>>{
+                 {"version ..", ".."},
+                 {"version ../..", "../.."},
+                 {"version ../../x", "../../x"},
+                 {"version a/b", "a/b"},
+                 {"version a\\b", "a\\b"},
+                 {"version C:x", "C:x"},
+                 {"version tab", "\t"},
+                 {"version nul", QString(QChar(0)) + "x"},
+                 {"version .", "."},
+                 {"version empty", ""},
+                 {"version very long", QString(300, 'v')},
+             })
+            QTest::newRow(name) << hostile << "sentinel.txt"
+                                << "update/sentinel.txt";
+        QTest::newRow("file ..\\..\\") << v << "..%5C..%5Csentinel.txt" << fallback;
+        QTest::newRow("file C:") << v << "C:sentinel.txt" << fallback;
+        QTest::newRow("file tab") << v << "%09sentinel.txt" << fallback;
+        QTest::newRow("file .") << v << "." << fallback;
+        QTest::newRow("file very long") << v << QString(300, 'f') + ".zip" << fallback;
+        QTest::newRow("both") << "../.."
+                              << "C:sentinel.txt"
+                              << "update/drovana_portable_update.zip";
+    }
+    void hostileNamesStayInTheUpgradeFolder() {
+        // The server's version text and package name end up in a path; whatever they hold, the package
+        // goes below tmp_upgrade and nothing else is created, appended to or deleted.
+        QFETCH(QString, version);
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        const QString upgradeRoot = root.filePath(QStringLiteral("data/tmp_upgrade"));
+        // Where the names would lead without the checks: a package with its marker (a failed check
+        // deletes both) and one without (a download would resume onto it).
+        writeFile(root.filePath(QStringLiteral("data/sentinel.txt")), "keep me");
+        writeFile(root.filePath(QStringLiteral("data/sentinel.txt.complete")), "1");
+        writeFile(root.filePath(QStringLiteral("sentinel.txt")), "keep me too");
+        const auto before = snapshot(root.path(), upgradeRoot);
+
+        const QByteArray small = packageBytes(4096);
+        PackageServer server(small);
+        const QString url = server.url(file);
+        const auto path = runTask(downloadInstallerFile(url, {}, version, {md5Of(small), {}}));
+        QCOMPARE(path.value_or(QStringLiteral("(no package)")), upgradeRoot + '/' + expected);
+        QCOMPARE(readAll(*path), small);
+        // A later check that fails deletes the package it finds, and only that.
+        QVERIFY(!runTask(existingCompleteInstaller(url, version, {QString(32, '0'), {}})));
+        QVERIFY(!QFileInfo::exists(*path));
+        QCOMPARE(snapshot(root.path(), upgradeRoot), before);
+    }
+
     void wholeDownloadWritesMarkerLast() {
         PackageServer server(data);
         QList<double> progress;
@@ -111,11 +182,12 @@ private slots:
     }
 
     void droppedConnectionKeepsPartialThenResumes() {
-        PackageServer server(data, PackageServer::Mode::dropHalfOnce);
+        PackageServer server(data, PackageServer::Mode::dropOnce);
         const QString path = installerSavePath(server.url(), version);
         QVERIFY(!download(server.url(), {md5Of(data), {}}));
+        // Every byte sent before the cut is kept.
         const qint64 partial = QFileInfo(path).size();
-        QVERIFY2(partial > 0 && partial < data.size(), qPrintable(QString::number(partial)));
+        QCOMPARE(partial, qint64(PackageServer::kDropAfter));
         QVERIFY(!QFileInfo::exists(path + ".complete"));
         QCOMPARE(readAll(path), data.left(partial));
 
@@ -123,7 +195,9 @@ private slots:
         QVERIFY(download(server.url(), {md5Of(data), {}}, &progress));
         QCOMPARE(server.ranges().back(), "bytes=" + std::to_string(partial) + "-");
         QCOMPARE(readAll(path), data);
-        QVERIFY(progress.first() > 0.4); // counted from the resumed offset
+        // Counted from the resumed offset: never below the share already on disk.
+        QVERIFY2(progress.first() > double(partial) / double(data.size()),
+                 qPrintable(QString::number(progress.first())));
         QVERIFY(QFileInfo::exists(path + ".complete"));
     }
 
