@@ -154,10 +154,10 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
         if (_coordinator)
             runDetached(_coordinator->retryDownload());
     });
-    connect(_install, &QPushButton::clicked, this, [this] { runDetached(_confirmAndInstall()); });
+    connect(_install, &QPushButton::clicked, this, [this] { runDetached(confirmAndInstall()); });
     if (_coordinator)
-        connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBanner::_refresh);
-    _refresh();
+        connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBanner::refresh);
+    refresh();
 }
 
 UpgradeBanner::~UpgradeBanner() = default;
@@ -186,7 +186,7 @@ bool UpgradeBanner::showsCollapsedButton() const {
     return _coordinator && _coordinator->collapsed() && !_coordinator->isReadyMandatory();
 }
 
-void UpgradeBanner::_refresh() {
+void UpgradeBanner::refresh() {
     if (!_coordinator)
         return;
     const UpgradeCoordinator& c = *_coordinator;
@@ -214,7 +214,7 @@ void UpgradeBanner::_refresh() {
     emit layoutChanged();
 }
 
-QCoro::Task<void> UpgradeBanner::_confirmAndInstall() {
+QCoro::Task<void> UpgradeBanner::confirmAndInstall() {
     if (!_coordinator || !_coordinator->info())
         co_return;
     QPointer<UpgradeBanner> self(this);
@@ -239,10 +239,10 @@ UpgradeBannerHost::UpgradeBannerHost(QWidget* child, UpgradeCoordinator* coordin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child ? child : new QWidget(this));
-    connect(_banner, &UpgradeBanner::layoutChanged, this, &UpgradeBannerHost::_placeBanner);
+    connect(_banner, &UpgradeBanner::layoutChanged, this, &UpgradeBannerHost::placeBanner);
     if (_coordinator)
-        connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBannerHost::_maybeForceDialog);
-    _placeBanner();
+        connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBannerHost::maybeForceDialog);
+    placeBanner();
 }
 
 UpgradeBannerHost::~UpgradeBannerHost() = default;
@@ -253,21 +253,21 @@ void UpgradeBannerHost::showEvent(QShowEvent* event) {
         return;
     _firstFrameSeen = true;
     // After the first frame has been painted.
-    QTimer::singleShot(0, this, &UpgradeBannerHost::_afterFrame);
+    QTimer::singleShot(0, this, &UpgradeBannerHost::afterFrame);
 }
 
-void UpgradeBannerHost::_afterFrame() {
+void UpgradeBannerHost::afterFrame() {
     if (_coordinator && (!QStandardPaths::isTestModeEnabled() || autoStartInTests()))
         runDetached(_coordinator->startInBackground());
-    _maybeForceDialog();
+    maybeForceDialog();
 }
 
 void UpgradeBannerHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _placeBanner();
+    placeBanner();
 }
 
-void UpgradeBannerHost::_placeBanner() {
+void UpgradeBannerHost::placeBanner() {
     if (!_coordinator) {
         _banner->hide();
         return;
@@ -293,8 +293,8 @@ void UpgradeBannerHost::_placeBanner() {
     _banner->raise();
 }
 
-void UpgradeBannerHost::_maybeForceDialog() {
-    _placeBanner();
+void UpgradeBannerHost::maybeForceDialog() {
+    placeBanner();
     if (!_firstFrameSeen || _forcePending || !_coordinator)
         return;
     if (!_coordinator->isReadyMandatory() || _coordinator->forceDialogShown())
@@ -307,11 +307,11 @@ void UpgradeBannerHost::_maybeForceDialog() {
             _coordinator->forceDialogShown())
             return;
         _coordinator->setForceDialogShown(true);
-        runDetached(_showForceDialog());
+        runDetached(showForceDialog());
     });
 }
 
-QCoro::Task<void> UpgradeBannerHost::_showForceDialog() {
+QCoro::Task<void> UpgradeBannerHost::showForceDialog() {
     QPointer<UpgradeCoordinator> coordinator(_coordinator);
     const QString version = coordinator && coordinator->info() ? coordinator->info()->newVersion : QString();
     // Named, not temporaries: GCC 12 destroys temporaries built for a co_await's arguments twice.

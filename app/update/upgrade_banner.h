@@ -29,8 +29,8 @@ signals:
     void layoutChanged();
 
 private:
-    void _refresh();
-    QCoro::Task<void> _confirmAndInstall();
+    void refresh();
+    QCoro::Task<void> confirmAndInstall();
 
     QPointer<UpgradeCoordinator> _coordinator;
     QWidget* _panel;
@@ -64,10 +64,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void _placeBanner();
-    void _afterFrame();
-    void _maybeForceDialog();
-    QCoro::Task<void> _showForceDialog();
+    void placeBanner();
+    void afterFrame();
+    void maybeForceDialog();
+    QCoro::Task<void> showForceDialog();
 
     QWidget* _child;
     QPointer<UpgradeCoordinator> _coordinator;

@@ -46,7 +46,7 @@ bool UpgradeCoordinator::isReadyMandatory() const {
     return _info && _info->enforce && _phase == UpgradePhase::ready;
 }
 
-void UpgradeCoordinator::_setPhase(UpgradePhase phase) {
+void UpgradeCoordinator::setPhase(UpgradePhase phase) {
     _phase = phase;
     emit changed();
 }
@@ -62,20 +62,20 @@ QCoro::Task<void> UpgradeCoordinator::startInBackground() {
     if (_started)
         co_return;
     _started = true;
-    _setPhase(UpgradePhase::checking);
+    setPhase(UpgradePhase::checking);
     QPointer<UpgradeCoordinator> self(this);
     const std::optional<UpgradeInfo> info = co_await UpgradeService::check();
     if (!self)
         co_return;
     if (info && info->hasUpdate && !info->downloadUrl.trimmed().isEmpty()) {
         _info = info;
-        runDetached(_downloadWithRetries());
+        runDetached(downloadWithRetries());
     } else {
-        _setPhase(UpgradePhase::idle);
+        setPhase(UpgradePhase::idle);
     }
 }
 
-QCoro::Task<void> UpgradeCoordinator::_downloadWithRetries() {
+QCoro::Task<void> UpgradeCoordinator::downloadWithRetries() {
     if (!_info || _downloading)
         co_return;
     _downloading = true;
@@ -99,19 +99,19 @@ QCoro::Task<void> UpgradeCoordinator::_downloadWithRetries() {
             co_return;
         _installerPath = existing;
         _progress = 1;
-        _setPhase(UpgradePhase::ready);
+        setPhase(UpgradePhase::ready);
         co_return;
     }
     if (!self)
         co_return;
     _progress = 0;
     _errorMessage.reset();
-    _setPhase(UpgradePhase::downloading);
+    setPhase(UpgradePhase::downloading);
 
     // A named callback: GCC 12 destroys temporaries built for a co_await's arguments twice.
     const std::function<void(double)> onProgress = [self](double p) {
         if (self)
-            self->_onProgress(p);
+            self->handleProgress(p);
     };
     for (int attempt = 1; attempt <= 3; ++attempt) {
         const auto path = co_await downloadInstallerFile(url, onProgress, version, expected);
@@ -120,7 +120,7 @@ QCoro::Task<void> UpgradeCoordinator::_downloadWithRetries() {
         if (path) {
             _installerPath = path;
             _progress = 1;
-            _setPhase(UpgradePhase::ready);
+            setPhase(UpgradePhase::ready);
             co_return;
         }
         LoggerUtil::instance().warning(QStringLiteral("版本更新"),
@@ -132,10 +132,10 @@ QCoro::Task<void> UpgradeCoordinator::_downloadWithRetries() {
         }
     }
     _errorMessage = kDownloadFailed;
-    _setPhase(UpgradePhase::failed);
+    setPhase(UpgradePhase::failed);
 }
 
-void UpgradeCoordinator::_onProgress(double p) {
+void UpgradeCoordinator::handleProgress(double p) {
     const double clamped = qBound(0.0, p, 1.0);
     if (clamped == _progress)
         return;
@@ -151,7 +151,7 @@ QCoro::Task<void> UpgradeCoordinator::retryDownload() {
         co_return;
     }
     _errorMessage.reset();
-    co_await _downloadWithRetries();
+    co_await downloadWithRetries();
 }
 
 QCoro::Task<bool> UpgradeCoordinator::installNow() {
@@ -160,7 +160,7 @@ QCoro::Task<bool> UpgradeCoordinator::installNow() {
         emit changed();
         co_return false;
     }
-    _setPhase(UpgradePhase::installing);
+    setPhase(UpgradePhase::installing);
     QPointer<UpgradeCoordinator> self(this);
     if (_hooks.launchUpdater(*_installerPath)) {
         // Give the updater a moment to start before we go away.
@@ -170,7 +170,7 @@ QCoro::Task<bool> UpgradeCoordinator::installNow() {
         co_return true;
     }
     _errorMessage = kLaunchFailed;
-    _setPhase(UpgradePhase::ready);
+    setPhase(UpgradePhase::ready);
     co_return false;
 }
 
@@ -187,5 +187,5 @@ void UpgradeCoordinator::setStateForTest(std::optional<UpgradeInfo> info, Upgrad
     _errorMessage = std::move(errorMessage);
     _installerPath = std::move(installerPath);
     _started = true;
-    _setPhase(phase);
+    setPhase(phase);
 }

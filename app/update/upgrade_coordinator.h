@@ -68,9 +68,9 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> _downloadWithRetries();
-    void _setPhase(UpgradePhase phase);
-    void _onProgress(double p);
+    QCoro::Task<void> downloadWithRetries();
+    void setPhase(UpgradePhase phase);
+    void handleProgress(double p);
 
     Hooks _hooks;
     std::chrono::milliseconds _firstWait{4000};

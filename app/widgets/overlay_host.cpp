@@ -128,7 +128,7 @@ void DialogLayer::setProgress(qreal p) {
     update();
 }
 
-void DialogLayer::_animateTo(qreal target, std::function<void()> done) {
+void DialogLayer::animateTo(qreal target, std::function<void()> done) {
     relayout();
     _snapshot = _scroller->grab();
     _scroller->hide();
@@ -144,7 +144,7 @@ void DialogLayer::_animateTo(qreal target, std::function<void()> done) {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QList<QWidget*> DialogLayer::_tabControls() const {
+QList<QWidget*> DialogLayer::tabControls() const {
     QList<QWidget*> controls;
     QWidget* w = _content;
     do {
@@ -156,7 +156,7 @@ QList<QWidget*> DialogLayer::_tabControls() const {
     return controls;
 }
 
-void DialogLayer::_takeFocus() {
+void DialogLayer::takeFocus() {
     if (!_scroller->isVisible()) { // scaling in or out: the barrier swallows the keys meanwhile
         setFocus(Qt::OtherFocusReason);
         return;
@@ -167,7 +167,7 @@ void DialogLayer::_takeFocus() {
         last->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QList<QWidget*> controls = _tabControls();
+    const QList<QWidget*> controls = tabControls();
     if (controls.isEmpty())
         setFocus(Qt::OtherFocusReason);
     else
@@ -180,7 +180,7 @@ bool DialogLayer::focusNextPrevChild(bool next) {
     if (!_scroller->isVisible())
         return true;
     // Tab and Shift+Tab cycle through the dialog's own controls and never leave it.
-    const QList<QWidget*> controls = _tabControls();
+    const QList<QWidget*> controls = tabControls();
     if (controls.isEmpty()) {
         setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
@@ -205,10 +205,10 @@ void DialogLayer::open() {
     show();
     raise();
     setFocus(Qt::OtherFocusReason); // keys typed while it scales in must not reach the page
-    _animateTo(1.0, [this] {
+    animateTo(1.0, [this] {
         _scroller->show();
         if (!_closing && (QApplication::focusWidget() == this || !QApplication::focusWidget()))
-            _takeFocus(); // the first control, or the one the builder chose with setFocus()
+            takeFocus(); // the first control, or the one the builder chose with setFocus()
         update();
     });
 }
@@ -224,7 +224,7 @@ void DialogLayer::close(const QVariant& result, bool animated) {
         deleteLater();
     };
     if (animated && isVisible())
-        _animateTo(0.0, finish);
+        animateTo(0.0, finish);
     else
         finish();
 }
@@ -263,7 +263,7 @@ void DialogLayer::keyPressEvent(QKeyEvent* event) {
 
 OverlayHost::OverlayHost(QWidget* surface) : QObject(surface), _surface(surface) {
     surface->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &OverlayHost::_onFocusChanged);
+    connect(qApp, &QApplication::focusChanged, this, &OverlayHost::onFocusChanged);
 }
 
 OverlayHost::~OverlayHost() = default;
@@ -284,11 +284,11 @@ void OverlayHost::setRoot(OverlayHost* host) {
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _surface && event->type() == QEvent::Resize)
-        _layout();
+        layoutOverlays();
     return QObject::eventFilter(watched, event);
 }
 
-void OverlayHost::_layout() {
+void OverlayHost::layoutOverlays() {
     for (const auto& d : _dialogs)
         if (d)
             d->relayout();
@@ -314,42 +314,42 @@ void OverlayHost::raiseOverlays() {
         _toast->raise();
 }
 
-DialogLayer* OverlayHost::_topDialog() const {
+DialogLayer* OverlayHost::topDialog() const {
     for (auto it = _dialogs.crbegin(); it != _dialogs.crend(); ++it)
         if (*it && !(*it)->isClosing())
             return it->data();
     return nullptr;
 }
 
-void OverlayHost::_onFocusChanged(QWidget* old, QWidget* now) {
-    DialogLayer* top = _topDialog();
+void OverlayHost::onFocusChanged(QWidget* old, QWidget* now) {
+    DialogLayer* top = topDialog();
     if (!top || !now || !_surface || now->window() != _surface->window())
         return; // no dialog, or a popup window of its own (a combo box list)
-    if (top->_holds(now)) {
+    if (top->holds(now)) {
         if (top->_content->isAncestorOf(now))
             top->_scroller->ensureWidgetVisible(now, 16, 16);
         return;
     }
     // Something under the dialog took the focus (Tab out of the page, or code calling setFocus): the
     // keyboard belongs to the dialog on top, so it goes straight back.
-    if (old && top->_holds(old) && old->isVisible() && old->isEnabled())
+    if (old && top->holds(old) && old->isVisible() && old->isEnabled())
         old->setFocus(Qt::OtherFocusReason);
     else
-        top->_takeFocus();
+        top->takeFocus();
 }
 
-void OverlayHost::_returnFocusFrom(DialogLayer* closing) {
+void OverlayHost::returnFocusFrom(DialogLayer* closing) {
     // A dialog opened over this one gives the focus back past it, to where this one would have.
     for (const auto& d : _dialogs)
-        if (d && d != closing && closing->_holds(d->_returnFocus))
+        if (d && d != closing && closing->holds(d->_returnFocus))
             d->_returnFocus = closing->_returnFocus;
     QWidget* focus = QApplication::focusWidget();
-    if (focus && !closing->_holds(focus))
+    if (focus && !closing->holds(focus))
         return; // a lower dialog closing under the one that holds the focus
     QWidget* target = closing->_returnFocus;
-    DialogLayer* top = _topDialog();
-    if (top && !top->_holds(target))
-        top->_takeFocus();
+    DialogLayer* top = topDialog();
+    if (top && !top->holds(target))
+        top->takeFocus();
     else if (target && target->isVisible() && target->isEnabled())
         target->setFocus(Qt::OtherFocusReason);
 }
@@ -367,7 +367,7 @@ QCoro::Task<QVariant> OverlayHost::showDialog(QWidget* content, bool barrierDism
     auto* layer = new DialogLayer(_surface, content, barrierDismissible, barrierColor);
     _dialogs.append(layer);
     connect(layer, &QObject::destroyed, this, [this] { _dialogs.removeAll(nullptr); });
-    connect(layer, &DialogLayer::aboutToClose, this, [this, layer] { _returnFocusFrom(layer); });
+    connect(layer, &DialogLayer::aboutToClose, this, [this, layer] { returnFocusFrom(layer); });
     layer->open();
     raiseOverlays();
     QPointer<DialogLayer> guard(layer);
@@ -394,7 +394,7 @@ void OverlayHost::showSnackBar(const QString& text, int durationMs) {
     // It may cover the bottom of a dialog; clicks go through to it.
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     _snackBar = bar;
-    _layout();
+    layoutOverlays();
     bar->show();
     raiseOverlays();
     QPointer<QWidget> guard(bar);
@@ -418,7 +418,7 @@ void OverlayHost::showToast(const QString& text, int durationMs) {
                                         "font-size: 14px; padding: 8px 16px; border-radius: 8px; }"));
     toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     _toast = toast;
-    _layout();
+    layoutOverlays();
     toast->show();
     raiseOverlays();
     QPointer<QLabel> guard(toast);

@@ -47,10 +47,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _layout();
-    DialogLayer* _topDialog() const;
-    void _onFocusChanged(QWidget* old, QWidget* now);
-    void _returnFocusFrom(DialogLayer* closing);
+    void layoutOverlays();
+    DialogLayer* topDialog() const;
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void returnFocusFrom(DialogLayer* closing);
 
     QPointer<QWidget> _surface;
     QList<QPointer<DialogLayer>> _dialogs;
@@ -106,12 +106,12 @@ protected:
 private:
     friend class OverlayHost;
 
-    void _animateTo(qreal target, std::function<void()> done);
+    void animateTo(qreal target, std::function<void()> done);
     // The controls Tab visits, in focus-chain order.
-    QList<QWidget*> _tabControls() const;
+    QList<QWidget*> tabControls() const;
     // Gives the focus to the control that last had it in this dialog, else to the first control.
-    void _takeFocus();
-    bool _holds(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
+    void takeFocus();
+    bool holds(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
 
     QWidget* _content;
     QScrollArea* _scroller;
