@@ -105,6 +105,35 @@ private slots:
         QCOMPARE(prefs().value("remember_login").toBool(), false);
         QVERIFY(!prefs().contains("saved_account"));
         QVERIFY(!prefs().contains("saved_password"));
+        // Signed in for this run only: the token is not kept for the next start.
+        QCOMPARE(Net::session().token(), QStringLiteral("tok-A"));
+        QVERIFY(!prefs().contains("api_token"));
+    }
+
+    // A session answer that is not a session record does not sign in with an empty user: the stored
+    // token goes, and with no remembered login the learner signs in again.
+    void restoreWithAnswerThatIsNoRecord_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("text") << QByteArray(R"("ok")");
+        QTest::newRow("list") << QByteArray("[1]");
+        QTest::newRow("null") << QByteArray("null");
+    }
+    void restoreWithAnswerThatIsNoRecord() {
+        QFETCH(QByteArray, data);
+        acceptLogin();
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        prefs().remove("saved_password");
+        Net::session().clear();
+        server->on("/api/user/userSession",
+                   [data](const RecordedRequest&) { return HttpFixture::envelope(1, data); });
+        UserProvider users;
+        QVERIFY(!runTask(users.restore()));
+        QVERIFY(!users.userInfo());
+        QVERIFY(Net::session().token().isEmpty());
+        QVERIFY(!prefs().contains("api_token"));
     }
 
     void formatError_data() {
@@ -125,6 +154,16 @@ private slots:
                                 << "账号已被停用，请联系管理员";
         QTest::newRow("sql") << 0 << "SQLSTATE[23000]: duplicate"
                              << "服务器注册配置异常，请联系管理员";
+        QTest::newRow("too many logins") << 0 << "Too many failed logins, try again in 15 minutes"
+                                         << "登录失败次数过多，请 15 分钟后再试";
+        QTest::newRow("account too long") << 0 << "Account must have at most 32 characters"
+                                          << "账号最多 32 位";
+        QTest::newRow("registration closed") << 0 << "Registration is closed"
+                                             << "当前未开放注册";
+        QTest::newRow("passwords differ") << 0 << "The two passwords do not match"
+                                          << "两次输入的密码不一致";
+        QTest::newRow("session expired") << 401 << "Login expired or invalid, please log in again"
+                                         << "登录已失效，请重新登录";
         QTest::newRow("other") << 0 << "Something else"
                                << "Something else";
     }
