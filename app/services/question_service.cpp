@@ -431,4 +431,36 @@ QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel v
     store.sync();
 }
 
+namespace {
+// First form: applies the changes to the stored list and saves that. To be replaced by a save that
+// sends only the changed ids.
+QCoro::Task<void> saveChangesThroughList(QString name, QString lan, QString exam, int vehicleId,
+                                         StudyListChanges changes, bool wrongBook) {
+    QList<int> ids = question_service::localIds(question_service::recordKey(name, lan, exam, vehicleId));
+    ids.removeIf([&changes](int id) { return changes.removed.contains(id); });
+    for (int id : changes.added)
+        if (!ids.contains(id))
+            ids.append(id);
+    if (wrongBook)
+        co_await saveWrongQuestionList(lan, exam, vehicleId, ids);
+    else
+        co_await saveCollectionList(lan, exam, vehicleId, ids);
+}
+} // namespace
+
+QCoro::Task<void> saveWrongQuestionChanges(QString lan, QString exam, int vehicleId,
+                                           StudyListChanges changes) {
+    if (changes.isEmpty())
+        co_return;
+    co_await saveChangesThroughList(QStringLiteral("wrong_question"), lan, exam, vehicleId,
+                                    std::move(changes), true);
+}
+
+QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId, StudyListChanges changes) {
+    if (changes.isEmpty())
+        co_return;
+    co_await saveChangesThroughList(QStringLiteral("collection"), lan, exam, vehicleId, std::move(changes),
+                                    false);
+}
+
 #include "question_service.moc"

@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -44,6 +45,28 @@ QCoro::Task<QList<int>> getCollectionList(QString lan, QString exam, int vehicle
 // the local write happens whatever the server did. Saves of the same list run one after the other.
 QCoro::Task<void> saveWrongQuestionList(QString lan, QString exam, int vehicleId, QList<int> ids);
 QCoro::Task<void> saveCollectionList(QString lan, QString exam, int vehicleId, QList<int> ids);
+// What one session changed in one of the learner's lists (wrong book or collection). Saving sends
+// these changes, never the whole list: an id not named here is left as it is on the server.
+struct StudyListChanges {
+    QSet<int> added;
+    QSet<int> removed;
+    bool isEmpty() const { return added.isEmpty() && removed.isEmpty(); }
+    // The latest decision about an id wins.
+    void add(int id) {
+        removed.remove(id);
+        added.insert(id);
+    }
+    void remove(int id) {
+        added.remove(id);
+        removed.insert(id);
+    }
+};
+// Makes the server's membership of exactly the changed ids match `changes` and stores the local list
+// with the changes applied. Never throws; what cannot be sent is kept and sent at the next save.
+QCoro::Task<void> saveWrongQuestionChanges(QString lan, QString exam, int vehicleId,
+                                           StudyListChanges changes);
+QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId, StudyListChanges changes);
+
 // Reports a finished exam to the server (a failure is ignored) and appends an entry to the local history.
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
                                           int totalScore, bool passed, std::chrono::milliseconds duration);
