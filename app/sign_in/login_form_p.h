@@ -59,6 +59,8 @@ private:
     // The password field holds the remembered password: it stays masked until the learner replaces it.
     void holdRememberedPassword(const QString& password);
     void releaseRememberedPassword();
+    // Empties the password field for good (nothing to undo).
+    void clearPassword();
 
     std::function<void()> _onSignedIn;
     QVBoxLayout* _layout;

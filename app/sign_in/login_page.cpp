@@ -98,7 +98,7 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
     // Whatever way the learner changes a remembered password (context menu, drop), it is dropped whole.
     connect(_password->edit(), &QLineEdit::textEdited, this, [this] {
         if (_holdsRememberedPassword) {
-            _password->edit()->clear();
+            clearPassword();
             releaseRememberedPassword();
         }
     });
@@ -177,11 +177,17 @@ bool LoginForm::eventFilter(QObject* watched, QEvent* event) {
                                  key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
                                  (!key->text().isEmpty() && key->text().at(0).isPrint());
         if (changesText) {
-            _password->edit()->clear();
+            clearPassword();
             releaseRememberedPassword();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LoginForm::clearPassword() {
+    // setText, not clear(): clear() can be undone, and once the eye shows the field, Ctrl+Z would
+    // bring the remembered password back in clear text.
+    _password->edit()->setText(QString());
 }
 
 void LoginForm::holdRememberedPassword(const QString& password) {

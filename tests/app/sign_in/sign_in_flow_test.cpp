@@ -406,8 +406,11 @@ private slots:
         QTest::keyClick(password, Qt::Key_Backspace);
         QCOMPARE(password->text(), QString());
         QVERIFY(eye->isEnabled());
-        QTest::keyClicks(password, QStringLiteral("neu-pass"));
+        // Nor can it be brought back by undoing, once the field is shown.
         QTest::mouseClick(eye, Qt::LeftButton);
+        QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(password->text(), QString());
+        QTest::keyClicks(password, QStringLiteral("neu-pass"));
         QCOMPARE(password->displayText(), QStringLiteral("neu-pass"));
 
         // Typing over the remembered password starts a new one, which can be revealed.
