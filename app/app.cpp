@@ -21,6 +21,7 @@
 #include <QCoroTimer>
 #include <QFont>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -75,6 +76,19 @@ void installGlobalErrorHandler() {
 
 // ---------------------------------------------------------------- AppRoot
 
+namespace {
+// Widgets styled by a style sheet take their font and palette through the sheet, and Qt passes an
+// application font or palette change on to them only through a parent with a sheet of its own.
+// Polishing them again, parents first, makes every screen follow a language or theme switch at once.
+void restyleSheetWidgets(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) // depth first: a parent before its children
+        if (w->testAttribute(Qt::WA_StyleSheet)) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
+}
+} // namespace
+
 AppRoot::AppRoot(QWidget* parent)
     : QWidget(parent), _userProvider(new UserProvider(this)), _configProvider(new ConfigProvider(this)),
       _upgradeCoordinator(new UpgradeCoordinator(this)), _navigator(new Navigator(this)),
@@ -116,8 +130,10 @@ void AppRoot::handleUnauthorized() {
 }
 
 void AppRoot::applyConfig() {
+    bool restyle = false;
     const bool dark = _configProvider->isDarkMode();
     if (_appliedDark != int(dark)) {
+        restyle = _appliedDark >= 0;
         _appliedDark = int(dark);
         QApplication::setPalette(dark ? theme::darkPalette() : theme::lightPalette());
     }
@@ -125,11 +141,16 @@ void AppRoot::applyConfig() {
     if (_appliedLan != lan) {
         _appliedLan = lan;
         // The screens set right-to-left on their own Uyghur texts; the root keeps its direction.
-        const AppLocale locale = lan == QLatin1String("CN") ? AppLocale::zhCN() : AppLocale::zhUG();
+        const AppLocale locale = AppLocale::forLanguageCode(lan);
         AppLocalizationDelegate delegate;
         if (delegate.isSupported(locale))
             delegate.load(locale);
+        // Latin letters and digits follow the language's own family (see interfaceFont).
+        QApplication::setFont(interfaceFont(lan));
+        restyle = true;
     }
+    if (restyle)
+        restyleSheetWidgets(this);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -141,9 +162,7 @@ QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(
         LoggerUtil::instance().info(QStringLiteral("应用启动"), QStringLiteral("应用开始初始化"));
         installGlobalErrorHandler();
         LoggerUtil::instance().info(QStringLiteral("应用启动"), QStringLiteral("启动应用"));
-        installFontSubstitutions();
-        QFont font(QStringLiteral("UkijTuzTom"));
-        QApplication::setFont(font);
+        installFontSubstitutions(); // the app root sets the application font for the language
         Q_UNUSED(args);
         if (!win)
             throw std::runtime_error("the window is gone");
@@ -198,9 +217,10 @@ QCoro::Task<void> SplashPage::initialize() {
         if (!self)
             co_return;
         if (auto* config = Registry::find<ConfigProvider>())
-            config->updateLan(code);
+            config->updateLan(code); // also loads the language's message table
+        else
+            S::load(AppLocale::forLanguageCode(code));
         debugPrint(QStringLiteral("🟢 当前使用的语言是：") + code);
-        S::load(code == QLatin1String("CN") ? AppLocale::zhCN() : AppLocale::zhUG());
         debugPrint(QStringLiteral("🟢 语言表已加载"));
     } catch (const std::exception& e) {
         debugPrint(QStringLiteral("❌ SplashPage 初始化错误: ") + QString::fromUtf8(e.what()));

@@ -27,6 +27,8 @@ inline const QColor textSecondary{0x42, 0x42, 0x42};
 inline const QColor textMuted{0x61, 0x61, 0x61};
 inline const QColor textHint{0x75, 0x75, 0x75};
 inline const QColor textDisabled{0x9E, 0x9E, 0x9E};
+// Captions above form fields.
+inline const QColor textCaption{0x55, 0x55, 0x55};
 // Surfaces.
 inline const QColor surface{0xFF, 0xFF, 0xFF};
 inline const QColor pageBackground{0xF3, 0xF6, 0xFB};
@@ -34,6 +36,11 @@ inline const QColor fieldBackground{0xF7, 0xF9, 0xFC};
 inline const QColor outline{0xCF, 0xD8, 0xDC};
 // The dimmed layer under modal dialogs.
 inline const QColor barrier{0, 0, 0, 138};
+// The shadow under raised cards.
+inline const QColor cardShadow{0, 0, 0, 60};
+// Light shapes and controls drawn over the accent (the sign-in background).
+inline const QColor overlayOnPrimary{0xFF, 0xFF, 0xFF, 26};
+inline const QColor overlayOnPrimaryStrong{0xFF, 0xFF, 0xFF, 56};
 } // namespace color
 
 // Sizes in design units that several screens share.

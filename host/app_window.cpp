@@ -1,6 +1,9 @@
 #include "app_window.h"
 
+#include "utils/prefs.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
@@ -17,8 +20,12 @@ AppWindow::AppWindow(bool exitAfterFirstFrame) : _exitAfterFirstFrame(exitAfterF
 bool AppWindow::open(const QString& title, QPoint origin, QSize size) {
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/app_icon.png")));
-    resize(size);
-    move(origin);
+    const QByteArray saved = Prefs::store().value(QLatin1String(kGeometryKey)).toByteArray();
+    // restoreGeometry keeps a window that no longer fits on the screens within them.
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        resize(size);
+        move(origin);
+    }
     winId(); // create the native window now, still hidden
 #ifdef Q_OS_WIN
     ApplyTitleBarTheme(reinterpret_cast<HWND>(winId()));
@@ -28,6 +35,18 @@ bool AppWindow::open(const QString& title, QPoint origin, QSize size) {
 
 void AppWindow::showOnScreen() {
     QTimer::singleShot(0, this, [this] { show(); });
+}
+
+void AppWindow::rememberGeometry() {
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    Prefs::store().setValue(QLatin1String(kGeometryKey), saveGeometry());
+    Prefs::store().sync();
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+    rememberGeometry();
+    QWidget::closeEvent(event);
 }
 
 bool AppWindow::event(QEvent* event) {

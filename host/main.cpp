@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(1);
     }));
     const int rc = QApplication::exec();
+    // Also when the application ended without the window being closed (an update being installed).
+    if (started && window.isVisible())
+        window.rememberGeometry();
     LoggerUtil::instance().flush();
     return started ? rc : 1;
 }

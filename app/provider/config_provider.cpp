@@ -16,6 +16,7 @@ ConfigProvider::~ConfigProvider() = default;
 void ConfigProvider::updateLan(const QString& code) {
     _currentLan = code;
     storeLanguage(code);
+    S::load(AppLocale::forLanguageCode(code));
     emit changed();
 }
 

@@ -24,7 +24,11 @@ public:
     // The server's "lang" value for question requests.
     QString langParam() const { return isCurrentLanZH() ? QStringLiteral("zh") : QStringLiteral("ug"); }
 
+    // Switches the interface language ("CN" or "UG") at once: stores it, makes its message table the
+    // current one, and tells the app root (which sets the matching font) and the screens.
     void updateLan(const QString& code);
+    // Switches between the light and the dark theme at once (the app root applies the palette) and
+    // stores the choice for the next start.
     void toggleTheme();
     void restoreTheme();
     void updateCurrentLicenseType(const std::optional<ConfigItemModel>& type);

@@ -1,8 +1,10 @@
 #include "sign_in/registration_dialog.h"
 
+#include "generated/intl/l10n.h"
 #include "provider/user_provider.h"
 #include "services/settings_service.h"
 #include "sign_in/sign_in_widgets_p.h"
+#include "theme.h"
 #include "utils/async.h"
 #include "utils/registry.h"
 #include "widgets/form_widgets.h"
@@ -16,6 +18,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// The lengths the server accepts (the password's upper bound is ours: the server allows more).
+constexpr int kAccountMin = 3;
+constexpr int kAccountMax = 32;
+constexpr int kPasswordMin = 6;
+constexpr int kPasswordMax = 64;
+} // namespace
+
 RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("registerDialog"));
     setFixedWidth(420 + 2 * 24);
@@ -27,25 +37,29 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     titleRow->setSpacing(12);
     titleRow->addWidget(new sign_in::IconTile(QStringLiteral(":/icons/person_add.svg"), 40, 24, this));
     auto* title = new QLabel(QStringLiteral("注册新账号"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1D1B20;"));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(theme::css(theme::color::text)));
     titleRow->addWidget(title);
     titleRow->addStretch();
     layout->addLayout(titleRow);
     layout->addSpacing(20);
 
-    _account = new LabeledField(QStringLiteral("账号"), QStringLiteral("请输入账号（至少3位）"),
+    _account = new LabeledField(QStringLiteral("账号"), QStringLiteral("请输入账号（3–32位）"),
                                 QStringLiteral(":/icons/person.svg"), false, this);
     _account->edit()->setObjectName(QStringLiteral("registerAccountField"));
+    _account->edit()->setMaxLength(kAccountMax);
     layout->addWidget(_account);
     layout->addSpacing(12);
-    _password = new LabeledField(QStringLiteral("密码"), QStringLiteral("请输入密码（至少6位）"),
+    _password = new LabeledField(QStringLiteral("密码"), QStringLiteral("请输入密码（6–64位）"),
                                  QStringLiteral(":/icons/lock.svg"), true, this);
     _password->edit()->setObjectName(QStringLiteral("registerPasswordField"));
+    _password->edit()->setMaxLength(kPasswordMax);
     layout->addWidget(_password);
     layout->addSpacing(12);
     _confirm = new LabeledField(QStringLiteral("确认密码"), QStringLiteral("请再次输入密码"),
                                 QStringLiteral(":/icons/lock.svg"), true, this);
     _confirm->edit()->setObjectName(QStringLiteral("registerConfirmField"));
+    _confirm->edit()->setMaxLength(kPasswordMax);
     layout->addWidget(_confirm);
     layout->addSpacing(12);
 
@@ -53,8 +67,10 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     auto* info = new QLabel(this);
     info->setPixmap(QIcon(QStringLiteral(":/icons/info.svg")).pixmap(16, 16));
     infoRow->addWidget(info);
-    auto* infoText = new QLabel(QStringLiteral("账号至少3位，密码至少6位"), this);
-    infoText->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
+    auto* infoText = new QLabel(QStringLiteral("账号3–32位，密码6–64位"), this);
+    infoText->setObjectName(QStringLiteral("registerLimits"));
+    infoText->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: %1;").arg(theme::css(theme::color::textMuted)));
     infoRow->addWidget(infoText);
     infoRow->addStretch();
     layout->addLayout(infoRow);
@@ -62,13 +78,15 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
 
     auto* actions = new QHBoxLayout();
     actions->addStretch();
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
+    _cancel = new QPushButton(S::current().dialog_opt_cancel(), this);
     _cancel->setObjectName(QStringLiteral("registerCancel"));
     _cancel->setCursor(Qt::PointingHandCursor);
     _cancel->setMinimumHeight(40);
     _cancel->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; color: #1E88E5; font-size: 15px;"
-                       " padding: 0 16px; } QPushButton:focus { text-decoration: underline; }"));
+        QStringLiteral("QPushButton { border: none; color: %1; font-size: 15px;"
+                       " padding: 0 16px; } QPushButton:focus { text-decoration: underline; }")
+            .arg(theme::css(theme::color::primary)));
+    clickOnEnter(_cancel);
     actions->addWidget(_cancel);
     _submit = new BusyButton(QStringLiteral("注册并登录"), this);
     _submit->setObjectName(QStringLiteral("registerSubmit"));
@@ -93,7 +111,7 @@ void RegistrationDialog::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 28, 28);
-    p.fillPath(path, Qt::white);
+    p.fillPath(path, theme::color::surface);
 }
 
 void RegistrationDialog::setSubmitting(bool submitting) {
@@ -108,8 +126,12 @@ QCoro::Task<void> RegistrationDialog::registerAccount() {
         co_return;
     const QString account = _account->text().trimmed();
     const QString password = _password->text();
-    if (account.size() < 3 || password.size() < 6) {
-        showSnackBar(this, QStringLiteral("账号至少 3 位，密码至少 6 位"));
+    // Counted in characters, as the server counts them.
+    const auto accountLength = account.toUcs4().size();
+    const auto passwordLength = password.toUcs4().size();
+    if (accountLength < kAccountMin || accountLength > kAccountMax || passwordLength < kPasswordMin ||
+        passwordLength > kPasswordMax) {
+        showSnackBar(this, QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
         co_return;
     }
     if (password != _confirm->text()) {
@@ -149,6 +171,6 @@ QCoro::Task<bool> showRegistrationDialog(QWidget* context) {
     // Built before the co_await: GCC 12 destroys a lambda-to-std::function temporary of an awaited
     // call twice.
     std::function<QWidget*()> builder = [] { return new RegistrationDialog(); };
-    const QVariant result = co_await showCustomDialog(ctx, builder, true, QColor(0, 0, 0, 138));
+    const QVariant result = co_await showCustomDialog(ctx, builder, true, theme::color::barrier);
     co_return result.toBool();
 }

@@ -16,8 +16,14 @@ namespace sign_in {
 class IconTile : public QWidget {
 public:
     IconTile(const QString& iconPath, int tileSize, int iconSize, QWidget* parent = nullptr)
-        : QWidget(parent), _renderer(iconPath), _iconSize(iconSize) {
+        : QWidget(parent), _renderer(iconPath) {
+        setSizes(tileSize, iconSize);
+    }
+
+    void setSizes(int tileSize, int iconSize) {
+        _iconSize = iconSize;
         setFixedSize(tileSize, tileSize);
+        update();
     }
 
 protected:
@@ -36,18 +42,21 @@ protected:
 
 private:
     QSvgRenderer _renderer;
-    int _iconSize;
+    int _iconSize = 0;
 };
 
-inline QString primaryButtonStyle() {
+// The filled accent button; `factor` scales its corner and font (1 = as designed).
+inline QString primaryButtonStyle(double factor = 1.0) {
     return QStringLiteral(
-               "QPushButton { background: %1; color: %2; border: none; border-radius: 12px; font-size: 17px;"
+               "QPushButton { background: %1; color: %2; border: none; border-radius: %6px; font-size: %7px;"
                " font-weight: 600; }"
                "QPushButton:hover { background: %3; } QPushButton:pressed { background: %4; }"
                "QPushButton:focus { border: 2px solid %5; }")
         .arg(theme::css(theme::color::primary), theme::css(theme::color::onPrimary),
              theme::css(theme::color::primaryHover), theme::css(theme::color::primaryPressed),
-             theme::css(theme::color::primaryDeep));
+             theme::css(theme::color::primaryDeep))
+        .arg(theme::scaledBy(12, factor))
+        .arg(theme::scaledBy(17, factor));
 }
 
 } // namespace sign_in

@@ -15,6 +15,15 @@ void installFontSubstitutions() {
     QFont::insertSubstitution(QStringLiteral("Source Han Sans CN"), kChinese);
 }
 
+QFont interfaceFont(const QString& languageCode) {
+    const bool chinese = languageCode == QLatin1String("CN");
+    const QStringList families = chinese ? QStringList{kChinese, kUyghur} : QStringList{kUyghur, kChinese};
+    // Built like QFont(family): the size is the same default the interface has always had.
+    QFont font(families.first());
+    font.setFamilies(families);
+    return font;
+}
+
 int loadFontsFrom(const QString& folder) {
     int added = 0;
     const QStringList files = QDir(folder).entryList(

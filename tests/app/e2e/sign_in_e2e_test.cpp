@@ -1,4 +1,5 @@
-// End to end against the reference server: register, log out, log in again, restart signed in.
+// End to end against the reference server: register, log out, log in again, restart signed in; the
+// remember box decides whether the next start signs in by itself.
 #include "app_window.h"
 #include "coro_wait.h"
 #include "reference_server.h"
@@ -17,6 +18,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +89,46 @@ private slots:
         QVERIFY(!app->findChild<LoginPage*>());
         QCOMPARE(app->userProvider()->userInfo()->username,
                  std::optional<QString>(QStringLiteral("xuesheng01")));
+    }
+
+    void rememberBoxDecidesTheNextStart_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("ticked: straight to home") << true;
+        QTest::newRow("unticked: the login page") << false;
+    }
+
+    void rememberBoxDecidesTheNextStart() {
+        QFETCH(bool, remember);
+        Prefs::store().clear();
+        const QString account = remember ? QStringLiteral("jizhu01") : QStringLiteral("bujizhu01");
+        QVERIFY(server->addUser(account, QStringLiteral("mima12345")));
+        startApp();
+        waitFor<LoginPage>();
+        auto* box = app->findChild<QCheckBox*>("rememberBox");
+        QVERIFY(box->isChecked()); // ticked until the learner says otherwise
+        if (!remember)
+            QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(box->isChecked(), remember);
+        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), account);
+        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        waitFor<HomePlaceholderPage>();
+
+        // A new start: a fresh app root with nothing of this run but the stored preferences.
+        stopApp();
+        startApp();
+        if (remember) {
+            waitFor<HomePlaceholderPage>();
+            QVERIFY(!app->findChild<LoginPage*>());
+            QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(account));
+        } else {
+            waitFor<LoginPage>();
+            QTest::qWait(300); // nothing signs in behind the page
+            QVERIFY(!app->userProvider()->userInfo());
+            QVERIFY(!app->findChild<HomePlaceholderPage*>());
+            QCOMPARE(app->findChild<QLineEdit*>("passwordField")->text(), QString());
+            QVERIFY(!app->findChild<QCheckBox*>("rememberBox")->isChecked());
+        }
     }
 
     void lockedAccountIsTold() {

@@ -85,6 +85,9 @@ private slots:
         QVERIFY(!config.isCurrentLanZH());
         QCOMPARE(config.langParam(), QStringLiteral("ug"));
         QCOMPARE(Prefs::store().value("language").toString(), QStringLiteral("UG"));
+        // The one call also makes the language's texts current.
+        QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
+        QCOMPARE(S::current().dialog_opt_cancel(), QStringLiteral("ئەمەلدىن قالدۇرۇش"));
         config.toggleTheme();
         QVERIFY(config.isDarkMode());
         ConfigProvider again;

@@ -1,17 +1,20 @@
 // The start-up and sign-in screens driven like a learner would, against an in-process server:
-// splash, gate, login form, registration dialog, post-login page, home, logout, unauthorized.
+// splash, gate, login form, registration dialog, post-login page, home, logout, unauthorized; the
+// keyboard, small windows and the language switch.
 #include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "test_env.h"
 
 #include "app.h"
+#include "generated/intl/l10n.h"
 #include "home/home_placeholder_page.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
+#include "theme.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
@@ -19,17 +22,36 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 const QByteArray kUser = R"({"id":3,"username":"lihua","nickname":"李华"})";
 const QByteArray kCategories =
     R"({"categories":[{"id":1,"type":"xiaoche","name":"小车","ug_name":"پىكاپ","type_text":"C1/C2/C3"},)"
     R"({"id":2,"type":"huoche","name":"货车","ug_name":"يۈك ئاپتوموبىلى","type_text":"A2/B2"}]})";
+
+QString masked(qsizetype length) {
+    return QString(length, QChar(0x2022));
+}
+
+// The family that draws Latin letters and digits in `font`.
+QString latinFamily(const QFont& font) {
+    return QRawFont::fromFont(font, QFontDatabase::Latin).familyName();
+}
+
+bool interfaceFontsInstalled() {
+    const QStringList families = QFontDatabase::families();
+    return families.contains(QStringLiteral("Noto Sans CJK SC")) &&
+           families.contains(QStringLiteral("UKIJ Tuz Tom"));
+}
 } // namespace
 
 class SignInFlowTest : public QObject {
@@ -41,6 +63,51 @@ private:
     QByteArray settingsAnswer;
 
     void startApp() { app = openAppWindow(window); }
+
+    // The app root inside a window's layout, as the host puts it: the page's minimum size becomes
+    // the window's.
+    void startAppInHostWindow(QSize size) {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        app = new AppRoot(window.get());
+        layout->addWidget(app);
+        window->resize(size);
+        window->show();
+    }
+
+    // Keys go where the window sends them: to whatever has the focus.
+    void typeIntoWindow(const QString& text) { QTest::keyClicks(static_cast<QWidget*>(nullptr), text); }
+    void pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    }
+    static QString focusName() {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("(none)");
+    }
+    void activate() {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const { return app->findChild<T*>(name); }
+
+    void signInAndLogOut() {
+        typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
+        QTest::mouseClick(find<QPushButton>("loginButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTest::mouseClick(find<QPushButton>("logoutButton"), Qt::LeftButton);
+        waitForLoginPage();
+        QTRY_COMPARE(find<QLineEdit>("passwordField")->text(), QStringLiteral("pa55word"));
+    }
+
+    void openRegistrationDialog() {
+        QTRY_VERIFY_WITH_TIMEOUT(find<QPushButton>("registerButton")->isVisible(), 5000);
+        QTest::mouseClick(find<QPushButton>("registerButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<RegistrationDialog*>() &&
+                                     app->findChild<RegistrationDialog*>()->isVisible(),
+                                 5000);
+    }
 
     LoginPage* loginPage() const { return app->findChild<LoginPage*>(); }
 
@@ -247,7 +314,7 @@ private slots:
         QTest::keyClicks(pwd, QStringLiteral("123456"));
         QTest::keyClicks(confirm, QStringLiteral("123456"));
         QTest::mouseClick(submit, Qt::LeftButton);
-        QCOMPARE(snack(), QStringLiteral("账号至少 3 位，密码至少 6 位"));
+        QCOMPARE(snack(), QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
 
         acc->setText(QStringLiteral("newbie"));
         pwd->setText(QStringLiteral("      ")); // six spaces pass the length check
@@ -354,8 +421,304 @@ private slots:
         window.reset();
         app = nullptr;
         QTest::qWait(700); // the answer arrives after the pages are gone
-    }
-};
 
-QTEST_MAIN(SignInFlowTest)
+        void passwordFieldsMaskWithBullets() {
+            startApp();
+            waitForLoginPage();
+            typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
+            QCOMPARE(find<QLineEdit>("passwordField")->displayText(), masked(8));
+            openRegistrationDialog();
+            for (const char* name : {"registerPasswordField", "registerConfirmField"}) {
+                auto* field = find<QLineEdit>(name);
+                QTest::keyClicks(field, QStringLiteral("123456"));
+                QCOMPARE(field->displayText(), masked(6));
+            }
+        }
+
+        void rememberedPasswordCannotBeRevealed() {
+            startApp();
+            waitForLoginPage();
+            signInAndLogOut();
+            auto* password = find<QLineEdit>("passwordField");
+            auto* eye = loginPage()->findChild<QAbstractButton*>("visibilityToggle");
+            QVERIFY(eye);
+            QTest::mouseClick(eye, Qt::LeftButton);
+            QCOMPARE(password->displayText(), masked(8));
+            // Taking one character away must not leave the rest of it to be revealed.
+            QTest::keyClick(password, Qt::Key_Backspace);
+            QCOMPARE(password->text(), QString());
+            QVERIFY(eye->isEnabled());
+            // Nor can it be brought back by undoing, once the field is shown.
+            QTest::mouseClick(eye, Qt::LeftButton);
+            QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(password->text(), QString());
+            QTest::keyClicks(password, QStringLiteral("neu-pass"));
+            QCOMPARE(password->displayText(), QStringLiteral("neu-pass"));
+
+            // Typing over the remembered password starts a new one, which can be revealed.
+            QTest::mouseClick(find<QPushButton>("loginButton"), Qt::LeftButton);
+            QTRY_COMPARE(snack(), QStringLiteral("密码错误"));
+            signInAndLogOut();
+            QTest::keyClick(password = find<QLineEdit>("passwordField"), Qt::Key_X);
+            QCOMPARE(password->text(), QStringLiteral("x"));
+            QTest::mouseClick(loginPage()->findChild<QAbstractButton*>("visibilityToggle"), Qt::LeftButton);
+            QCOMPARE(password->displayText(), QStringLiteral("x"));
+        }
+
+        void loginPageTakesTheKeyboard() {
+            startApp();
+            waitForLoginPage();
+            activate();
+            QTRY_COMPARE(focusName(), QStringLiteral("accountField"));
+            typeIntoWindow(QStringLiteral("lihua"));
+            pressInWindow(Qt::Key_Return);
+            QCOMPARE(focusName(), QStringLiteral("passwordField"));
+            typeIntoWindow(QStringLiteral("pa55word"));
+            pressInWindow(Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+
+            // With the account remembered, the caret waits in the password field.
+            QTest::mouseClick(find<QPushButton>("logoutButton"), Qt::LeftButton);
+            waitForLoginPage();
+            QTRY_COMPARE(find<QLineEdit>("accountField")->text(), QStringLiteral("lihua"));
+            QTRY_COMPARE(focusName(), QStringLiteral("passwordField"));
+        }
+
+        void tabReachesEveryControlInOrder() {
+            startApp();
+            waitForLoginPage();
+            activate();
+            QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
+            QTRY_COMPARE(focusName(), QStringLiteral("accountField"));
+            QStringList order;
+            for (int i = 0; i < 8; ++i) {
+                pressInWindow(Qt::Key_Tab);
+                order << focusName();
+            }
+            QCOMPARE(order,
+                     (QStringList{"passwordField", "visibilityToggle", "rememberBox", "loginButton",
+                                  "registerButton", "languageChinese", "languageUyghur", "accountField"}));
+            pressInWindow(Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(focusName(), QStringLiteral("languageUyghur"));
+        }
+
+        void enterActivatesTheFocusedButton() {
+            startApp();
+            waitForLoginPage();
+            activate();
+            QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
+            auto* password = find<QLineEdit>("passwordField");
+            QTest::keyClicks(password, QStringLiteral("pa55word"));
+
+            // The eye shows and hides the password; a frame shows where the focus is.
+            auto* eye = loginPage()->findChild<QAbstractButton*>("visibilityToggle");
+            QVERIFY(eye);
+            const QImage unfocused = eye->grab().toImage();
+            eye->setFocus(Qt::TabFocusReason);
+            QVERIFY(eye->grab().toImage() != unfocused);
+            pressInWindow(Qt::Key_Return);
+            QCOMPARE(password->displayText(), QStringLiteral("pa55word"));
+            pressInWindow(Qt::Key_Enter, Qt::KeypadModifier);
+            QCOMPARE(password->displayText(), masked(8));
+
+            // The register link opens the dialog; in it, Enter presses the focused button.
+            find<QPushButton>("registerButton")->setFocus(Qt::TabFocusReason);
+            pressInWindow(Qt::Key_Return);
+            QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
+            QTRY_VERIFY(find<QPushButton>("registerSubmit") &&
+                        find<QPushButton>("registerSubmit")->isVisible());
+            find<QLineEdit>("registerAccountField")->setFocus(Qt::TabFocusReason);
+            for (const char* expected :
+                 {"registerPasswordField", "registerConfirmField", "registerCancel", "registerSubmit"}) {
+                pressInWindow(Qt::Key_Tab);
+                QCOMPARE(focusName(), QString::fromLatin1(expected));
+            }
+            pressInWindow(Qt::Key_Return);
+            QCOMPARE(snack(), QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
+            pressInWindow(Qt::Key_Tab, Qt::ShiftModifier);
+            pressInWindow(Qt::Key_Return);
+            QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
+
+            // The login button signs in.
+            find<QLineEdit>("accountField")->setText(QStringLiteral("lihua"));
+            find<QPushButton>("loginButton")->setFocus(Qt::TabFocusReason);
+            pressInWindow(Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        }
+
+        void registrationLengthLimits_data() {
+            QTest::addColumn<QString>("account");
+            QTest::addColumn<QString>("password");
+            QTest::addColumn<bool>("sent");
+            QTest::newRow("account of 2") << " ab "
+                                          << "123456" << false;
+            QTest::newRow("password of 5") << "abc"
+                                           << "12345" << false;
+            QTest::newRow("shortest") << "abc"
+                                      << "123456" << true;
+            QTest::newRow("longest") << QString(32, QLatin1Char('a')) << QString(64, QLatin1Char('p'))
+                                     << true;
+            // Counted in characters as the server counts them, not in UTF-16 units.
+            QTest::newRow("two characters, three units")
+                << QStringLiteral("a\U0001F697") << "123456" << false;
+            QTest::newRow("three characters") << QStringLiteral("李\U0001F697华") << "123456" << true;
+        }
+
+        void registrationLengthLimits() {
+            QFETCH(QString, account);
+            QFETCH(QString, password);
+            QFETCH(bool, sent);
+            server->on("/api/user/pcRegister", [](const RecordedRequest&) {
+                return HttpFixture::envelope(0, "null", R"("Username already exist")");
+            });
+            startApp();
+            waitForLoginPage();
+            openRegistrationDialog();
+            auto* limits = find<QLabel>("registerLimits");
+            QVERIFY(limits);
+            QCOMPARE(limits->text(), QStringLiteral("账号3–32位，密码6–64位"));
+            auto* acc = find<QLineEdit>("registerAccountField");
+            auto* pwd = find<QLineEdit>("registerPasswordField");
+            auto* confirm = find<QLineEdit>("registerConfirmField");
+            // Longer input is cut at the limit while typing.
+            QTest::keyClicks(acc, QString(40, QLatin1Char('a')));
+            QTest::keyClicks(pwd, QString(70, QLatin1Char('p')));
+            QTest::keyClicks(confirm, QString(70, QLatin1Char('p')));
+            QCOMPARE(acc->text().size(), 32);
+            QCOMPARE(pwd->text().size(), 64);
+            QCOMPARE(confirm->text().size(), 64);
+
+            acc->setText(account);
+            pwd->setText(password);
+            confirm->setText(password);
+            QTest::mouseClick(find<QPushButton>("registerSubmit"), Qt::LeftButton);
+            if (sent) {
+                QTRY_COMPARE(snack(), QStringLiteral("账号已存在，请更换账号或直接登录"));
+            } else {
+                QCOMPARE(snack(), QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
+                QTest::qWait(100);
+            }
+            const auto requests = server->requests();
+            QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                                   [](const RecordedRequest& r) { return r.path == "/api/user/pcRegister"; }),
+                     sent ? 1 : 0);
+        }
+
+        void smallWindowsKeepTheCardWhole_data() {
+            QTest::addColumn<QSize>("size");
+            QTest::addColumn<bool>("designedSize");
+            QTest::newRow("1920 x 1080") << QSize(1920, 1080) << true;
+            QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+            QTest::newRow("800 x 600") << QSize(800, 600) << false;
+            QTest::newRow("640 x 480") << QSize(640, 480) << false;
+        }
+
+        void smallWindowsKeepTheCardWhole() {
+            QFETCH(QSize, size);
+            QFETCH(bool, designedSize);
+            startAppInHostWindow(QSize(1280, 720));
+            waitForLoginPage();
+            QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
+            // The window can be made this small: the page does not hold it open.
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            QTest::qWait(50); // layouts settle
+
+            LoginPage* page = loginPage();
+            auto* button = find<QPushButton>("loginButton");
+            auto* title = find<QLabel>("loginTitle");
+            if (designedSize) {
+                QCOMPARE(page->scaleFactor(), 1.0);
+                QCOMPARE(button->height(), 52);
+                QCOMPARE(title->font().pixelSize(), 28);
+                QCOMPARE(find<QWidget>("loginCard")->width(), 480);
+            } else {
+                QVERIFY(page->scaleFactor() < 1.0);
+                QVERIFY(button->height() < 52);
+                QVERIFY(title->font().pixelSize() < 28);
+            }
+            // The whole card is on the page, and its rows follow each other without overlapping.
+            const auto rectOnPage = [page](const QWidget* w) {
+                return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+            };
+            const QRect card = rectOnPage(find<QWidget>("loginCard"));
+            QVERIFY2(page->rect().contains(card), qPrintable(QStringLiteral("card %1,%2 %3x%4")
+                                                                 .arg(card.x())
+                                                                 .arg(card.y())
+                                                                 .arg(card.width())
+                                                                 .arg(card.height())));
+            QVERIFY(!card.intersects(rectOnPage(find<QWidget>("languageSwitch"))));
+            int previousBottom = card.top();
+            for (const char* name : {"loginTitle", "accountField", "passwordField", "rememberBox",
+                                     "loginButton", "registerButton"}) {
+                const QRect row = rectOnPage(find<QWidget>(name));
+                QVERIFY2(row.top() >= previousBottom, name);
+                QVERIFY2(card.contains(row), name);
+                previousBottom = row.bottom();
+            }
+        }
+
+        void languageSwitchAppliesAtOnce() {
+            startApp();
+            waitForLoginPage();
+            auto* chinese = find<QPushButton>("languageChinese");
+            auto* uyghur = find<QPushButton>("languageUyghur");
+            QVERIFY(chinese->isChecked());
+            QVERIFY(!uyghur->isChecked());
+            const bool fonts = interfaceFontsInstalled();
+            if (fonts)
+                QCOMPARE(latinFamily(find<QLineEdit>("accountField")->font()),
+                         QStringLiteral("Noto Sans CJK SC"));
+
+            QTest::mouseClick(uyghur, Qt::LeftButton);
+            QVERIFY(uyghur->isChecked());
+            QVERIFY(!chinese->isChecked());
+            QCOMPARE(app->configProvider()->currentLan(), QStringLiteral("UG"));
+            QCOMPARE(Prefs::store().value("language").toString(), QStringLiteral("UG"));
+            QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
+            if (fonts)
+                QCOMPARE(latinFamily(find<QLineEdit>("accountField")->font()),
+                         QStringLiteral("UKIJ Tuz Tom"));
+            // Texts the message tables have follow the language.
+            openRegistrationDialog();
+            QCOMPARE(find<QPushButton>("registerCancel")->text(),
+                     S::load(AppLocale::zhUG()).dialog_opt_cancel());
+            QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
+            QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
+
+            // A new start comes up in the chosen language.
+            window.reset();
+            Net::session().clear();
+            startApp();
+            waitForLoginPage();
+            QVERIFY(find<QPushButton>("languageUyghur")->isChecked());
+            QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
+
+            // The switch works from the keyboard too.
+            activate();
+            find<QPushButton>("languageChinese")->setFocus(Qt::TabFocusReason);
+            pressInWindow(Qt::Key_Return);
+            QCOMPARE(app->configProvider()->currentLan(), QStringLiteral("CN"));
+            QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_CN"));
+            if (fonts)
+                QCOMPARE(latinFamily(QApplication::font()), QStringLiteral("Noto Sans CJK SC"));
+        }
+
+        void themeToggleAppliesAtOnceAndIsStored() {
+            startApp();
+            waitForLoginPage();
+            QCOMPARE(QApplication::palette().color(QPalette::Window),
+                     theme::lightPalette().color(QPalette::Window));
+            app->configProvider()->toggleTheme();
+            QCOMPARE(QApplication::palette().color(QPalette::Window),
+                     theme::darkPalette().color(QPalette::Window));
+            QVERIFY(Prefs::store().value("dark_mode").toBool());
+            app->configProvider()->toggleTheme();
+            QCOMPARE(QApplication::palette().color(QPalette::Window),
+                     theme::lightPalette().color(QPalette::Window));
+            QVERIFY(!Prefs::store().value("dark_mode").toBool());
+        }
+    };
+
+    QTEST_MAIN(SignInFlowTest)
 #include "sign_in_flow_test.moc"

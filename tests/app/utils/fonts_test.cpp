@@ -1,9 +1,12 @@
-// The family names the screens use resolve to the installed fonts.
+// The family names the screens use resolve to the installed fonts, and the application font puts the
+// interface language's family first.
 #include "utils/fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +38,37 @@ private slots:
     void uyghurFontFallsBackToChineseFont() {
         QCOMPARE(QFont::substitutes(QStringLiteral("UkijTuzTom")),
                  (QStringList{"ukij tuz tom", "noto sans cjk sc"}));
+    }
+
+    void interfaceFontFollowsTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("latin");
+        QTest::addColumn<QString>("fallback");
+        QTest::newRow("Chinese") << "CN"
+                                 << "Noto Sans CJK SC"
+                                 << "UKIJ Tuz Tom";
+        QTest::newRow("Uyghur") << "UG"
+                                << "UKIJ Tuz Tom"
+                                << "Noto Sans CJK SC";
+    }
+    void interfaceFontFollowsTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, latin);
+        QFETCH(QString, fallback);
+        const QFont font = interfaceFont(language);
+        QCOMPARE(font.families(), (QStringList{latin, fallback}));
+        const QStringList installed = QFontDatabase::families();
+        if (!installed.contains(latin) || !installed.contains(fallback))
+            QSKIP("font packages not installed on this machine");
+        QApplication::setFont(font);
+        QCOMPARE(QFontInfo(QApplication::font()).family(), latin);
+        // Letters and digits ("C1/C2/C3", user names) are drawn in the language's own family.
+        QCOMPARE(QRawFont::fromFont(QApplication::font(), QFontDatabase::Latin).familyName(), latin);
+        // Chinese on the Uyghur interface and Uyghur on the Chinese one still find a font.
+        QCOMPARE(QRawFont::fromFont(QApplication::font(), QFontDatabase::SimplifiedChinese).familyName(),
+                 QStringLiteral("Noto Sans CJK SC"));
+        QCOMPARE(QRawFont::fromFont(QApplication::font(), QFontDatabase::Arabic).familyName(),
+                 QStringLiteral("UKIJ Tuz Tom"));
     }
 
     void loadsFontFilesFromAFolder() {

@@ -31,6 +31,28 @@ private:
 
     void startApp() { app = openAppWindow(window); }
 
+    void resizeTo(QSize size) {
+        window->resize(size);
+        app->resize(size);
+    }
+
+    void waitForLoginPage() {
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
+                                 5000);
+        QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
+    }
+
+    void openRegistration() {
+        QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
+        QTRY_VERIFY(app->findChild<RegistrationDialog*>() &&
+                    app->findChild<RegistrationDialog*>()->isVisible());
+    }
+
+    void closeRegistration() {
+        QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
+        QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
+    }
+
     void shot(const QString& name) {
         QTest::qWait(DialogLayer::kTransitionMs + 150); // let transitions settle
         const QString path = saveScreenshot(window.get(), name);
@@ -42,8 +64,7 @@ private slots:
         TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
-        installFontSubstitutions();
-        QApplication::setFont(QFont(QStringLiteral("UkijTuzTom")));
+        installFontSubstitutions(); // the app root sets the application font for the language
         server = std::make_unique<HttpFixture>();
         server->on("/api/pcsettingapi/getSettings", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"register_enabled":1})");
@@ -101,6 +122,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
                                  5000);
         shot(QStringLiteral("06_login_ug"));
+    }
+
+    // The sign-in screens in a small window, with a filled-in form and the keyboard focus on the eye.
+    void smallWindow() {
+        Prefs::store().clear();
+        startApp();
+        waitForLoginPage();
+        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lihua2024"));
+        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("pa55word"));
+        app->findChild<QWidget*>("visibilityToggle")->setFocus(Qt::TabFocusReason);
+        shot(QStringLiteral("07_login_filled_1280x720"));
+        resizeTo(QSize(800, 600));
+        shot(QStringLiteral("08_login_800x600"));
+        openRegistration();
+        QTest::keyClicks(app->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng"));
+        QTest::keyClicks(app->findChild<QLineEdit*>("registerPasswordField"), QStringLiteral("123456"));
+        shot(QStringLiteral("09_register_dialog_800x600"));
+        closeRegistration();
+        resizeTo(QSize(640, 480));
+        shot(QStringLiteral("10_login_640x480"));
+    }
+
+    // The language switch on the login page, pressed.
+    void uyghurSwitch() {
+        Prefs::store().clear();
+        startApp();
+        waitForLoginPage();
+        QTest::mouseClick(app->findChild<QPushButton*>("languageUyghur"), Qt::LeftButton);
+        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lihua2024"));
+        shot(QStringLiteral("11_login_ug_switch"));
+        openRegistration();
+        QTest::keyClicks(app->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("xuesheng"));
+        shot(QStringLiteral("12_register_dialog_ug"));
+        closeRegistration();
+        resizeTo(QSize(800, 600));
+        shot(QStringLiteral("13_login_ug_800x600"));
     }
 };
 
