@@ -1,7 +1,7 @@
 #pragma once
 // Loading question lists from the question-bank server for every practice mode, and the learner's
-// study records: the wrong book and the collection (server first, local copy as fall-back; writing
-// brings the server in line with the local list, then stores it) and the local exam history.
+// study records: the wrong book and the collection (server first, local copy as fall-back; saving sends
+// what a session changed, never a whole list) and the local exam history.
 //
 // Every function is a coroutine on the UI thread; requests inside one call go out one after another.
 // Loaders catch nothing: an HttpException or a question that does not parse reaches the caller.
@@ -37,14 +37,11 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
                                                            int count, int type);
 
-// Ids of the wrong book / collection: the server's first 200, or the local list when the server cannot be
-// asked (signed out, network or server failure, malformed answer). Never throws on server trouble.
+// Ids of the wrong book / collection: the server's whole list (every page), or the local copy when the
+// server cannot be asked (signed out, network or server failure, malformed answer); either way with the
+// changes not yet sent applied (added ids present, removed ones absent). Never throws.
 QCoro::Task<QList<int>> getWrongQuestionList(QString lan, QString exam, int vehicleId);
 QCoro::Task<QList<int>> getCollectionList(QString lan, QString exam, int vehicleId);
-// Brings the server in line with `ids` (the local list wins), then stores `ids` locally. Never throws;
-// the local write happens whatever the server did. Saves of the same list run one after the other.
-QCoro::Task<void> saveWrongQuestionList(QString lan, QString exam, int vehicleId, QList<int> ids);
-QCoro::Task<void> saveCollectionList(QString lan, QString exam, int vehicleId, QList<int> ids);
 // What one session changed in one of the learner's lists (wrong book or collection). Saving sends
 // these changes, never the whole list: an id not named here is left as it is on the server.
 struct StudyListChanges {
@@ -61,8 +58,14 @@ struct StudyListChanges {
         removed.insert(id);
     }
 };
-// Makes the server's membership of exactly the changed ids match `changes` and stores the local list
-// with the changes applied. Never throws; what cannot be sent is kept and sent at the next save.
+// Makes the server's membership of exactly the changed ids match `changes`, each flip decided from the
+// server's whole list and checked against the membership it answers; ids not named are left alone.
+// Changes still pending from earlier saves go first. What cannot be sent (the list or a flip could not
+// be read or sent, the session is gone, the server refused one id) stays pending in the preferences and
+// goes at the next save (stored under the list key + "_pending"); an id the server does not know (no longer
+// in the bank) is dropped. Nothing changed and nothing pending: no request at all. The stored local list
+// follows the server's list with the pending changes applied. Never throws; saves of the same list run one
+// after the other.
 QCoro::Task<void> saveWrongQuestionChanges(QString lan, QString exam, int vehicleId,
                                            StudyListChanges changes);
 QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId, StudyListChanges changes);
@@ -89,4 +92,6 @@ QString recordKey(const QString& name, const QString& lan, const QString& exam, 
 QString historyKey(const QString& exam, int vehicleId);
 // The stored ids under a key (texts that do not parse are skipped).
 QList<int> localIds(const QString& key);
+// The changes of the list stored under `key` (recordKey) that have not reached the server yet.
+StudyListChanges pendingChanges(const QString& key);
 } // namespace question_service

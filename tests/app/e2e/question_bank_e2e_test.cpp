@@ -35,6 +35,10 @@ ConfigItemModel car(int id, const char* type) {
     return v;
 }
 
+QSet<int> setOf(const QList<int>& ids) {
+    return QSet<int>(ids.cbegin(), ids.cend());
+}
+
 QSet<int> idsOf(const QuestionList& list) {
     QSet<int> ids;
     for (const auto& q : list)
@@ -120,34 +124,46 @@ private slots:
         const QList<int> ids =
             idsOf(runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche))).values();
         QVERIFY(ids.size() > 4);
-        const QList<int> first{ids[0], ids[1], ids[2]};
-        runTask(saveWrongQuestionList("CN", "1", 1, first));
-        QCOMPARE(QSet<int>(first.begin(), first.end()), [&] {
-            const QList<int> back = runTask(getWrongQuestionList("CN", "1", 1));
-            return QSet<int>(back.begin(), back.end());
-        }());
-        QCOMPARE(idsOf(runTask(loadQuestionListByMode(kSubject1, xiaoche, "cuoti"))),
-                 QSet<int>(first.begin(), first.end()));
+        StudyListChanges first;
+        for (int id : {ids[0], ids[1], ids[2]})
+            first.add(id);
+        runTask(saveWrongQuestionChanges("CN", "1", 1, first));
+        QCOMPARE(setOf(runTask(getWrongQuestionList("CN", "1", 1))), first.added);
+        QCOMPARE(idsOf(runTask(loadQuestionListByMode(kSubject1, xiaoche, "cuoti"))), first.added);
 
-        // Flip: one removed, one added.
-        const QList<int> second{ids[1], ids[2], ids[3]};
-        runTask(saveWrongQuestionList("CN", "1", 1, second));
-        const QList<int> back = runTask(getWrongQuestionList("CN", "1", 1));
-        QCOMPARE(QSet<int>(back.begin(), back.end()), QSet<int>(second.begin(), second.end()));
-        QCOMPARE(Prefs::store().value("wrong_question_CN_1_1").toStringList().size(), 3);
+        // One taken out, one put in; the stored copy follows the server's list, in its order.
+        StudyListChanges second;
+        second.remove(ids[0]);
+        second.add(ids[3]);
+        runTask(saveWrongQuestionChanges("CN", "1", 1, second));
+        const QList<int> book = runTask(getWrongQuestionList("CN", "1", 1));
+        QCOMPARE(setOf(book), (QSet<int>{ids[1], ids[2], ids[3]}));
+        QCOMPARE(book.last(), ids[3]);
+        QCOMPARE(question_service::localIds("wrong_question_CN_1_1"), book);
 
         // The collection is a list of its own.
-        runTask(saveCollectionList("CN", "1", 1, {ids[4]}));
+        StudyListChanges liked;
+        liked.add(ids[4]);
+        runTask(saveCollectionChanges("CN", "1", 1, liked));
         QCOMPARE(runTask(getCollectionList("CN", "1", 1)), QList<int>{ids[4]});
         QCOMPARE(idsOf(runTask(loadQuestionListByMode(kSubject1, xiaoche, "collect"))), QSet<int>{ids[4]});
-        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)).size(), 3);
+        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), book);
 
-        // Signed out: the local list answers.
+        // Signed out: the local copy answers, and a save keeps its change for later.
         const QString token = Net::session().token();
         Net::session().clear();
         // Put back whatever happens below, so one failed check does not sign out the tests after it.
         const auto signBackIn = qScopeGuard([token] { Net::session().setToken(token); });
-        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), second);
+        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), book);
+        StudyListChanges offline;
+        offline.remove(ids[1]);
+        runTask(saveWrongQuestionChanges("CN", "1", 1, offline));
+        QCOMPARE(setOf(runTask(getWrongQuestionList("CN", "1", 1))), (QSet<int>{ids[2], ids[3]}));
+        Net::session().setToken(token);
+        runTask(saveWrongQuestionChanges("CN", "1", 1, StudyListChanges{}));
+        QCOMPARE(idsOf(runTask(loadQuestionListByMode(kSubject1, xiaoche, "cuoti"))),
+                 (QSet<int>{ids[2], ids[3]}));
+        QVERIFY(question_service::pendingChanges("wrong_question_CN_1_1").isEmpty());
     }
 
     void examRecordIsAccepted() {

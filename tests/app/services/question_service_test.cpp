@@ -1,5 +1,6 @@
 // Question loading and study-record sync against an in-process server that records every request:
-// paging and stop rules, the exact form fields of each call, the local fall-back, the sync order.
+// paging and stop rules, the exact form fields of each call, the local fall-back, and what a study-list
+// save sends, keeps pending for later or drops.
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "test_env.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -48,6 +50,71 @@ ConfigItemModel vehicle(std::optional<int> id, std::optional<QString> type = std
     return v;
 }
 
+// A wrong book or collection held by the in-process server: listed in pages as the reference server
+// lists it ({"list", "total"}, `limit` and `page` honoured) and flipped one id per request, answering the
+// membership the flip left (`state`).
+struct ServerList {
+    explicit ServerList(std::vector<int> initial) : ids(std::move(initial)) {}
+
+    std::mutex m;
+    std::vector<int> ids;
+    std::set<int> unlisted;   // held but left out of the list (put in after the list was read)
+    QByteArray stateData;     // answered to every flip instead of the true state, when set
+    int firstListDelayMs = 0; // the first list request answers this late
+    // A flip of these ids answers the reply given instead; `second` says whether the flip happened anyway.
+    std::map<int, std::pair<FixtureReply, bool>> failures;
+
+    void serve(HttpFixture& server, const QString& flipPath) {
+        server.on("/api/index/flutterQuestions", [this](const RecordedRequest& r) { return listPage(r); });
+        server.on(flipPath, [this](const RecordedRequest& r) { return flip(r); });
+    }
+
+    std::vector<int> held() {
+        std::lock_guard lock(m);
+        return ids;
+    }
+
+private:
+    FixtureReply listPage(const RecordedRequest& r) {
+        std::lock_guard lock(m);
+        std::vector<int> listed;
+        for (int id : ids)
+            if (!unlisted.count(id))
+                listed.push_back(id);
+        const size_t limit = size_t(r.form.value("limit", "200").toInt());
+        const size_t begin = size_t(r.form.value("page", "1").toInt() - 1) * limit;
+        QByteArray list;
+        for (size_t i = begin; i < listed.size() && i < begin + limit; ++i)
+            list +=
+                (list.isEmpty() ? "" : ",") + QByteArray("{\"id\":") + QByteArray::number(listed[i]) + "}";
+        FixtureReply reply = HttpFixture::envelope(
+            1, "{\"list\":[" + list + "],\"total\":" + QByteArray::number(qsizetype(listed.size())) + "}");
+        reply.delayMs = std::exchange(firstListDelayMs, 0);
+        return reply;
+    }
+
+    FixtureReply flip(const RecordedRequest& r) {
+        std::lock_guard lock(m);
+        const int id = r.form.value("id").toInt();
+        const auto failure = failures.find(id);
+        const bool flips = failure == failures.end() || failure->second.second;
+        bool held = std::find(ids.begin(), ids.end(), id) != ids.end();
+        if (flips) {
+            if (held)
+                ids.erase(std::find(ids.begin(), ids.end(), id));
+            else
+                ids.push_back(id);
+            held = !held;
+        }
+        if (failure != failures.end()) {
+            return failure->second.first;
+        }
+        return HttpFixture::envelope(1, stateData.isEmpty() ? "{\"id\":" + QByteArray::number(id) +
+                                                                  ",\"state\":" + (held ? "1" : "0") + "}"
+                                                            : stateData);
+    }
+};
+
 const SubjectType kSubject1{"1", QStringLiteral("科目一")};
 const SubjectType kSubject4{"4", QStringLiteral("科目四")};
 } // namespace
@@ -64,6 +131,19 @@ private:
             if (r.path == path)
                 out.push_back(r);
         return out;
+    }
+
+    QList<int> flippedIds(const QString& path) const {
+        QList<int> ids;
+        for (const auto& r : requestsTo(path))
+            ids.append(r.form.value("id").toInt());
+        return ids;
+    }
+
+    static QCoro::Task<void> save(bool wrongBook, const QString& exam, int vehicleId,
+                                  const StudyListChanges& changes) {
+        return wrongBook ? saveWrongQuestionChanges(QStringLiteral("CN"), exam, vehicleId, changes)
+                         : saveCollectionChanges(QStringLiteral("CN"), exam, vehicleId, changes);
     }
 
 private slots:
@@ -315,10 +395,62 @@ private slots:
         // The local copy is not touched by reading.
         QCOMPARE(Prefs::store().value("wrong_question_CN_4_2").toStringList(), QStringList{"99"});
         const auto reqs = server->requests();
-        QCOMPARE(
-            reqs[0].form,
-            (Form{{"car", "huoche"}, {"exam", "4"}, {"mode", "cuoti"}, {"limit", "200"}, {"token", "tok"}}));
+        QCOMPARE(reqs.size(), size_t(2));
+        QCOMPARE(reqs[0].form, (Form{{"car", "huoche"},
+                                     {"exam", "4"},
+                                     {"mode", "cuoti"},
+                                     {"limit", "200"},
+                                     {"page", "1"},
+                                     {"token", "tok"}}));
         QCOMPARE(reqs[1].form.value("mode"), QStringLiteral("collect"));
+    }
+
+    // Every page of the server's list, bounded like the loaders; a page that fails fails the whole read
+    // (a part of the list is never taken for the list).
+    void readsEveryPage_data() {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("held"); // ids the server holds when it honours `page`
+        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<bool>("ignoresPage");
+        QTest::addColumn<int>("failingPage"); // 0: none
+        QTest::addColumn<int>("ids");         // -1: the local copy
+        QTest::addColumn<int>("requests");
+        QTest::newRow("205 in two pages") << 200 << 205 << QByteArray("205") << false << 0 << 205 << 2;
+        QTest::newRow("total as text") << 200 << 450 << QByteArray("\"450\"") << false << 0 << 450 << 3;
+        QTest::newRow("short pages: total / limit + 1 pages")
+            << 100 << 1000 << QByteArray("450") << false << 0 << 300 << 3;
+        QTest::newRow("page ignored, huge total")
+            << 200 << 200 << QByteArray("1000000") << true << 0 << 200 << 2;
+        QTest::newRow("total missing: one page") << 200 << 450 << QByteArray() << false << 0 << 200 << 1;
+        QTest::newRow("second page fails") << 200 << 450 << QByteArray("450") << false << 2 << -1 << 2;
+    }
+    void readsEveryPage() {
+        QFETCH(int, perPage);
+        QFETCH(int, held);
+        QFETCH(QByteArray, total);
+        QFETCH(bool, ignoresPage);
+        QFETCH(int, failingPage);
+        QFETCH(int, ids);
+        QFETCH(int, requests);
+        server->on("/api/index/flutterQuestions", [=](const RecordedRequest& r) {
+            const int p = ignoresPage ? 1 : pageOf(r);
+            if (p == failingPage)
+                return HttpFixture::envelope(0, "null", "\"busy\"");
+            const int count = std::clamp(held - (p - 1) * perPage, 0, perPage);
+            return HttpFixture::envelope(1, page((p - 1) * perPage + 1, count, total));
+        });
+        Prefs::store().setValue("collection_CN_1_1", QStringList{"99"});
+        const QList<int> read = runTask(getCollectionList("CN", "1", 1));
+        if (ids < 0) {
+            QCOMPARE(read, QList<int>{99});
+        } else {
+            QCOMPARE(read.size(), ids);
+            QCOMPARE(read.first(), 1);
+            QCOMPARE(read.last(), ids);
+        }
+        const auto reqs = server->requests();
+        QCOMPARE(reqs.size(), size_t(requests));
+        QCOMPARE(pageOf(reqs.back()), requests);
     }
 
     void readFallsBackToLocal_data() {
@@ -348,115 +480,231 @@ private slots:
         QCOMPARE(server->requests().empty(), !signedIn);
     }
 
-    // Server [3, 5], local [5, 7]: flip 3, then 7; store 5, 7.
-    void syncFlipsSurplusThenMissing() {
-        std::mutex m;
-        std::set<int> onServer{3, 5};
-        server->on("/api/index/flutterQuestions", [&](const RecordedRequest&) {
-            std::lock_guard lock(m);
-            QByteArray list;
-            for (int id : onServer)
-                list += (list.isEmpty() ? "" : ",") + QByteArray("{\"id\":") + QByteArray::number(id) + "}";
-            return HttpFixture::envelope(1, "{\"list\":[" + list + "]}");
-        });
-        server->on("/api/index/cuoti", [&](const RecordedRequest& r) {
-            std::lock_guard lock(m);
-            const int id = r.form.value("id").toInt();
-            if (!onServer.erase(id))
-                onServer.insert(id);
-            return HttpFixture::envelope(1, R"({"id":1,"state":1})");
-        });
-        runTask(saveWrongQuestionList("CN", "1", 1, {5, 7}));
-        const auto flips = requestsTo("/api/index/cuoti");
+    // Only the changed ids whose membership differs from the server's list are flipped; ids the session
+    // did not name are left alone, a stale local copy is ignored, and the stored copy follows the server.
+    // An unchanged list sends nothing.
+    void saveSendsOnlyTheChanges_data() {
+        QTest::addColumn<bool>("wrongBook");
+        QTest::newRow("wrong book") << true;
+        QTest::newRow("collection") << false;
+    }
+    void saveSendsOnlyTheChanges() {
+        QFETCH(bool, wrongBook);
+        const QString path = wrongBook ? "/api/index/cuoti" : "/api/index/like";
+        const QString key = wrongBook ? "wrong_question_CN_4_2" : "collection_CN_4_2";
+        ServerList list({3, 5, 9});
+        list.serve(*server, path);
+        Prefs::store().setValue(key, QStringList{"1", "2"}); // older than the server's list
+        StudyListChanges changes;
+        changes.add(7);
+        changes.add(5); // already in
+        changes.remove(3);
+        changes.remove(4); // already out
+        runTask(save(wrongBook, "4", 2, changes));
+        const auto flips = requestsTo(path);
         QCOMPARE(flips.size(), size_t(2));
-        QCOMPARE(flips[0].form, (Form{{"car", "xiaoche"}, {"exam", "1"}, {"id", "3"}, {"token", "tok"}}));
+        QCOMPARE(flips[0].form, (Form{{"car", "huoche"}, {"exam", "4"}, {"id", "3"}, {"token", "tok"}}));
         QCOMPARE(flips[1].form.value("id"), QStringLiteral("7"));
-        QCOMPARE(onServer, (std::set<int>{5, 7}));
-        QCOMPARE(Prefs::store().value("wrong_question_CN_1_1").toStringList(), (QStringList{"5", "7"}));
+        QCOMPARE(list.held(), (std::vector<int>{5, 9, 7}));
+        QCOMPARE(localIds(key), (QList<int>{5, 9, 7}));
+        QVERIFY(pendingChanges(key).isEmpty());
+        QVERIFY(!Prefs::store().contains(key + "_pending"));
 
-        // In line already: nothing to flip. An empty list removes everything and is stored as empty.
         server->clearRequests();
-        runTask(saveWrongQuestionList("CN", "1", 1, {7, 5}));
-        QVERIFY(requestsTo("/api/index/cuoti").empty());
-        runTask(saveWrongQuestionList("CN", "1", 1, {}));
-        QCOMPARE(requestsTo("/api/index/cuoti").size(), size_t(2));
-        QVERIFY(onServer.empty());
-        QCOMPARE(localIds("wrong_question_CN_1_1"), QList<int>{});
-    }
-
-    // A failure half-way stops the sync without an error; the local list is stored as given.
-    void syncFailureMidwayKeepsLocalList() {
-        server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"list":[{"id":1},{"id":2}]})");
-        });
-        server->on("/api/index/like", [](const RecordedRequest& r) {
-            if (r.form.value("id") == "2") {
-                FixtureReply fail = HttpFixture::envelope(0, "null", "\"db locked\"");
-                fail.status = 500;
-                return fail;
-            }
-            return HttpFixture::envelope(1);
-        });
-        Prefs::store().setValue("collection_CN_4_2", QStringList{"1", "2"});
-        runTask(saveCollectionList("CN", "4", 2, {3, 4}));
-        const auto flips = requestsTo("/api/index/like");
-        QCOMPARE(flips.size(), size_t(2)); // 1 flipped, 2 failed, 3 and 4 never sent
-        QCOMPARE(flips[1].form.value("id"), QStringLiteral("2"));
-        QCOMPARE(localIds("collection_CN_4_2"), (QList<int>{3, 4}));
-    }
-
-    void syncSkippedWhenServerUnreadable() {
-        Net::session().clear();
-        runTask(saveCollectionList("CN", "1", 1, {8, 9}));
+        runTask(save(wrongBook, "4", 2, StudyListChanges{}));
         QVERIFY(server->requests().empty());
-        QCOMPARE(localIds("collection_CN_1_1"), (QList<int>{8, 9}));
-
-        Net::session().setToken("tok");
-        server->on("/api/index/flutterQuestions",
-                   [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"list":"broken"})"); });
-        runTask(saveCollectionList("CN", "1", 1, {8}));
-        QVERIFY(requestsTo("/api/index/like").empty());
-        QCOMPARE(localIds("collection_CN_1_1"), QList<int>{8});
+        QCOMPARE(localIds(key), (QList<int>{5, 9, 7}));
     }
 
-    // Two saves of one list in flight: they run one after the other and the later list is what stays.
-    void overlappingSavesKeepTheLaterList() {
-        std::mutex m;
-        std::set<int> onServer;
-        int reads = 0;
-        server->on("/api/index/flutterQuestions", [&](const RecordedRequest&) {
-            std::lock_guard lock(m);
-            QByteArray list;
-            for (int id : onServer)
-                list += (list.isEmpty() ? "" : ",") + QByteArray("{\"id\":") + QByteArray::number(id) + "}";
-            FixtureReply r = HttpFixture::envelope(1, "{\"list\":[" + list + "]}");
-            r.delayMs = reads++ == 0 ? 150 : 0; // the first save is the slow one
-            return r;
+    // The flip answers the membership it left (`state`). Landing the wrong way means the list was out of
+    // date for that id: it is flipped back; landing wrong again leaves the change pending. An answer
+    // without `state` confirms nothing: the change stays pending, to be checked against the list next time.
+    void flipStateIsChecked_data() {
+        QTest::addColumn<QByteArray>("stateData"); // "" = the true state
+        QTest::addColumn<int>("flips");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("list out of date: flipped back") << QByteArray() << 2 << false;
+        QTest::newRow("wrong twice: pending") << QByteArray(R"({"id":9,"state":0})") << 2 << true;
+        QTest::newRow("no state: unconfirmed") << QByteArray(R"({"id":9})") << 1 << true;
+    }
+    void flipStateIsChecked() {
+        QFETCH(QByteArray, stateData);
+        QFETCH(int, flips);
+        QFETCH(bool, pending);
+        ServerList list({2, 9});
+        list.unlisted = {9}; // another device put 9 in after the list was read
+        list.stateData = stateData;
+        list.serve(*server, "/api/index/cuoti");
+        StudyListChanges changes;
+        changes.add(9);
+        runTask(save(true, "1", 1, changes));
+        QCOMPARE(requestsTo("/api/index/cuoti").size(), size_t(flips));
+        QCOMPARE(pendingChanges("wrong_question_CN_1_1").added, pending ? QSet<int>{9} : QSet<int>{});
+        QVERIFY(localIds("wrong_question_CN_1_1").contains(9));
+        if (stateData.isEmpty())
+            QCOMPARE(list.held(), (std::vector<int>{2, 9}));
+    }
+
+    // Changes 1, 2, 3 with the flip of 2 failing. A failed transfer (time-out, HTTP error, unreadable reply)
+    // or a lost session stops the save; a refused id stays pending while the rest go; an id the server
+    // does not know is dropped. The next save decides again from the server's list, so a flip that landed
+    // although its answer was lost is not sent twice.
+    void oneFailingFlip_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("landed");
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<QList<int>>("pending");
+        QTest::addColumn<QList<int>>("sentNext");
+        QTest::addColumn<bool>("dropped");
+        const QByteArray notFound = R"({"code":0,"msg":"Question not found","time":"1","data":null})";
+        QTest::newRow("time-out, landed")
+            << 200 << QByteArray(R"({"code":1,"data":{"id":2,"state":1}})") << 1500 << true
+            << QList<int>{1, 2} << QList<int>{2, 3} << QList<int>{3} << false;
+        QTest::newRow("reply not JSON") << 200 << QByteArray("<html>") << 0 << true << QList<int>{1, 2}
+                                        << QList<int>{2, 3} << QList<int>{3} << false;
+        QTest::newRow("signed out (401)")
+            << 200 << QByteArray(R"({"code":401,"msg":"Please log in first","time":"1","data":null})") << 0
+            << false << QList<int>{1, 2} << QList<int>{2, 3} << QList<int>{2, 3} << false;
+        QTest::newRow("http 500") << 500 << QByteArray() << 0 << false << QList<int>{1, 2} << QList<int>{2, 3}
+                                  << QList<int>{2, 3} << false;
+        QTest::newRow("refused") << 200 << QByteArray(R"({"code":0,"msg":"busy","time":"1","data":null})")
+                                 << 0 << false << QList<int>{1, 2, 3} << QList<int>{2} << QList<int>{2}
+                                 << false;
+        QTest::newRow("unknown question")
+            << 200 << notFound << 0 << false << QList<int>{1, 2, 3} << QList<int>{} << QList<int>{} << true;
+    }
+    void oneFailingFlip() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(bool, landed);
+        QFETCH(QList<int>, sent);
+        QFETCH(QList<int>, pending);
+        QFETCH(QList<int>, sentNext);
+        QFETCH(bool, dropped);
+        Net::instance().setReceiveTimeoutForTest(300);
+        ServerList list({});
+        FixtureReply failure{status, body, "application/json", delayMs, {}};
+        list.failures[2] = {failure, landed};
+        list.serve(*server, "/api/index/like");
+        StudyListChanges changes;
+        for (int id : {3, 1, 2})
+            changes.add(id);
+        runTask(save(false, "1", 1, changes));
+        QCOMPARE(flippedIds("/api/index/like"), sent);
+        const QList<int> pendingIds = pendingChanges("collection_CN_1_1").added.values();
+        QCOMPARE(QSet<int>(pendingIds.begin(), pendingIds.end()), QSet<int>(pending.begin(), pending.end()));
+        // The learner still sees every change that was not dropped.
+        QCOMPARE(localIds("collection_CN_1_1").contains(2), !dropped);
+
+        // The next save, with the server healthy again, sends what is pending and nothing else.
+        list.failures.clear();
+        Net::session().setToken("tok");
+        server->clearRequests();
+        runTask(save(false, "1", 1, StudyListChanges{}));
+        QCOMPARE(flippedIds("/api/index/like"), sentNext);
+        QVERIFY(pendingChanges("collection_CN_1_1").isEmpty());
+        std::vector<int> held = list.held();
+        std::sort(held.begin(), held.end());
+        QCOMPARE(held, (dropped ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3}));
+    }
+
+    // When the server's list cannot be read, nothing is flipped: every change stays pending and the
+    // stored copy shows it.
+    void unreadableListKeepsChangesPending_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QByteArray>("listData");
+        QTest::newRow("signed out") << false << QByteArray(R"({"list":[]})");
+        QTest::newRow("list not a list") << true << QByteArray(R"({"list":"broken"})");
+        QTest::newRow("second page fails") << true << QByteArray();
+    }
+    void unreadableListKeepsChangesPending() {
+        QFETCH(bool, signedIn);
+        QFETCH(QByteArray, listData);
+        server->on("/api/index/flutterQuestions", [listData](const RecordedRequest& r) {
+            if (!listData.isEmpty())
+                return HttpFixture::envelope(1, listData);
+            return pageOf(r) == 1 ? HttpFixture::envelope(1, page(1, 200, "300"))
+                                  : HttpFixture::envelope(0, "null", "\"busy\"");
         });
-        server->on("/api/index/cuoti", [&](const RecordedRequest& r) {
-            std::lock_guard lock(m);
-            const int id = r.form.value("id").toInt();
-            if (!onServer.erase(id))
-                onServer.insert(id);
-            return HttpFixture::envelope(1);
-        });
+        server->on("/api/index/cuoti", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
+        if (!signedIn)
+            Net::session().clear();
+        Prefs::store().setValue("wrong_question_CN_1_1", QStringList{"4", "5"});
+        StudyListChanges changes;
+        changes.add(8);
+        changes.remove(4);
+        runTask(save(true, "1", 1, changes));
+        QVERIFY(requestsTo("/api/index/cuoti").empty());
+        QCOMPARE(localIds("wrong_question_CN_1_1"), (QList<int>{5, 8}));
+        const StudyListChanges pending = pendingChanges("wrong_question_CN_1_1");
+        QCOMPARE(pending.added, QSet<int>{8});
+        QCOMPARE(pending.removed, QSet<int>{4});
+    }
+
+    // Offline, changes pile up (the latest decision about an id wins) and the learner sees them in every
+    // read; the first save that reaches the server sends them first, in the order they were decided.
+    void offlineChangesWaitForTheServer() {
+        server.reset(); // nothing listens at the base URL any more
+        Prefs::store().setValue("wrong_question_CN_1_1", QStringList{"2", "4"});
+        StudyListChanges first;
+        first.add(5);
+        first.add(6);
+        first.remove(2);
+        runTask(save(true, "1", 1, first));
+        StudyListChanges second;
+        second.remove(5);
+        runTask(save(true, "1", 1, second));
+        QCOMPARE(Prefs::store().value("wrong_question_CN_1_1_pending").toStringList(),
+                 (QStringList{"-2", "+6", "-5"}));
+        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), (QList<int>{4, 6}));
+
+        server = std::make_unique<HttpFixture>();
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        Net::session().setToken(QStringLiteral("tok"));
+        ServerList list({2, 4, 5});
+        list.serve(*server, "/api/index/cuoti");
+        QCOMPARE(runTask(getWrongQuestionList("CN", "1", 1)), (QList<int>{4, 6})); // server's list + pending
+        QVERIFY(requestsTo("/api/index/cuoti").empty());                           // reading sends nothing
+
+        StudyListChanges third;
+        third.add(8);
+        runTask(save(true, "1", 1, third));
+        QCOMPARE(flippedIds("/api/index/cuoti"), (QList<int>{2, 6, 5, 8}));
+        QCOMPARE(list.held(), (std::vector<int>{4, 6, 8}));
+        QCOMPARE(localIds("wrong_question_CN_1_1"), (QList<int>{4, 6, 8}));
+        QVERIFY(!Prefs::store().contains("wrong_question_CN_1_1_pending"));
+    }
+
+    // Two saves of one list in flight: they run one after the other. Run together, both would read the
+    // same list and the second would not take out the id the first puts in.
+    void overlappingSavesRunOneAfterTheOther() {
+        ServerList list({});
+        list.firstListDelayMs = 150; // the first save is the slow one
+        list.serve(*server, "/api/index/cuoti");
         bool firstDone = false, secondDone = false;
         // (Arguments are made outside the coroutine lambdas: GCC 12 rejects string literals in them.)
         const QString cn = QStringLiteral("CN"), one = QStringLiteral("1");
-        const QList<int> older{5}, newer{5, 7};
+        StudyListChanges older, newer;
+        older.add(5);
+        newer.remove(5);
+        newer.add(7);
         auto first = [&]() -> QCoro::Task<void> {
-            co_await saveWrongQuestionList(cn, one, 1, older);
+            co_await saveWrongQuestionChanges(cn, one, 1, older);
             firstDone = true;
         };
         auto second = [&]() -> QCoro::Task<void> {
-            co_await saveWrongQuestionList(cn, one, 1, newer);
+            co_await saveWrongQuestionChanges(cn, one, 1, newer);
             secondDone = true;
         };
         auto a = first();
         auto b = second();
         QTRY_VERIFY_WITH_TIMEOUT(firstDone && secondDone, 5000);
-        QCOMPARE(localIds("wrong_question_CN_1_1"), (QList<int>{5, 7}));
-        QCOMPARE(onServer, (std::set<int>{5, 7}));
+        QCOMPARE(list.held(), std::vector<int>{7});
+        QCOMPARE(localIds("wrong_question_CN_1_1"), QList<int>{7});
     }
 
     void examRecord() {
