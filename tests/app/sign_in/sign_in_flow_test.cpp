@@ -421,304 +421,299 @@ private slots:
         window.reset();
         app = nullptr;
         QTest::qWait(700); // the answer arrives after the pages are gone
+    }
 
-        void passwordFieldsMaskWithBullets() {
-            startApp();
-            waitForLoginPage();
-            typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
-            QCOMPARE(find<QLineEdit>("passwordField")->displayText(), masked(8));
-            openRegistrationDialog();
-            for (const char* name : {"registerPasswordField", "registerConfirmField"}) {
-                auto* field = find<QLineEdit>(name);
-                QTest::keyClicks(field, QStringLiteral("123456"));
-                QCOMPARE(field->displayText(), masked(6));
-            }
+    void passwordFieldsMaskWithBullets() {
+        startApp();
+        waitForLoginPage();
+        typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
+        QCOMPARE(find<QLineEdit>("passwordField")->displayText(), masked(8));
+        openRegistrationDialog();
+        for (const char* name : {"registerPasswordField", "registerConfirmField"}) {
+            auto* field = find<QLineEdit>(name);
+            QTest::keyClicks(field, QStringLiteral("123456"));
+            QCOMPARE(field->displayText(), masked(6));
         }
+    }
 
-        void rememberedPasswordCannotBeRevealed() {
-            startApp();
-            waitForLoginPage();
-            signInAndLogOut();
-            auto* password = find<QLineEdit>("passwordField");
-            auto* eye = loginPage()->findChild<QAbstractButton*>("visibilityToggle");
-            QVERIFY(eye);
-            QTest::mouseClick(eye, Qt::LeftButton);
-            QCOMPARE(password->displayText(), masked(8));
-            // Taking one character away must not leave the rest of it to be revealed.
-            QTest::keyClick(password, Qt::Key_Backspace);
-            QCOMPARE(password->text(), QString());
-            QVERIFY(eye->isEnabled());
-            // Nor can it be brought back by undoing, once the field is shown.
-            QTest::mouseClick(eye, Qt::LeftButton);
-            QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
-            QCOMPARE(password->text(), QString());
-            QTest::keyClicks(password, QStringLiteral("neu-pass"));
-            QCOMPARE(password->displayText(), QStringLiteral("neu-pass"));
+    void rememberedPasswordCannotBeRevealed() {
+        startApp();
+        waitForLoginPage();
+        signInAndLogOut();
+        auto* password = find<QLineEdit>("passwordField");
+        auto* eye = loginPage()->findChild<QAbstractButton*>("visibilityToggle");
+        QVERIFY(eye);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(password->displayText(), masked(8));
+        // Taking one character away must not leave the rest of it to be revealed.
+        QTest::keyClick(password, Qt::Key_Backspace);
+        QCOMPARE(password->text(), QString());
+        QVERIFY(eye->isEnabled());
+        // Nor can it be brought back by undoing, once the field is shown.
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(password->text(), QString());
+        QTest::keyClicks(password, QStringLiteral("neu-pass"));
+        QCOMPARE(password->displayText(), QStringLiteral("neu-pass"));
 
-            // Typing over the remembered password starts a new one, which can be revealed.
-            QTest::mouseClick(find<QPushButton>("loginButton"), Qt::LeftButton);
-            QTRY_COMPARE(snack(), QStringLiteral("密码错误"));
-            signInAndLogOut();
-            QTest::keyClick(password = find<QLineEdit>("passwordField"), Qt::Key_X);
-            QCOMPARE(password->text(), QStringLiteral("x"));
-            QTest::mouseClick(loginPage()->findChild<QAbstractButton*>("visibilityToggle"), Qt::LeftButton);
-            QCOMPARE(password->displayText(), QStringLiteral("x"));
+        // Typing over the remembered password starts a new one, which can be revealed.
+        QTest::mouseClick(find<QPushButton>("loginButton"), Qt::LeftButton);
+        QTRY_COMPARE(snack(), QStringLiteral("密码错误"));
+        signInAndLogOut();
+        QTest::keyClick(password = find<QLineEdit>("passwordField"), Qt::Key_X);
+        QCOMPARE(password->text(), QStringLiteral("x"));
+        QTest::mouseClick(loginPage()->findChild<QAbstractButton*>("visibilityToggle"), Qt::LeftButton);
+        QCOMPARE(password->displayText(), QStringLiteral("x"));
+    }
+
+    void loginPageTakesTheKeyboard() {
+        startApp();
+        waitForLoginPage();
+        activate();
+        QTRY_COMPARE(focusName(), QStringLiteral("accountField"));
+        typeIntoWindow(QStringLiteral("lihua"));
+        pressInWindow(Qt::Key_Return);
+        QCOMPARE(focusName(), QStringLiteral("passwordField"));
+        typeIntoWindow(QStringLiteral("pa55word"));
+        pressInWindow(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+
+        // With the account remembered, the caret waits in the password field.
+        QTest::mouseClick(find<QPushButton>("logoutButton"), Qt::LeftButton);
+        waitForLoginPage();
+        QTRY_COMPARE(find<QLineEdit>("accountField")->text(), QStringLiteral("lihua"));
+        QTRY_COMPARE(focusName(), QStringLiteral("passwordField"));
+    }
+
+    void tabReachesEveryControlInOrder() {
+        startApp();
+        waitForLoginPage();
+        activate();
+        QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
+        QTRY_COMPARE(focusName(), QStringLiteral("accountField"));
+        QStringList order;
+        for (int i = 0; i < 8; ++i) {
+            pressInWindow(Qt::Key_Tab);
+            order << focusName();
         }
+        QCOMPARE(order, (QStringList{"passwordField", "visibilityToggle", "rememberBox", "loginButton",
+                                     "registerButton", "languageChinese", "languageUyghur", "accountField"}));
+        pressInWindow(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("languageUyghur"));
+    }
 
-        void loginPageTakesTheKeyboard() {
-            startApp();
-            waitForLoginPage();
-            activate();
-            QTRY_COMPARE(focusName(), QStringLiteral("accountField"));
-            typeIntoWindow(QStringLiteral("lihua"));
-            pressInWindow(Qt::Key_Return);
-            QCOMPARE(focusName(), QStringLiteral("passwordField"));
-            typeIntoWindow(QStringLiteral("pa55word"));
-            pressInWindow(Qt::Key_Return);
-            QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+    void enterActivatesTheFocusedButton() {
+        startApp();
+        waitForLoginPage();
+        activate();
+        QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
+        auto* password = find<QLineEdit>("passwordField");
+        QTest::keyClicks(password, QStringLiteral("pa55word"));
 
-            // With the account remembered, the caret waits in the password field.
-            QTest::mouseClick(find<QPushButton>("logoutButton"), Qt::LeftButton);
-            waitForLoginPage();
-            QTRY_COMPARE(find<QLineEdit>("accountField")->text(), QStringLiteral("lihua"));
-            QTRY_COMPARE(focusName(), QStringLiteral("passwordField"));
+        // The eye shows and hides the password; a frame shows where the focus is.
+        auto* eye = loginPage()->findChild<QAbstractButton*>("visibilityToggle");
+        QVERIFY(eye);
+        const QImage unfocused = eye->grab().toImage();
+        eye->setFocus(Qt::TabFocusReason);
+        QVERIFY(eye->grab().toImage() != unfocused);
+        pressInWindow(Qt::Key_Return);
+        QCOMPARE(password->displayText(), QStringLiteral("pa55word"));
+        pressInWindow(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(password->displayText(), masked(8));
+
+        // The register link opens the dialog; in it, Enter presses the focused button.
+        find<QPushButton>("registerButton")->setFocus(Qt::TabFocusReason);
+        pressInWindow(Qt::Key_Return);
+        QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
+        QTRY_VERIFY(find<QPushButton>("registerSubmit") && find<QPushButton>("registerSubmit")->isVisible());
+        find<QLineEdit>("registerAccountField")->setFocus(Qt::TabFocusReason);
+        for (const char* expected :
+             {"registerPasswordField", "registerConfirmField", "registerCancel", "registerSubmit"}) {
+            pressInWindow(Qt::Key_Tab);
+            QCOMPARE(focusName(), QString::fromLatin1(expected));
         }
+        pressInWindow(Qt::Key_Return);
+        QCOMPARE(snack(), QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
+        pressInWindow(Qt::Key_Tab, Qt::ShiftModifier);
+        pressInWindow(Qt::Key_Return);
+        QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
 
-        void tabReachesEveryControlInOrder() {
-            startApp();
-            waitForLoginPage();
-            activate();
-            QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
-            QTRY_COMPARE(focusName(), QStringLiteral("accountField"));
-            QStringList order;
-            for (int i = 0; i < 8; ++i) {
-                pressInWindow(Qt::Key_Tab);
-                order << focusName();
-            }
-            QCOMPARE(order,
-                     (QStringList{"passwordField", "visibilityToggle", "rememberBox", "loginButton",
-                                  "registerButton", "languageChinese", "languageUyghur", "accountField"}));
-            pressInWindow(Qt::Key_Tab, Qt::ShiftModifier);
-            QCOMPARE(focusName(), QStringLiteral("languageUyghur"));
-        }
+        // The login button signs in.
+        find<QLineEdit>("accountField")->setText(QStringLiteral("lihua"));
+        find<QPushButton>("loginButton")->setFocus(Qt::TabFocusReason);
+        pressInWindow(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+    }
 
-        void enterActivatesTheFocusedButton() {
-            startApp();
-            waitForLoginPage();
-            activate();
-            QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
-            auto* password = find<QLineEdit>("passwordField");
-            QTest::keyClicks(password, QStringLiteral("pa55word"));
+    void registrationLengthLimits_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("account of 2") << " ab "
+                                      << "123456" << false;
+        QTest::newRow("password of 5") << "abc"
+                                       << "12345" << false;
+        QTest::newRow("shortest") << "abc"
+                                  << "123456" << true;
+        QTest::newRow("longest") << QString(32, QLatin1Char('a')) << QString(64, QLatin1Char('p')) << true;
+        // Counted in characters as the server counts them, not in UTF-16 units.
+        QTest::newRow("two characters, three units") << QStringLiteral("a\U0001F697") << "123456" << false;
+        QTest::newRow("three characters") << QStringLiteral("李\U0001F697华") << "123456" << true;
+    }
 
-            // The eye shows and hides the password; a frame shows where the focus is.
-            auto* eye = loginPage()->findChild<QAbstractButton*>("visibilityToggle");
-            QVERIFY(eye);
-            const QImage unfocused = eye->grab().toImage();
-            eye->setFocus(Qt::TabFocusReason);
-            QVERIFY(eye->grab().toImage() != unfocused);
-            pressInWindow(Qt::Key_Return);
-            QCOMPARE(password->displayText(), QStringLiteral("pa55word"));
-            pressInWindow(Qt::Key_Enter, Qt::KeypadModifier);
-            QCOMPARE(password->displayText(), masked(8));
+    void registrationLengthLimits() {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(bool, sent);
+        server->on("/api/user/pcRegister", [](const RecordedRequest&) {
+            return HttpFixture::envelope(0, "null", R"("Username already exist")");
+        });
+        startApp();
+        waitForLoginPage();
+        openRegistrationDialog();
+        auto* limits = find<QLabel>("registerLimits");
+        QVERIFY(limits);
+        QCOMPARE(limits->text(), QStringLiteral("账号3–32位，密码6–64位"));
+        auto* acc = find<QLineEdit>("registerAccountField");
+        auto* pwd = find<QLineEdit>("registerPasswordField");
+        auto* confirm = find<QLineEdit>("registerConfirmField");
+        // Longer input is cut at the limit while typing.
+        QTest::keyClicks(acc, QString(40, QLatin1Char('a')));
+        QTest::keyClicks(pwd, QString(70, QLatin1Char('p')));
+        QTest::keyClicks(confirm, QString(70, QLatin1Char('p')));
+        QCOMPARE(acc->text().size(), 32);
+        QCOMPARE(pwd->text().size(), 64);
+        QCOMPARE(confirm->text().size(), 64);
 
-            // The register link opens the dialog; in it, Enter presses the focused button.
-            find<QPushButton>("registerButton")->setFocus(Qt::TabFocusReason);
-            pressInWindow(Qt::Key_Return);
-            QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
-            QTRY_VERIFY(find<QPushButton>("registerSubmit") &&
-                        find<QPushButton>("registerSubmit")->isVisible());
-            find<QLineEdit>("registerAccountField")->setFocus(Qt::TabFocusReason);
-            for (const char* expected :
-                 {"registerPasswordField", "registerConfirmField", "registerCancel", "registerSubmit"}) {
-                pressInWindow(Qt::Key_Tab);
-                QCOMPARE(focusName(), QString::fromLatin1(expected));
-            }
-            pressInWindow(Qt::Key_Return);
+        acc->setText(account);
+        pwd->setText(password);
+        confirm->setText(password);
+        QTest::mouseClick(find<QPushButton>("registerSubmit"), Qt::LeftButton);
+        if (sent) {
+            QTRY_COMPARE(snack(), QStringLiteral("账号已存在，请更换账号或直接登录"));
+        } else {
             QCOMPARE(snack(), QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
-            pressInWindow(Qt::Key_Tab, Qt::ShiftModifier);
-            pressInWindow(Qt::Key_Return);
-            QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
-
-            // The login button signs in.
-            find<QLineEdit>("accountField")->setText(QStringLiteral("lihua"));
-            find<QPushButton>("loginButton")->setFocus(Qt::TabFocusReason);
-            pressInWindow(Qt::Key_Return);
-            QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+            QTest::qWait(100);
         }
+        const auto requests = server->requests();
+        QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                               [](const RecordedRequest& r) { return r.path == "/api/user/pcRegister"; }),
+                 sent ? 1 : 0);
+    }
 
-        void registrationLengthLimits_data() {
-            QTest::addColumn<QString>("account");
-            QTest::addColumn<QString>("password");
-            QTest::addColumn<bool>("sent");
-            QTest::newRow("account of 2") << " ab "
-                                          << "123456" << false;
-            QTest::newRow("password of 5") << "abc"
-                                           << "12345" << false;
-            QTest::newRow("shortest") << "abc"
-                                      << "123456" << true;
-            QTest::newRow("longest") << QString(32, QLatin1Char('a')) << QString(64, QLatin1Char('p'))
-                                     << true;
-            // Counted in characters as the server counts them, not in UTF-16 units.
-            QTest::newRow("two characters, three units")
-                << QStringLiteral("a\U0001F697") << "123456" << false;
-            QTest::newRow("three characters") << QStringLiteral("李\U0001F697华") << "123456" << true;
+    void smallWindowsKeepTheCardWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("designedSize");
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << true;
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
+        QTest::newRow("800 x 600") << QSize(800, 600) << false;
+        QTest::newRow("640 x 480") << QSize(640, 480) << false;
+    }
+
+    void smallWindowsKeepTheCardWhole() {
+        QFETCH(QSize, size);
+        QFETCH(bool, designedSize);
+        startAppInHostWindow(QSize(1280, 720));
+        waitForLoginPage();
+        QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
+        // The window can be made this small: the page does not hold it open.
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        QTest::qWait(50); // layouts settle
+
+        LoginPage* page = loginPage();
+        auto* button = find<QPushButton>("loginButton");
+        auto* title = find<QLabel>("loginTitle");
+        if (designedSize) {
+            QCOMPARE(page->scaleFactor(), 1.0);
+            QCOMPARE(button->height(), 52);
+            QCOMPARE(title->font().pixelSize(), 28);
+            QCOMPARE(find<QWidget>("loginCard")->width(), 480);
+        } else {
+            QVERIFY(page->scaleFactor() < 1.0);
+            QVERIFY(button->height() < 52);
+            QVERIFY(title->font().pixelSize() < 28);
         }
-
-        void registrationLengthLimits() {
-            QFETCH(QString, account);
-            QFETCH(QString, password);
-            QFETCH(bool, sent);
-            server->on("/api/user/pcRegister", [](const RecordedRequest&) {
-                return HttpFixture::envelope(0, "null", R"("Username already exist")");
-            });
-            startApp();
-            waitForLoginPage();
-            openRegistrationDialog();
-            auto* limits = find<QLabel>("registerLimits");
-            QVERIFY(limits);
-            QCOMPARE(limits->text(), QStringLiteral("账号3–32位，密码6–64位"));
-            auto* acc = find<QLineEdit>("registerAccountField");
-            auto* pwd = find<QLineEdit>("registerPasswordField");
-            auto* confirm = find<QLineEdit>("registerConfirmField");
-            // Longer input is cut at the limit while typing.
-            QTest::keyClicks(acc, QString(40, QLatin1Char('a')));
-            QTest::keyClicks(pwd, QString(70, QLatin1Char('p')));
-            QTest::keyClicks(confirm, QString(70, QLatin1Char('p')));
-            QCOMPARE(acc->text().size(), 32);
-            QCOMPARE(pwd->text().size(), 64);
-            QCOMPARE(confirm->text().size(), 64);
-
-            acc->setText(account);
-            pwd->setText(password);
-            confirm->setText(password);
-            QTest::mouseClick(find<QPushButton>("registerSubmit"), Qt::LeftButton);
-            if (sent) {
-                QTRY_COMPARE(snack(), QStringLiteral("账号已存在，请更换账号或直接登录"));
-            } else {
-                QCOMPARE(snack(), QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
-                QTest::qWait(100);
-            }
-            const auto requests = server->requests();
-            QCOMPARE(std::count_if(requests.begin(), requests.end(),
-                                   [](const RecordedRequest& r) { return r.path == "/api/user/pcRegister"; }),
-                     sent ? 1 : 0);
+        // The whole card is on the page, and its rows follow each other without overlapping.
+        const auto rectOnPage = [page](const QWidget* w) {
+            return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+        };
+        const QRect card = rectOnPage(find<QWidget>("loginCard"));
+        QVERIFY2(page->rect().contains(card), qPrintable(QStringLiteral("card %1,%2 %3x%4")
+                                                             .arg(card.x())
+                                                             .arg(card.y())
+                                                             .arg(card.width())
+                                                             .arg(card.height())));
+        QVERIFY(!card.intersects(rectOnPage(find<QWidget>("languageSwitch"))));
+        int previousBottom = card.top();
+        for (const char* name : {"loginTitle", "accountField", "passwordField", "rememberBox", "loginButton",
+                                 "registerButton"}) {
+            const QRect row = rectOnPage(find<QWidget>(name));
+            QVERIFY2(row.top() >= previousBottom, name);
+            QVERIFY2(card.contains(row), name);
+            previousBottom = row.bottom();
         }
+    }
 
-        void smallWindowsKeepTheCardWhole_data() {
-            QTest::addColumn<QSize>("size");
-            QTest::addColumn<bool>("designedSize");
-            QTest::newRow("1920 x 1080") << QSize(1920, 1080) << true;
-            QTest::newRow("1280 x 720") << QSize(1280, 720) << true;
-            QTest::newRow("800 x 600") << QSize(800, 600) << false;
-            QTest::newRow("640 x 480") << QSize(640, 480) << false;
-        }
+    void languageSwitchAppliesAtOnce() {
+        startApp();
+        waitForLoginPage();
+        auto* chinese = find<QPushButton>("languageChinese");
+        auto* uyghur = find<QPushButton>("languageUyghur");
+        QVERIFY(chinese->isChecked());
+        QVERIFY(!uyghur->isChecked());
+        const bool fonts = interfaceFontsInstalled();
+        if (fonts)
+            QCOMPARE(latinFamily(find<QLineEdit>("accountField")->font()),
+                     QStringLiteral("Noto Sans CJK SC"));
 
-        void smallWindowsKeepTheCardWhole() {
-            QFETCH(QSize, size);
-            QFETCH(bool, designedSize);
-            startAppInHostWindow(QSize(1280, 720));
-            waitForLoginPage();
-            QTRY_VERIFY(find<QPushButton>("registerButton")->isVisible());
-            // The window can be made this small: the page does not hold it open.
-            window->resize(size);
-            QTRY_COMPARE(window->size(), size);
-            QTest::qWait(50); // layouts settle
+        QTest::mouseClick(uyghur, Qt::LeftButton);
+        QVERIFY(uyghur->isChecked());
+        QVERIFY(!chinese->isChecked());
+        QCOMPARE(app->configProvider()->currentLan(), QStringLiteral("UG"));
+        QCOMPARE(Prefs::store().value("language").toString(), QStringLiteral("UG"));
+        QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
+        if (fonts)
+            QCOMPARE(latinFamily(find<QLineEdit>("accountField")->font()), QStringLiteral("UKIJ Tuz Tom"));
+        // Texts the message tables have follow the language.
+        openRegistrationDialog();
+        QCOMPARE(find<QPushButton>("registerCancel")->text(), S::load(AppLocale::zhUG()).dialog_opt_cancel());
+        QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
+        QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
 
-            LoginPage* page = loginPage();
-            auto* button = find<QPushButton>("loginButton");
-            auto* title = find<QLabel>("loginTitle");
-            if (designedSize) {
-                QCOMPARE(page->scaleFactor(), 1.0);
-                QCOMPARE(button->height(), 52);
-                QCOMPARE(title->font().pixelSize(), 28);
-                QCOMPARE(find<QWidget>("loginCard")->width(), 480);
-            } else {
-                QVERIFY(page->scaleFactor() < 1.0);
-                QVERIFY(button->height() < 52);
-                QVERIFY(title->font().pixelSize() < 28);
-            }
-            // The whole card is on the page, and its rows follow each other without overlapping.
-            const auto rectOnPage = [page](const QWidget* w) {
-                return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
-            };
-            const QRect card = rectOnPage(find<QWidget>("loginCard"));
-            QVERIFY2(page->rect().contains(card), qPrintable(QStringLiteral("card %1,%2 %3x%4")
-                                                                 .arg(card.x())
-                                                                 .arg(card.y())
-                                                                 .arg(card.width())
-                                                                 .arg(card.height())));
-            QVERIFY(!card.intersects(rectOnPage(find<QWidget>("languageSwitch"))));
-            int previousBottom = card.top();
-            for (const char* name : {"loginTitle", "accountField", "passwordField", "rememberBox",
-                                     "loginButton", "registerButton"}) {
-                const QRect row = rectOnPage(find<QWidget>(name));
-                QVERIFY2(row.top() >= previousBottom, name);
-                QVERIFY2(card.contains(row), name);
-                previousBottom = row.bottom();
-            }
-        }
+        // A new start comes up in the chosen language.
+        window.reset();
+        Net::session().clear();
+        startApp();
+        waitForLoginPage();
+        QVERIFY(find<QPushButton>("languageUyghur")->isChecked());
+        QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
 
-        void languageSwitchAppliesAtOnce() {
-            startApp();
-            waitForLoginPage();
-            auto* chinese = find<QPushButton>("languageChinese");
-            auto* uyghur = find<QPushButton>("languageUyghur");
-            QVERIFY(chinese->isChecked());
-            QVERIFY(!uyghur->isChecked());
-            const bool fonts = interfaceFontsInstalled();
-            if (fonts)
-                QCOMPARE(latinFamily(find<QLineEdit>("accountField")->font()),
-                         QStringLiteral("Noto Sans CJK SC"));
+        // The switch works from the keyboard too.
+        activate();
+        find<QPushButton>("languageChinese")->setFocus(Qt::TabFocusReason);
+        pressInWindow(Qt::Key_Return);
+        QCOMPARE(app->configProvider()->currentLan(), QStringLiteral("CN"));
+        QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_CN"));
+        if (fonts)
+            QCOMPARE(latinFamily(QApplication::font()), QStringLiteral("Noto Sans CJK SC"));
+    }
 
-            QTest::mouseClick(uyghur, Qt::LeftButton);
-            QVERIFY(uyghur->isChecked());
-            QVERIFY(!chinese->isChecked());
-            QCOMPARE(app->configProvider()->currentLan(), QStringLiteral("UG"));
-            QCOMPARE(Prefs::store().value("language").toString(), QStringLiteral("UG"));
-            QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
-            if (fonts)
-                QCOMPARE(latinFamily(find<QLineEdit>("accountField")->font()),
-                         QStringLiteral("UKIJ Tuz Tom"));
-            // Texts the message tables have follow the language.
-            openRegistrationDialog();
-            QCOMPARE(find<QPushButton>("registerCancel")->text(),
-                     S::load(AppLocale::zhUG()).dialog_opt_cancel());
-            QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
-            QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
+    void themeToggleAppliesAtOnceAndIsStored() {
+        startApp();
+        waitForLoginPage();
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 theme::lightPalette().color(QPalette::Window));
+        app->configProvider()->toggleTheme();
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 theme::darkPalette().color(QPalette::Window));
+        QVERIFY(Prefs::store().value("dark_mode").toBool());
+        app->configProvider()->toggleTheme();
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 theme::lightPalette().color(QPalette::Window));
+        QVERIFY(!Prefs::store().value("dark_mode").toBool());
+    }
+};
 
-            // A new start comes up in the chosen language.
-            window.reset();
-            Net::session().clear();
-            startApp();
-            waitForLoginPage();
-            QVERIFY(find<QPushButton>("languageUyghur")->isChecked());
-            QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_UG"));
-
-            // The switch works from the keyboard too.
-            activate();
-            find<QPushButton>("languageChinese")->setFocus(Qt::TabFocusReason);
-            pressInWindow(Qt::Key_Return);
-            QCOMPARE(app->configProvider()->currentLan(), QStringLiteral("CN"));
-            QCOMPARE(S::currentLocaleName(), QStringLiteral("zh_CN"));
-            if (fonts)
-                QCOMPARE(latinFamily(QApplication::font()), QStringLiteral("Noto Sans CJK SC"));
-        }
-
-        void themeToggleAppliesAtOnceAndIsStored() {
-            startApp();
-            waitForLoginPage();
-            QCOMPARE(QApplication::palette().color(QPalette::Window),
-                     theme::lightPalette().color(QPalette::Window));
-            app->configProvider()->toggleTheme();
-            QCOMPARE(QApplication::palette().color(QPalette::Window),
-                     theme::darkPalette().color(QPalette::Window));
-            QVERIFY(Prefs::store().value("dark_mode").toBool());
-            app->configProvider()->toggleTheme();
-            QCOMPARE(QApplication::palette().color(QPalette::Window),
-                     theme::lightPalette().color(QPalette::Window));
-            QVERIFY(!Prefs::store().value("dark_mode").toBool());
-        }
-    };
-
-    QTEST_MAIN(SignInFlowTest)
+QTEST_MAIN(SignInFlowTest)
 #include "sign_in_flow_test.moc"
