@@ -1,4 +1,5 @@
-// Audio addresses: which paths become which playable addresses, and which count as audio.
+// Audio addresses: which paths become which playable addresses, which count as audio, and which server
+// paths the player may open at all.
 #include "utils/app_settings.h"
 #include "utils/voice_url.h"
 
@@ -58,6 +59,68 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, audio);
         QCOMPARE(isAudioVoicePath(path), audio);
+    }
+    // Server paths are not trusted: only http(s) addresses and paths on the server are played, local
+    // files only from our own cache folder, never a network share.
+    void playable_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<QString>("url"); // "" = refused
+        const QString base = "http://127.0.0.1:8787";
+        const QString posixCache = "/home/u/.cache/drovana";
+        const QString winCache = "C:/Users/u/AppData/Local/drovana/cache";
+        QTest::newRow("upload path") << "/uploads/voice/q1.mp3" << posixCache
+                                     << base + "/uploads/voice/q1.mp3";
+        QTest::newRow("https address")
+            << "https://cdn.example/a.mp3" << posixCache << "https://cdn.example/a.mp3";
+        QTest::newRow("scheme in capitals")
+            << "HTTPS://cdn.example/a.mp3" << posixCache << "https://cdn.example/a.mp3";
+        QTest::newRow("relative path is on the server")
+            << "voice/q1.mp3" << posixCache << base + "/voice/q1.mp3";
+        QTest::newRow("dot-dot stays on the server") << "../../x.mp3" << posixCache << base + "/x.mp3";
+        QTest::newRow("absolute posix path is on the server, not the disk")
+            << "/etc/passwd" << posixCache << base + "/etc/passwd";
+        QTest::newRow("scheme-relative is http")
+            << "//cdn.example/a.mp3" << posixCache << "http://cdn.example/a.mp3";
+        QTest::newRow("empty") << "" << posixCache << "";
+        QTest::newRow("null") << "null" << posixCache << "";
+        QTest::newRow("address without host") << "http:///a.mp3" << posixCache << "";
+        QTest::newRow("share") << "\\\\host\\share\\a.mp3" << winCache << "";
+        QTest::newRow("share as file URL") << "file://host/share/a.mp3" << posixCache << "";
+        QTest::newRow("share as file URL, four slashes") << "file:////host/share/a.mp3" << posixCache << "";
+        QTest::newRow("smb") << "smb://host/share/a.mp3" << posixCache << "";
+        QTest::newRow("ftp") << "ftp://host/a.mp3" << posixCache << "";
+        QTest::newRow("data") << "data:audio/mpeg;base64,AAAA" << posixCache << "";
+        QTest::newRow("host and port without scheme") << "evil.example:445/a.mp3" << posixCache << "";
+        QTest::newRow("backslash path") << "voice\\a.mp3" << posixCache << "";
+        QTest::newRow("drive path outside the cache") << "C:\\Windows\\Media\\a.mp3" << winCache << "";
+        QTest::newRow("drive-relative path") << "C:a.mp3" << winCache << "";
+        QTest::newRow("drive path in the cache")
+            << "C:\\Users\\u\\AppData\\Local\\drovana\\cache\\voice\\a.mp3" << winCache
+            << "file:///C:/Users/u/AppData/Local/drovana/cache/voice/a.mp3";
+        QTest::newRow("drive path leaving the cache with ..")
+            << "C:\\Users\\u\\AppData\\Local\\drovana\\cache\\..\\secret.mp3" << winCache << "";
+        QTest::newRow("sibling folder sharing the prefix")
+            << "C:\\Users\\u\\AppData\\Local\\drovana\\cachex\\a.mp3" << winCache << "";
+        QTest::newRow("the cache folder itself")
+            << "C:\\Users\\u\\AppData\\Local\\drovana\\cache" << winCache << "";
+        QTest::newRow("file URL in the cache") << "file:///home/u/.cache/drovana/voice/a.mp3" << posixCache
+                                               << "file:///home/u/.cache/drovana/voice/a.mp3";
+        QTest::newRow("file URL leaving the cache")
+            << "file:///home/u/.cache/drovana/../../.ssh/id" << posixCache << "";
+        QTest::newRow("file URL elsewhere") << "file:///etc/passwd" << posixCache << "";
+        QTest::newRow("no cache folder") << "file:///a.mp3"
+                                         << ""
+                                         << "";
+    }
+    void playable() {
+        QFETCH(QString, path);
+        QFETCH(QString, cache);
+        QFETCH(QString, url);
+        const std::optional<QUrl> result = playableVoiceUrl(path, cache);
+        QVERIFY2(result.has_value() == !url.isEmpty(), qPrintable(result ? result->toString() : "refused"));
+        if (result)
+            QCOMPARE(result->toString(), url);
     }
 };
 

@@ -1,0 +1,422 @@
+#include "practice/practice_controller.h"
+
+#include "services/audio_player.h"
+#include "utils/async.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/voice_url.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
+
+// One save on leaving the page, awaited by every handleExit that asks while it runs. Not owned by the
+// controller, so the waiters are released even when the page and its controller are gone first.
+class PracticeExitRun : public QObject {
+    Q_OBJECT
+public:
+    bool isDone() const { return _done; }
+    void finish() {
+        _done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+
+private:
+    bool _done = false;
+};
+
+namespace {
+
+QString idText(const std::optional<int>& id) {
+    return id ? QString::number(*id) : QStringLiteral("null");
+}
+
+QString answerText(const QStringList& answer) {
+    return QLatin1Char('[') + answer.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// A loaded list with this session's decisions applied over it.
+QSet<int> withChanges(const QList<int>& loaded, const StudyListChanges& changes) {
+    QSet<int> ids(loaded.cbegin(), loaded.cend());
+    ids.subtract(changes.removed);
+    ids.unite(changes.added);
+    return ids;
+}
+
+int storedCount(const QString& name, const QString& lan, const QString& exam, int vehicleId) {
+    const QList<int> ids =
+        question_service::localIds(question_service::recordKey(name, lan, exam, vehicleId));
+    return int(QSet<int>(ids.cbegin(), ids.cend()).size());
+}
+
+} // namespace
+
+PracticeController::PracticeController(std::shared_ptr<QuestionList> questions, ConfigItemModel licenseType,
+                                       SubjectType subjectType, AudioPlayer* audioPlayer, QObject* parent)
+    : QObject(parent), _questions(questions ? std::move(questions) : std::make_shared<QuestionList>()),
+      _licenseType(std::move(licenseType)), _subjectType(std::move(subjectType)),
+      _audioPlayer(audioPlayer ? audioPlayer : new MediaAudioPlayer(this)) {
+    if (!_audioPlayer->parent())
+        _audioPlayer->setParent(this);
+    connect(_audioPlayer, &AudioPlayer::failed, this,
+            [](const QString& message) { debugPrint(QStringLiteral("播放失败：") + message); });
+}
+
+PracticeController::~PracticeController() {
+    Registry::remove<PracticeController>(this);
+}
+
+void PracticeController::start() {
+    if (!_questions->isEmpty()) {
+        const QuestionModel first = _questions->first();
+        setCurrentIndex(0);
+        setCurrentQuestion(first);
+        setSelectedAnswers(first.userAnswer);
+        setSubmitted(first.isSubmitted);
+    }
+    Registry::put<PracticeController>(this);
+}
+
+QCoro::Task<void> PracticeController::initPageInfo() {
+    // Both loads are under way before either is awaited; each applies its list when it arrives.
+    QCoro::Task<void> collection = loadCollection();
+    QCoro::Task<void> wrongBook = loadWrongBook();
+    co_await std::move(collection);
+    co_await std::move(wrongBook);
+}
+
+QCoro::Task<void> PracticeController::loadCollection() {
+    QPointer<PracticeController> self(this);
+    const QList<int> ids = co_await getCollectionList(lan(), exam(), vehicleId());
+    if (!self)
+        co_return;
+    _collectionLoaded = true;
+    setCollectionIds(withChanges(ids, _collectionChanges));
+}
+
+QCoro::Task<void> PracticeController::loadWrongBook() {
+    QPointer<PracticeController> self(this);
+    const QList<int> ids = co_await getWrongQuestionList(lan(), exam(), vehicleId());
+    if (!self)
+        co_return;
+    _wrongBookLoaded = true;
+    // An empty list leaves exactly this session's wrong answers, which is what was shown before.
+    setWrongIds(withChanges(ids, _wrongBookChanges));
+}
+
+void PracticeController::handleAnswer(const QString& letter) {
+    debugPrint(QStringLiteral("选择了答案： ") + letter);
+    if (_submitted) {
+        debugPrint(QStringLiteral("已经提交过了，不可重复提交"));
+        return;
+    }
+    if (!_currentQuestion)
+        return;
+
+    const std::optional<int> id = _currentQuestion->id;
+    QStringList answer = _selectedAnswers;
+    if (_currentQuestion->isMultiple()) {
+        // No submit step in practice: the question stays open and never enters the tallies.
+        if (answer.contains(letter))
+            answer.removeAll(letter);
+        else
+            answer.append(letter);
+        storeAnswer(answer, false);
+        debugPrint(QStringLiteral("[多选]答案结果：") + idText(id) + QLatin1Char(' ') + answerText(answer));
+        return;
+    }
+
+    answer = QStringList{letter};
+    // Judged on a copy: the signals below may move the page to another question.
+    QuestionModel judged = *_currentQuestion;
+    judged.userAnswer = answer;
+    storeAnswer(answer, true);
+    debugPrint(QStringLiteral("答案结果：") + idText(id) + QLatin1Char(' ') + answerText(answer));
+
+    const bool right = judged.isUserAnswerRight();
+    updateRightWrong(id, right);
+    if (!right) {
+        setAnalysisConfirmed(false);
+        setAnalysisDialogRequested(true);
+        return;
+    }
+    if (_autoNext)
+        QTimer::singleShot(kAutoNextDelayMs, this, &PracticeController::handleNext);
+}
+
+void PracticeController::storeAnswer(const QStringList& answer, bool submit) {
+    const int index = _currentIndex;
+    if (index < 0 || index >= _questions->size())
+        return;
+    QuestionModel& record = (*_questions)[index];
+    record.userAnswer = answer;
+    if (submit)
+        record.isSubmitted = true;
+    const QuestionModel stored = record;
+    if (submit)
+        setSubmitted(true);
+    setSelectedAnswers(answer);
+    setCurrentQuestion(stored);
+    emit questionChanged(index);
+}
+
+void PracticeController::updateRightWrong(std::optional<int> id, bool isRight) {
+    if (!id)
+        return;
+    QSet<int> right = _sessionRightIds;
+    QSet<int> wrong = _sessionWrongIds;
+    QSet<int> book = _wrongIds;
+    if (isRight) {
+        right.insert(*id);
+        wrong.remove(*id);
+        // A wrong-book question answered right in practice leaves the book.
+        book.remove(*id);
+        _wrongBookChanges.remove(*id);
+    } else {
+        wrong.insert(*id);
+        right.remove(*id);
+        book.insert(*id);
+        _wrongBookChanges.add(*id);
+    }
+    setSessionRightIds(right);
+    setSessionWrongIds(wrong);
+    setWrongIds(book);
+}
+
+void PracticeController::toggleCollection() {
+    if (!_currentQuestion || !_currentQuestion->id)
+        return;
+    const int id = *_currentQuestion->id;
+    QSet<int> ids = _collectionIds;
+    if (ids.remove(id)) {
+        _collectionChanges.remove(id);
+    } else {
+        ids.insert(id);
+        _collectionChanges.add(id);
+    }
+    setCollectionIds(ids);
+}
+
+void PracticeController::handleNext() {
+    if (_questions->isEmpty())
+        return;
+    handleTapTargetIndex(std::min(_currentIndex + 1, int(_questions->size()) - 1));
+}
+
+void PracticeController::handlePrevious() {
+    if (_questions->isEmpty())
+        return;
+    handleTapTargetIndex(std::max(_currentIndex - 1, 0));
+}
+
+void PracticeController::handleTapTargetIndex(int index) {
+    if (index < 0 || index >= _questions->size())
+        return;
+    stopAudioPlay();
+    setAnalysisDialogRequested(false);
+    setAnalysisConfirmed(false);
+    setAnalysisDialogActive(false);
+
+    const QuestionModel question = (*_questions)[index];
+    setCurrentIndex(index);
+    setCurrentQuestion(question);
+    // An answered question shows its answer and stays locked.
+    setSelectedAnswers(question.userAnswer);
+    setSubmitted(question.isSubmitted);
+    if (_audioEnabled && !question.questionVoice.value_or(QString()).isEmpty())
+        handlePlayQuestionContent();
+}
+
+void PracticeController::handlePlayQuestionContent() {
+    if (!_currentQuestion)
+        return;
+    const QString url = resolveVoiceUrl(_currentQuestion->questionVoice.value_or(QString()));
+    if (url.isEmpty()) {
+        debugPrint(QStringLiteral("本题没有读题音频 id=") + idText(_currentQuestion->id));
+        return;
+    }
+    playQuestionVoice(url);
+}
+
+void PracticeController::handlePlayAnalysisContent() {
+    if (!_currentQuestion)
+        return;
+    const QString raw = _currentQuestion->explainVoice.value_or(QString());
+    debugPrint(QStringLiteral("播放解析：") + raw);
+    QString url = resolveVoiceUrl(raw);
+    // No skill recording (or a video): the question's own reading instead.
+    if (url.isEmpty() || !isAudioVoicePath(url))
+        url = resolveVoiceUrl(_currentQuestion->questionVoice.value_or(QString()));
+    if (url.isEmpty()) {
+        debugPrint(QStringLiteral("本题没有语音技巧音频 id=") + idText(_currentQuestion->id));
+        return;
+    }
+    playQuestionVoice(url);
+}
+
+void PracticeController::playQuestionVoice(const QString& path) {
+    stopAudioPlay();
+    const QString url = resolveVoiceUrl(path);
+    if (!url.isEmpty() && !isAudioVoicePath(url)) {
+        debugPrint(QStringLiteral("跳过非音频：") + url);
+        return;
+    }
+    debugPrint(QStringLiteral("播放语言：") + url);
+    if (url.isEmpty())
+        return;
+    // The path came from the server: never a local file outside our cache, never a network share.
+    const std::optional<QUrl> source = playableVoiceUrl(path);
+    if (!source) {
+        debugPrint(QStringLiteral("播放失败：") + QStringLiteral("不允许播放的地址 ") + url);
+        return;
+    }
+    _audioPlayer->play(*source);
+}
+
+void PracticeController::stopAudioPlay() {
+    _audioPlayer->stop();
+}
+
+bool PracticeController::tryBeginAnalysisDialog() {
+    if (_analysisDialogActive)
+        return false;
+    setAnalysisDialogActive(true);
+    return true;
+}
+
+void PracticeController::endAnalysisDialogPresentation() {
+    setAnalysisDialogActive(false);
+}
+
+void PracticeController::handleAnalysisDialogConfirm() {
+    if (_analysisDialogRequested && !_analysisConfirmed) {
+        setAnalysisConfirmed(true);
+        setAnalysisDialogRequested(false);
+    }
+}
+
+QCoro::Task<void> PracticeController::handleExit() {
+    std::shared_ptr<PracticeExitRun> run = _exitRun;
+    if (!run) {
+        run = std::make_shared<PracticeExitRun>();
+        _exitRun = run;
+        runDetached(saveAndReport(run));
+    }
+    if (!run->isDone())
+        co_await qCoro(run.get(), &PracticeExitRun::finished);
+}
+
+QCoro::Task<void> PracticeController::saveAndReport(std::shared_ptr<PracticeExitRun> run) {
+    QPointer<PracticeController> self(this);
+    // Waiters are released however the save ends; a later handleExit starts a new one.
+    const auto release = qScopeGuard([this, self, run] {
+        if (self && _exitRun == run)
+            _exitRun.reset();
+        run->finish();
+    });
+    debugPrint(QStringLiteral("处理页面离开事件， 保存错题信息，保存收藏信息"));
+    const QString lan = this->lan();
+    const QString exam = this->exam();
+    const int vehicleId = this->vehicleId();
+    const StudyListChanges collection = _collectionChanges;
+    const StudyListChanges wrongBook = _wrongBookChanges;
+
+    if (!collection.isEmpty()) {
+        co_await saveCollectionChanges(lan, exam, vehicleId, collection);
+        if (!self)
+            co_return;
+    }
+    co_await saveWrongQuestionChanges(lan, exam, vehicleId, wrongBook);
+    if (!self)
+        co_return;
+
+    // Before the lists arrived the shown sets hold only this session's changes; the stored lists, which
+    // the saves just wrote with the changes applied, are then the better count.
+    const int wrongCount = _wrongBookLoaded
+                               ? int(_wrongIds.size())
+                               : storedCount(QStringLiteral("wrong_question"), lan, exam, vehicleId);
+    const int collectionCount = _collectionLoaded
+                                    ? int(_collectionIds.size())
+                                    : storedCount(QStringLiteral("collection"), lan, exam, vehicleId);
+    emit studyCountsChanged(wrongCount, collectionCount);
+}
+
+QString PracticeController::lan() const {
+    return question_service::currentLan();
+}
+
+QString PracticeController::exam() const {
+    return _subjectType.exam.isEmpty() ? QStringLiteral("1") : _subjectType.exam;
+}
+
+int PracticeController::vehicleId() const {
+    return _licenseType.id.value_or(0);
+}
+
+void PracticeController::setAutoNext(bool on) {
+    assign(_autoNext, on, &PracticeController::autoNextChanged);
+}
+
+void PracticeController::setAudioEnabled(bool on) {
+    assign(_audioEnabled, on, &PracticeController::audioEnabledChanged);
+}
+
+void PracticeController::setKeywordEnabled(bool on) {
+    assign(_keywordEnabled, on, &PracticeController::keywordEnabledChanged);
+}
+
+void PracticeController::setFontSize(int size) {
+    if (std::find(std::begin(kFontSizes), std::end(kFontSizes), size) == std::end(kFontSizes))
+        return;
+    assign(_fontSize, size, &PracticeController::fontSizeChanged);
+}
+
+void PracticeController::setCurrentIndex(int index) {
+    assign(_currentIndex, index, &PracticeController::currentIndexChanged);
+}
+
+void PracticeController::setCurrentQuestion(const std::optional<QuestionModel>& question) {
+    assign(_currentQuestion, question, &PracticeController::currentQuestionChanged);
+}
+
+void PracticeController::setSelectedAnswers(const QStringList& answers) {
+    assign(_selectedAnswers, answers, &PracticeController::selectedAnswersChanged);
+}
+
+void PracticeController::setSubmitted(bool submitted) {
+    assign(_submitted, submitted, &PracticeController::submittedChanged);
+}
+
+void PracticeController::setCollectionIds(const QSet<int>& ids) {
+    assign(_collectionIds, ids, &PracticeController::collectionIdsChanged);
+}
+
+void PracticeController::setWrongIds(const QSet<int>& ids) {
+    assign(_wrongIds, ids, &PracticeController::wrongIdsChanged);
+}
+
+void PracticeController::setSessionRightIds(const QSet<int>& ids) {
+    assign(_sessionRightIds, ids, &PracticeController::sessionRightIdsChanged);
+}
+
+void PracticeController::setSessionWrongIds(const QSet<int>& ids) {
+    assign(_sessionWrongIds, ids, &PracticeController::sessionWrongIdsChanged);
+}
+
+void PracticeController::setAnalysisDialogRequested(bool requested) {
+    assign(_analysisDialogRequested, requested, &PracticeController::analysisDialogRequestedChanged);
+}
+
+void PracticeController::setAnalysisConfirmed(bool confirmed) {
+    assign(_analysisConfirmed, confirmed, &PracticeController::analysisConfirmedChanged);
+}
+
+void PracticeController::setAnalysisDialogActive(bool active) {
+    assign(_analysisDialogActive, active, &PracticeController::analysisDialogActiveChanged);
+}
+
+#include "practice_controller.moc"
