@@ -3,6 +3,7 @@
 // and a text block that scrolls once it is taller than the dialog allows.
 #include "question_views/tap_button.h"
 #include "question_views/text_block_view.h"
+#include "question_views/text_style.h"
 #include "theme.h"
 #include "utils/screen_util.h"
 
@@ -33,7 +34,7 @@ inline TapButton* filledButton(const QString& text, const QString& objectName, d
                                std::function<void()> onClick, QWidget* parent) {
     auto* label = plainLabel(text, nullptr);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(fontOf(parent, fontUnits, QFont::DemiBold));
+    label->setFont(fontOf(parent, fontUnits, kSemiBold));
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::onPrimary)));
     auto* button = new TapButton(label, std::move(onClick), parent);

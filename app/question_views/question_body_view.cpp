@@ -3,6 +3,7 @@
 #include "question_views/key_phrase.h"
 #include "question_views/tap_button.h"
 #include "question_views/text_block_view.h"
+#include "question_views/text_style.h"
 #include "question_views/type_chip.h"
 #include "question_views/zoomable_image.h"
 #include "theme.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr double kStemLineHeight = 140;   // percent of the font's line
-constexpr double kOptionLineHeight = 145; // percent
+constexpr double kStemLineHeight = 1.4; // times the font size
+constexpr double kOptionLineHeight = 1.45;
 constexpr double kPaddingUnits = 10;
 constexpr double kOptionGapUnits = 4;
 constexpr double kOptionPaddingUnits = 6;
@@ -42,34 +43,15 @@ QColor textColor(OptionMark mark) {
     return mark == OptionMark::missed ? theme::color::optionRight : letterColor(mark);
 }
 
-// Text read from the right to the left gets a right-to-left block, whatever the interface language, so
-// a Uyghur question in the Chinese interface reads correctly and a Chinese one in the Uyghur interface
-// too. Text without a strong direction follows the view.
-Qt::LayoutDirection directionOf(const QString& text, Qt::LayoutDirection fallback) {
-    for (const QChar c : text) {
-        switch (c.direction()) {
-        case QChar::DirL:
-            return Qt::LeftToRight;
-        case QChar::DirR:
-        case QChar::DirAL:
-            return Qt::RightToLeft;
-        default:
-            break;
-        }
-    }
-    return fallback;
-}
-
-void startBlock(TextBlockView* view, Qt::LayoutDirection direction, double lineHeight) {
+void startBlock(TextBlockView* view, Qt::LayoutDirection direction, double fontPixels, double lineHeight) {
     view->clear();
     QTextOption option = view->document()->defaultTextOption();
     option.setTextDirection(direction);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view->document()->setDefaultTextOption(option);
     QTextCursor cursor(view->document());
-    QTextBlockFormat block;
+    QTextBlockFormat block = lineHeightBlock(fontPixels, lineHeight);
     block.setLayoutDirection(direction);
-    block.setLineHeight(lineHeight, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(block);
 }
 
@@ -205,7 +187,9 @@ QFont QuestionBodyView::textFont(QFont::Weight weight) const {
 
 void QuestionBodyView::fillStem() {
     const QString stem = _content.question.question.value_or(QString());
-    startBlock(_stem, directionOf(stem, layoutDirection()), kStemLineHeight);
+    const QFont font = textFont(kSemiBold);
+    const Qt::LayoutDirection direction = textDirectionOf(stem, layoutDirection());
+    startBlock(_stem, direction, font.pixelSize(), kStemLineHeight);
     _chip->install(_stem->document());
     const QStringList terms =
         _content.keywordsMarked ? keywordTerms(_content.question.explain.value_or(QString())) : QStringList();
@@ -213,10 +197,11 @@ void QuestionBodyView::fillStem() {
     QTextCursor cursor(_stem->document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
-    format.setFont(textFont(QFont::DemiBold));
+    format.setFont(font);
     format.setForeground(theme::color::questionText);
     TypeChipHandler::insert(cursor, _content.question.getQuestionTypeStr(), format.font());
-    cursor.insertText(QString::number(_content.number) + QLatin1Char('.'), format);
+    const QString number = QString::number(_content.number) + QLatin1Char('.');
+    cursor.insertText(direction == Qt::RightToLeft ? leftToRightUnit(number) : number, format);
     insertMarked(cursor, stem, terms, format);
     _stem->contentChanged();
 }
@@ -228,13 +213,16 @@ void QuestionBodyView::fillOptions() {
         const QuestionOption& option = _options[i];
         const OptionMark mark = i < _marks.size() ? _marks[i] : OptionMark::plain;
         auto* text = static_cast<TextBlockView*>(_optionButtons[i]->child());
-        startBlock(text, directionOf(option.text, layoutDirection()), kOptionLineHeight);
+        const Qt::LayoutDirection direction = textDirectionOf(option.text, layoutDirection());
+        startBlock(text, direction, textFont(QFont::Normal).pixelSize(), kOptionLineHeight);
         QTextCursor cursor(text->document());
         cursor.movePosition(QTextCursor::End);
         QTextCharFormat letter;
-        letter.setFont(textFont(QFont::DemiBold));
+        letter.setFont(textFont(kSemiBold));
         letter.setForeground(letterColor(mark));
-        cursor.insertText(option.letter + QStringLiteral(". "), letter);
+        const QString prefix = option.letter + QLatin1Char('.');
+        cursor.insertText(
+            (direction == Qt::RightToLeft ? leftToRightUnit(prefix) : prefix) + QLatin1Char(' '), letter);
         QTextCharFormat body;
         body.setFont(textFont(QFont::Normal));
         body.setForeground(textColor(mark));

@@ -2,6 +2,7 @@
 
 #include "generated/intl/l10n.h"
 #include "question_views/tap_button.h"
+#include "question_views/text_style.h"
 #include "question_views/view_icons.h"
 #include "theme.h"
 #include "utils/screen_util.h"
@@ -168,7 +169,7 @@ void QuestionHeaderBar::applyScale() {
     const int logo = theme::scaled(kLogoUnits);
     _brandLogo->setPixmap(QPixmap(QStringLiteral(":/app_icon.png"))
                               .scaled(logo, logo, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    _brandName->setFont(fontOf(this, kTextFontUnits, QFont::DemiBold));
+    _brandName->setFont(fontOf(this, kTextFontUnits, kSemiBold));
     _subtitle->setFont(fontOf(this, kTextFontUnits, QFont::Normal));
     _title->setFont(fontOf(this, kTitleFontUnits, QFont::Bold));
     placeTitle();
@@ -179,10 +180,24 @@ void QuestionHeaderBar::placeTitle() {
     // themselves, so the two never overlap.
     const int gap = theme::scaled(kSideGapUnits);
     const int side = qMax(_back->sizeHint().width() + 2 * gap, int(this->width() * kSideShare));
-    _subtitle->setMaximumWidth(qMax(0, side - _back->sizeHint().width() - 3 * gap));
+    const int subtitleRoom = qMax(0, side - _back->sizeHint().width() - 3 * gap);
+    if (_subtitle->maximumWidth() != subtitleRoom) {
+        _subtitle->setMaximumWidth(subtitleRoom);
+        // The row was laid out for this size already; lay it out again with the new room at once.
+        layout()->invalidate();
+        layout()->activate();
+    }
     const int width = qMax(0, this->width() - 2 * side);
     _title->setGeometry((this->width() - width) / 2, 0, width, height());
     _title->raise();
+}
+
+bool QuestionHeaderBar::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The back button's size is known for sure once its new fonts have been laid out.
+    if (event->type() == QEvent::LayoutRequest)
+        placeTitle();
+    return handled;
 }
 
 void QuestionHeaderBar::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include "question_views/view_icons.h"
 #include "widgets/overlay_host.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,7 +21,7 @@ constexpr double kWidthShare = 0.55;
 constexpr double kTextMinUnits = 107;
 constexpr double kTextMaxShare = 0.37; // of the window's height
 constexpr double kPaddingUnits = 14;
-constexpr double kSkillFontUnits = 13;
+constexpr double kTextFontUnits = 13;
 } // namespace
 
 QString skillAnswerLine(const QuestionModel& question) {
@@ -47,10 +48,17 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     column->setContentsMargins(padding, theme::scaled(8), padding, padding);
     column->setSpacing(theme::scaled(8));
 
+    // "关闭" is made first, so it is first in the focus chain: the keyboard starts on it and Enter closes
+    // the dialog at once; Tab goes on to "重播". (A focus chosen here would not survive the dialog
+    // taking the card in.)
+    TapButton* close = filledButton(QStringLiteral("关闭"), QStringLiteral("skillClose"), 13, {}, card);
+    close->setOnClick([close] { closeDialog(close); });
+    close->setFixedSize(theme::scaled(100), theme::scaled(34));
+
     auto* header = new QHBoxLayout;
     auto* title = plainLabel(QStringLiteral("语音技巧"), card);
     title->setObjectName(QStringLiteral("skillTitle"));
-    title->setFont(fontOf(card, 16, QFont::DemiBold));
+    title->setFont(fontOf(card, 16, kSemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
     header->addWidget(title);
     header->addStretch(1);
@@ -61,7 +69,7 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     auto* replayIcon = new IconView(IconView::Kind::replay, theme::color::primary, replayContent);
     replayIcon->setSide(theme::scaled(16));
     auto* replayText = plainLabel(QStringLiteral("重播"), replayContent);
-    replayText->setFont(fontOf(card, 13, QFont::DemiBold));
+    replayText->setFont(fontOf(card, 13, kSemiBold));
     replayText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::primary)));
     replayRow->addWidget(replayIcon);
     replayRow->addWidget(replayText);
@@ -82,16 +90,28 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     auto* text = new TextBlockView;
     text->setObjectName(QStringLiteral("skillText"));
     QTextCursor cursor(text->document());
-    QTextBlockFormat block;
-    block.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    QTextBlockFormat block = lineHeightBlock(fontOf(card, kTextFontUnits).pixelSize(), 1.5);
+    // A Uyghur skill reads from the right, "技巧：" first, whatever the interface language.
+    const Qt::LayoutDirection direction =
+        textDirectionOf(question.explain.value_or(QString()), QGuiApplication::layoutDirection());
+    block.setLayoutDirection(direction);
     cursor.setBlockFormat(block);
     QTextCharFormat normal;
-    normal.setFont(fontOf(card, kSkillFontUnits));
+    normal.setFont(fontOf(card, kTextFontUnits));
     normal.setForeground(theme::color::text);
     QTextCharFormat highlighted;
-    highlighted.setFont(fontOf(card, kSkillFontUnits, QFont::Bold));
+    highlighted.setFont(fontOf(card, kTextFontUnits, QFont::Bold));
     highlighted.setForeground(theme::color::danger);
-    for (const TextRun& run : skillTextRuns(question.explain.value_or(QString())))
+    QList<TextRun> runs = skillTextRuns(question.explain.value_or(QString()));
+    if (direction == Qt::RightToLeft) {
+        // "技巧：" stays one unit at the start of a right-to-left line; a number after it would join it.
+        for (const QString& prefix : {QStringLiteral("技巧："), QStringLiteral("技巧:")})
+            if (runs.first().text.startsWith(prefix)) {
+                runs.first().text.replace(0, prefix.size(), leftToRightUnit(prefix));
+                break;
+            }
+    }
+    for (const TextRun& run : std::as_const(runs))
         cursor.insertText(run.text, run.highlighted ? highlighted : normal);
     column->addWidget(scrollingBlock(text, width - 2 * padding, theme::scaled(kTextMinUnits),
                                      int(windowSize.height() * kTextMaxShare), card));
@@ -104,11 +124,7 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     answers->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::textHint)));
     column->addWidget(answers);
 
-    TapButton* close = filledButton(QStringLiteral("关闭"), QStringLiteral("skillClose"), 13, {}, card);
-    close->setOnClick([close] { closeDialog(close); });
-    close->setFixedSize(theme::scaled(100), theme::scaled(34));
     column->addWidget(close, 0, Qt::AlignHCenter);
-    close->setFocus(); // Enter closes it at once; Tab goes to "重播"
     card->adjustSize();
     return card;
 }

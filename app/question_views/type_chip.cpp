@@ -1,5 +1,6 @@
 #include "question_views/type_chip.h"
 
+#include "question_views/text_style.h"
 #include "theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -31,7 +32,7 @@ void TypeChipHandler::install(QTextDocument* document) {
 void TypeChipHandler::insert(QTextCursor& cursor, const QString& label, const QFont& textFont) {
     QFont font = textFont;
     font.setPixelSize(qMax(1, qRound(textFont.pixelSize() * kChipFontShare)));
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(kSemiBold);
     QTextCharFormat format;
     format.setObjectType(kObjectType);
     format.setProperty(labelProperty, label);

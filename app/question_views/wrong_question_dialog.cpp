@@ -4,6 +4,7 @@
 #include "question_views/dialog_parts_p.h"
 #include "widgets/overlay_host.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +20,7 @@ constexpr double kTextMinUnits = 90;
 constexpr double kTextMaxShare = 0.28; // of the window's height
 constexpr double kPaddingUnits = 14;
 constexpr double kBorderUnits = 2;
+constexpr double kTextFontUnits = 13;
 
 // One half of the answer row: the label, then the answer in large bold blue.
 QWidget* answerHalf(const QString& label, const QString& answer, const QString& objectName, QWidget* parent) {
@@ -70,7 +72,7 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     auto* title = plainLabel(QStringLiteral("错题学习"), card);
     title->setObjectName(QStringLiteral("wrongTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(fontOf(card, 16, QFont::DemiBold));
+    title->setFont(fontOf(card, 16, kSemiBold));
     title->setFixedHeight(theme::scaled(36));
     column->addWidget(title);
 
@@ -83,11 +85,11 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     text->setObjectName(QStringLiteral("wrongExplanation"));
     const QString explain = question.explain.value_or(QString()).trimmed();
     QTextCursor cursor(text->document());
-    QTextBlockFormat block;
-    block.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    QTextBlockFormat block = lineHeightBlock(fontOf(card, kTextFontUnits).pixelSize(), 1.5);
+    block.setLayoutDirection(textDirectionOf(explain, QGuiApplication::layoutDirection()));
     cursor.setBlockFormat(block);
     QTextCharFormat format;
-    format.setFont(fontOf(card, 13));
+    format.setFont(fontOf(card, kTextFontUnits));
     format.setForeground(theme::color::text);
     cursor.insertText(explain.isEmpty() ? QStringLiteral("暂无解析") : explain, format);
     body->addWidget(scrollingBlock(text, width - 2 * (border + padding), theme::scaled(kTextMinUnits),
@@ -107,8 +109,8 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     body->addLayout(answers);
 
     TapButton* close = filledButton(QStringLiteral("关闭"), QStringLiteral("wrongClose"), 14, {}, card);
-    // The first activation closes this dialog; another one while it scales out must not reach whatever
-    // is under it.
+    // The first activation closes this dialog; another one while it scales out is ignored (and
+    // closeDialog only ever closes the dialog that holds the button, never the one under it).
     auto closing = std::make_shared<bool>(false);
     close->setOnClick([close, closing] {
         if (*closing)
@@ -118,7 +120,6 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     });
     close->setFixedSize(theme::scaled(100), theme::scaled(34));
     body->addWidget(close, 0, Qt::AlignHCenter);
-    close->setFocus();
     card->adjustSize();
     return card;
 }
