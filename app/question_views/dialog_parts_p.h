@@ -63,8 +63,7 @@ inline QScrollArea* scrollingBlock(TextBlockView* view, int width, int minHeight
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                              .arg(theme::css(theme::color::surface)));
+    scroll->setStyleSheet(whiteScrollAreaStyle());
     scroll->setWidget(view);
     int height = view->heightForWidth(width);
     if (height > maxHeight) // the scroll bar takes some of the width

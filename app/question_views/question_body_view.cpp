@@ -79,8 +79,7 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setFocusPolicy(Qt::NoFocus);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                               .arg(theme::css(theme::color::surface)));
+    _scroll->setStyleSheet(whiteScrollAreaStyle());
 
     _stem->setObjectName(QStringLiteral("questionStem"));
     auto* column = new QVBoxLayout(_column);

@@ -1,6 +1,6 @@
 #pragma once
-// Small text rules the question views share: the semi-bold weight, design line heights, and the
-// reading direction of a text from the text itself.
+// Small rules the question views share: the semi-bold weight, design line heights, the reading
+// direction of a text from the text itself, and the look of their scrolling text areas.
 #include <QFont>
 #include <QString>
 #include <QTextBlockFormat>
@@ -21,3 +21,6 @@ Qt::LayoutDirection textDirectionOf(const QString& text, Qt::LayoutDirection fal
 // `text` (an option letter, a question number) kept as one left-to-right unit inside a right-to-left
 // line, so "A." and "3." do not turn into ".A" and ".3".
 QString leftToRightUnit(const QString& text);
+
+// Style sheet for a frameless scroll area on white with a slim grey scroll bar.
+QString whiteScrollAreaStyle();

@@ -357,6 +357,14 @@ private slots:
         settleDialogs();
         QCOMPARE(stage.host->dialogs().size(), 1);
         stage.clickAt(QPoint(20, 20));
+        QTRY_VERIFY(!stage.window.findChild<DialogLayer*>());
+
+        // From the keyboard: Enter on the picture opens it, Escape closes it.
+        body->picture()->setFocus();
+        stage.press(Qt::Key_Return);
+        settleDialogs();
+        QCOMPARE(stage.host->dialogs().size(), 1);
+        stage.press(Qt::Key_Escape);
         QTRY_VERIFY(stage.host->dialogs().isEmpty());
     }
 

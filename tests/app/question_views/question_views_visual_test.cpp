@@ -205,6 +205,14 @@ private slots:
         marked.keywordsMarked = true;
         frame.body->setContent(marked);
         frame.shot(QStringLiteral("06_keywords_marked"));
+
+        // The largest font with a long question: the question column scrolls, the picture stays.
+        QuestionModel longer = pictureQuestion(server->baseUrl());
+        longer.question =
+            QStringLiteral("驾驶机动车在道路上行驶，遇到前方路口交通阻塞、行人正在通过人行横道、"
+                           "校车停靠上下学生并开启危险报警闪光灯时，下列哪个标志提示应当注意危险？");
+        frame.body->setContent({longer, 22, {}, true, false, 32});
+        frame.shot(QStringLiteral("13_font_32_scrolls"));
     }
 
     void pictureAndZoom() {
