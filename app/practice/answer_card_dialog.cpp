@@ -2,6 +2,7 @@
 
 #include "practice/practice_controller.h"
 #include "practice/practice_widgets_p.h"
+#include "question_views/text_style.h"
 #include "widgets/overlay_host.h"
 
 #include <QHBoxLayout>
@@ -309,8 +310,7 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                              .arg(theme::css(theme::color::surface)));
+    scroll->setStyleSheet(whiteScrollAreaStyle());
     auto* grid = new AnswerCardGrid(controller);
     // Room for the focus frame around the outer cells and for the scroll bar.
     const int frame = qMax(2, theme::scaled(kCurrentFrameUnits));

@@ -205,7 +205,7 @@ void PracticeBottomBar::applyScale() {
     practice_ui::applyTextButton(_next, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
     _rightBadge->applyScale();
     _wrongBadge->applyScale();
-    _progress->setFont(practice_ui::fontOf(this, kProgressFontUnits, QFont::DemiBold));
+    _progress->setFont(practice_ui::fontOf(this, kProgressFontUnits, QFont::Bold));
     const int pad = theme::scaled(kToolPaddingUnits);
     _toolRow->layout()->setSpacing(theme::scaled(2));
     for (qsizetype i = 0; i < _tools.size(); ++i) {

@@ -55,7 +55,7 @@ inline void applyTextButton(TapButton* button, double widthUnits, double heightU
     if (widthUnits > 0)
         button->setFixedWidth(theme::scaled(widthUnits));
     button->setFixedHeight(theme::scaled(heightUnits));
-    button->child()->setFont(fontOf(button, fontUnits, QFont::DemiBold));
+    button->child()->setFont(fontOf(button, fontUnits, QFont::Bold));
 }
 
 // The white rounded card under a dialog's content.

@@ -27,6 +27,15 @@ TVWidget::TVWidget(QWidget* child, std::function<void()> onClick, bool focusable
         layout->addWidget(child);
 }
 
+void TVWidget::setFocusedDecoration(const std::optional<FrameDecoration>& d) {
+    _focusedDecoration = d;
+    // A control restyled while it has the focus (a choice highlighted from the keyboard) shows it at once.
+    if (_focusable && hasFocus()) {
+        _decoration = d.value_or(defaultFocusedDecoration());
+        update();
+    }
+}
+
 void TVWidget::setNormalDecoration(const std::optional<FrameDecoration>& d) {
     _normalDecoration = d;
     if (!hasFocus()) {

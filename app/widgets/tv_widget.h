@@ -30,7 +30,7 @@ public:
     void setOnFocusChange(std::function<void(TVWidget*, bool)> callback) {
         _onFocusChange = std::move(callback);
     }
-    void setFocusedDecoration(const std::optional<FrameDecoration>& d) { _focusedDecoration = d; }
+    void setFocusedDecoration(const std::optional<FrameDecoration>& d);
     void setNormalDecoration(const std::optional<FrameDecoration>& d);
     FrameDecoration currentDecoration() const { return _decoration; }
     QWidget* child() const { return _child; }

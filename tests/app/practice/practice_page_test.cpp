@@ -518,6 +518,15 @@ private slots:
         QVERIFY2(stemAfter > stemBefore,
                  qPrintable(QStringLiteral("%1 -> %2").arg(stemBefore).arg(stemAfter)));
 
+        // Chosen from the keyboard, a size is drawn filled at once although it keeps the keyboard.
+        auto* size28 = settings->findChild<TapButton*>("fontSize28");
+        clickOn(settings->findChild<QWidget*>("fontSize16"));
+        size28->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QCOMPARE(controller()->fontSize(), 28);
+        QVERIFY(size28->hasFocus());
+        QCOMPARE(size28->currentDecoration().background, theme::color::primary);
+
         // The switches: automatic next off; reading aloud on, then off again (which also stops the audio).
         auto* autoNext = settings->findChild<ToggleSwitch*>("autoNextSwitch");
         auto* audio = settings->findChild<ToggleSwitch*>("audioSwitch");

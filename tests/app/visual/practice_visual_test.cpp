@@ -14,6 +14,7 @@
 #include "practice/practice_page.h"
 #include "provider/config_provider.h"
 #include "question_views/question_body_view.h"
+#include "question_views/question_header_bar.h"
 #include "question_views/tap_button.h"
 #include "question_views/wrong_question_dialog.h"
 #include "question_views/zoomable_image.h"
