@@ -1,0 +1,283 @@
+// Measures the practice page in a 1280 x 720 window on the offscreen platform:
+//  1. opening: from building the page to its first question drawn, with 2,000 questions against 10;
+//  2. the next question: the controller's step and the repaint, against a bare widget that sets the same
+//     stem and four option texts on plain QLabels and repaints;
+//  3. memory: the heap the open page holds with 2,000 questions over the one with 10 (the question list
+//     itself is the caller's and exists before the page).
+// Prints medians and the ratios. Usage: bench_practice [ROUNDS]
+#include "models/question_model.h"
+#include "practice/practice_controller.h"
+#include "practice/practice_page.h"
+#include "services/audio_player.h"
+#include "utils/app_settings.h"
+#include "utils/fonts.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <vector>
+
+namespace {
+
+class SilentAudioPlayer : public AudioPlayer {
+public:
+    using AudioPlayer::AudioPlayer;
+    void play(const QUrl&) override {}
+    void stop() override {}
+};
+
+const char* const kPhrases[] = {
+    "驾驶机动车在道路上行驶", "遇到前方路口交通阻塞时", "应当依次停在路口以外等候",
+    "不得进入路口",           "在没有中心线的道路上",   "发现后车发出超车信号后",
+    "如果条件许可",           "应当降低速度靠右让路",   "雨天路面湿滑",
+    "制动距离会明显延长",     "应当适当降低车速",       "加大与前车的跟车距离"};
+
+QString sentence(QRandomGenerator& rng, int parts) {
+    QString s;
+    for (int i = 0; i < parts; ++i) {
+        if (i)
+            s += QStringLiteral("，");
+        s += QString::fromUtf8(kPhrases[rng.bounded(int(std::size(kPhrases)))]);
+    }
+    return s + QStringLiteral("。");
+}
+
+QuestionList makeQuestions(int count) {
+    QRandomGenerator rng(20240607);
+    QuestionList list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QuestionModel q;
+        q.id = 1000 + i;
+        q.type = QStringLiteral("1");
+        q.kemu = QStringLiteral("1");
+        q.question = sentence(rng, 3 + rng.bounded(3));
+        q.a = sentence(rng, 1);
+        q.b = sentence(rng, 1);
+        q.c = sentence(rng, 1);
+        q.d = sentence(rng, 1);
+        q.right = QStringLiteral("A");
+        q.explain = QStringLiteral("技巧：题中有“") + QString::fromUtf8(kPhrases[i % std::size(kPhrases)]) +
+                    QStringLiteral("”，选A。");
+        list << q;
+    }
+    return list;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+size_t heapInUse() {
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The window the page lives in, as the app root gives it: a page stack with overlays.
+struct Stage {
+    QWidget window;
+    Navigator* navigator;
+    Stage() {
+        window.resize(1280, 720);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        new OverlayHost(&window);
+        Navigator::setRoot(navigator);
+        navigator->push(new QWidget); // the page under it (home)
+        window.show();
+        ScreenUtil::setRootWidget(navigator);
+        settle();
+    }
+};
+
+// Builds the page, waits until its first question is drawn, returns the milliseconds that took.
+double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, PracticePage** out = nullptr) {
+    QElapsedTimer timer;
+    timer.start();
+    auto* page = new PracticePage(2, SubjectType{"1", QStringLiteral("科目一")},
+                                  ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
+    stage.navigator->push(page);
+    bool drawn = false;
+    QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
+    while (!drawn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    stage.window.repaint();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (out)
+        *out = page;
+    return ms;
+}
+
+void closePage(Stage& stage) {
+    stage.navigator->pop();
+    settle();
+}
+
+// The peer: the same texts on plain labels.
+struct BareQuestion : QWidget {
+    QLabel* stem;
+    QLabel* options[4];
+    BareQuestion() {
+        auto* column = new QVBoxLayout(this);
+        stem = new QLabel(this);
+        stem->setWordWrap(true);
+        QFont f = font();
+        f.setPixelSize(40);
+        f.setBold(true);
+        stem->setFont(f);
+        column->addWidget(stem);
+        f.setBold(false);
+        for (QLabel*& label : options) {
+            label = new QLabel(this);
+            label->setWordWrap(true);
+            label->setFont(f);
+            column->addWidget(label);
+        }
+        column->addStretch(1);
+    }
+    void show(const QuestionModel& q, int number) {
+        stem->setText(QString::number(number) + QLatin1Char('.') + q.question.value_or(QString()));
+        options[0]->setText(QStringLiteral("A. ") + q.a.value_or(QString()));
+        options[1]->setText(QStringLiteral("B. ") + q.b.value_or(QString()));
+        options[2]->setText(QStringLiteral("C. ") + q.c.value_or(QString()));
+        options[3]->setText(QStringLiteral("D. ") + q.d.value_or(QString()));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    QApplication::setFont(interfaceFont(QStringLiteral("CN")));
+    // The page's console lines (and the offscreen platform's notes) would drown the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type >= QtCriticalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    // The page loads the study lists 200 ms after it opens: from nowhere, here.
+    AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 25;
+
+    Stage stage;
+    auto many = std::make_shared<QuestionList>(makeQuestions(2000));
+    auto few = std::make_shared<QuestionList>(makeQuestions(10));
+
+    // 1. Opening.
+    for (int i = 0; i < 3; ++i) { // warm up fonts and caches
+        openPage(stage, many);
+        closePage(stage);
+        openPage(stage, few);
+        closePage(stage);
+    }
+    std::vector<double> openMany, openFew;
+    for (int i = 0; i < rounds; ++i) {
+        openMany.push_back(openPage(stage, many));
+        closePage(stage);
+        openFew.push_back(openPage(stage, few));
+        closePage(stage);
+    }
+    const double manyMs = median(openMany);
+    const double fewMs = median(openFew);
+    std::printf(
+        "open to first question drawn: 2,000 questions %.2f ms, 10 questions %.2f ms (median of %d)\n",
+        manyMs, fewMs, rounds);
+    std::printf("open ratio vs the same page with 10 questions: %.2f (goal <= 1.3)\n", manyMs / fewMs);
+
+    // 2. The next question.
+    PracticePage* page = nullptr;
+    openPage(stage, many, &page);
+    PracticeController* controller = page->controller();
+    controller->setAutoNext(false);
+    bool refreshed = false;
+    QObject::connect(page, &PracticePage::bodyRefreshed, page, [&refreshed] { refreshed = true; });
+    const int steps = rounds * 8;
+    const auto step = [&] {
+        refreshed = false;
+        controller->handleNext();
+        while (!refreshed)
+            QCoreApplication::processEvents();
+        stage.window.repaint();
+    };
+    for (int i = 0; i < 20; ++i)
+        step();
+    std::vector<double> ours;
+    QElapsedTimer timer;
+    for (int i = 0; i < steps; ++i) {
+        timer.start();
+        step();
+        ours.push_back(timer.nsecsElapsed() / 1e3);
+        settle(); // the replaced option rows go now, outside the timing
+    }
+    closePage(stage);
+
+    auto* bare = new BareQuestion;
+    stage.navigator->push(bare);
+    settle();
+    std::vector<double> peer;
+    int index = 0;
+    const auto bareStep = [&] {
+        index = (index + 1) % int(many->size());
+        bare->show(many->at(index), index + 1);
+        stage.window.repaint();
+    };
+    for (int i = 0; i < 20; ++i)
+        bareStep();
+    for (int i = 0; i < steps; ++i) {
+        timer.start();
+        bareStep();
+        peer.push_back(timer.nsecsElapsed() / 1e3);
+    }
+    stage.navigator->pop();
+    settle();
+    const double oursUs = median(ours);
+    const double peerUs = median(peer);
+    std::printf("next question: practice page %.0f us, bare QLabel widget %.0f us (median of %d)\n", oursUs,
+                peerUs, steps);
+    std::printf("next-question ratio vs bare QLabel widget: %.2f (goal <= 3)\n", oursUs / peerUs);
+
+    // 3. Memory of the open page.
+    const auto growth = [&stage](const std::shared_ptr<QuestionList>& questions) {
+        settle();
+        const size_t before = heapInUse();
+        openPage(stage, questions);
+        settle();
+        const size_t after = heapInUse();
+        closePage(stage);
+        return double(after) - double(before);
+    };
+    growth(many);
+    growth(few);
+    std::vector<double> manyBytes, fewBytes;
+    for (int i = 0; i < 5; ++i) {
+        manyBytes.push_back(growth(many));
+        fewBytes.push_back(growth(few));
+    }
+    const double manyMb = median(manyBytes) / (1024.0 * 1024.0);
+    const double fewMb = median(fewBytes) / (1024.0 * 1024.0);
+    std::printf("heap of the open page: 2,000 questions %.2f MB, 10 questions %.2f MB\n", manyMb, fewMb);
+    std::printf("memory growth vs the same page with 10 questions: %.2f MB, %.0f KB (goal <= 5 MB)\n",
+                manyMb - fewMb + 0.0, (manyMb - fewMb) * 1024.0 + 0.0);
+    return 0;
+}
