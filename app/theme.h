@@ -41,6 +41,21 @@ inline const QColor cardShadow{0, 0, 0, 60};
 // Light shapes and controls drawn over the accent (the sign-in background).
 inline const QColor overlayOnPrimary{0xFF, 0xFF, 0xFF, 26};
 inline const QColor overlayOnPrimaryStrong{0xFF, 0xFF, 0xFF, 56};
+
+// Options of a question: part of the right answer, chosen but wrong, chosen before judging, any other.
+inline const QColor optionRight{0x67, 0xC2, 0x3A};
+inline const QColor optionWrong{0xF5, 0x6C, 0x6C};
+inline const QColor optionChosen{0x40, 0x9E, 0xFF};
+inline const QColor optionText{0, 0, 0, 222};
+// Question text on a white card.
+inline const QColor questionText{0, 0, 0};
+// The marker behind a question's key words.
+inline const QColor keywordMarker{0xFF, 0xE0, 0x82};
+// The box of a picture that is loading, missing or broken, and its icon.
+inline const QColor picturePlaceholder{0xE0, 0xE0, 0xE0};
+inline const QColor picturePlaceholderIcon{0x9E, 0x9E, 0x9E};
+// The layer behind an enlarged picture.
+inline const QColor pictureZoomBarrier{0, 0, 0, 222};
 } // namespace color
 
 // Sizes in design units that several screens share.
