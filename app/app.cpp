@@ -17,9 +17,12 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
+#include "widgets/window_close_guard.h"
 
+#include <QCloseEvent>
 #include <QCoroTimer>
 #include <QFont>
+#include <QScopeGuard>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTimer>
@@ -122,6 +125,82 @@ AppRoot::~AppRoot() {
 void AppRoot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _overlays->raiseOverlays();
+}
+
+void AppRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Close requests of the window pass through here first (the host window stays unaware of pages).
+    QWidget* win = window();
+    if (win != this && win != _watchedWindow) {
+        if (_watchedWindow)
+            _watchedWindow->removeEventFilter(this);
+        _watchedWindow = win;
+        win->installEventFilter(this);
+    }
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Close && holdWindowClose()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+// The wait of one window close: the timer fires when every page is done, or when the wait is over.
+struct CloseWait {
+    QTimer timer;
+    qsizetype pending = 0;
+    void finishOne() {
+        if (--pending == 0)
+            timer.start(0);
+    }
+};
+
+QCoro::Task<void> finishPageWork(QCoro::Task<void> work, std::shared_ptr<CloseWait> wait) {
+    const auto done = qScopeGuard([wait] { wait->finishOne(); });
+    co_await std::move(work);
+}
+} // namespace
+
+bool AppRoot::holdWindowClose() {
+    if (_closeApproved)
+        return false;
+    if (_closePending)
+        return true; // asked again while the pages finish: the first request stands
+    QList<QPointer<QWidget>> guarded;
+    const QList<QWidget*> pages = _navigator->pages();
+    for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+        if (dynamic_cast<WindowCloseGuard*>(*it))
+            guarded << *it;
+    if (guarded.isEmpty())
+        return false;
+    _closePending = true;
+    _overlays->showToast(kSavingText, kCloseWaitMs);
+    runDetached(closeWhenPagesDone(guarded));
+    return true;
+}
+
+QCoro::Task<void> AppRoot::closeWhenPagesDone(QList<QPointer<QWidget>> pages) {
+    QPointer<AppRoot> self(this);
+    auto wait = std::make_shared<CloseWait>();
+    wait->timer.setSingleShot(true);
+    wait->timer.start(kCloseWaitMs);
+    wait->pending = pages.size();
+    for (const QPointer<QWidget>& page : pages) {
+        if (auto* guard = dynamic_cast<WindowCloseGuard*>(page.data()))
+            runDetached(finishPageWork(guard->prepareWindowClose(), wait));
+        else
+            wait->finishOne();
+    }
+    if (wait->timer.isActive())
+        co_await qCoro(&wait->timer).waitForTimeout();
+    if (!self)
+        co_return;
+    _closeApproved = true;
+    if (_watchedWindow)
+        _watchedWindow->close();
 }
 
 void AppRoot::handleUnauthorized() {

@@ -44,11 +44,23 @@ public:
     // The unauthorized handler: log out (without waiting) and show the login page alone.
     void handleUnauthorized();
 
+    // How long a window close waits for the pages that still save (see WindowCloseGuard).
+    static constexpr int kCloseWaitMs = 5000;
+    // The text shown while a window close waits for them.
+    static inline const QString kSavingText = QStringLiteral("正在保存…");
+    // A window close is waiting for pages to finish.
+    bool isClosePending() const { return _closePending; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyConfig();
+    // A close request of the window: let it through, or hold it while pages finish their work.
+    bool holdWindowClose();
+    QCoro::Task<void> closeWhenPagesDone(QList<QPointer<QWidget>> pages);
 
     UserProvider* _userProvider;
     ConfigProvider* _configProvider;
@@ -58,6 +70,9 @@ private:
     OverlayHost* _overlays;
     QString _appliedLan;
     int _appliedDark = -1;
+    QPointer<QWidget> _watchedWindow;
+    bool _closePending = false;
+    bool _closeApproved = false;
 };
 
 // Installs the global error handler: errors escaping event handlers or detached tasks and Qt's

@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "home/home_placeholder_page.h"
+#include "practice/practice_page.h"
 #include "sign_in/login_page.h"
 #include "sign_in/post_login_page.h"
 #include "widgets/navigator.h"
@@ -28,6 +29,15 @@ void replaceWithPostLogin(QWidget* from) {
 void replaceWithHome(QWidget* from) {
     if (Navigator* nav = Navigator::of(from))
         nav->replace(new HomePlaceholderPage(), Transition::instant);
+}
+
+QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,
+                               std::shared_ptr<QuestionList> questions, bool replace) {
+    auto* page = new PracticePage(examFlag, std::move(subject), std::move(vehicle), std::move(questions));
+    if (replace)
+        co_await pushAndReplacePage(context, page);
+    else
+        co_await pushPage(context, page);
 }
 
 } // namespace routes

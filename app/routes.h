@@ -1,7 +1,13 @@
 #pragma once
 // The one place that builds pages and decides where navigation goes. Pages ask to go somewhere
 // through these calls (and await the result where there is one); no page includes another page.
+#include "models/config_item_model.h"
+#include "models/question_model.h"
+#include "models/subject_type.h"
+
+#include <QCoroTask>
 #include <QWidget>
+#include <memory>
 
 namespace routes {
 // The first page of the sign-in flow: the login page.
@@ -15,4 +21,10 @@ void showLoginAlone(QWidget* context);
 void replaceWithPostLogin(QWidget* from);
 // Replaces the page holding `from` with the home page, without animation.
 void replaceWithHome(QWidget* from);
+
+// Opens the practice page over the page holding `context` (or in its place when `replace`), titled for
+// `examFlag` (2 顺序练习, 3 我的错题, ... 0 no title) and working on `questions`, which the caller
+// shares and guarantees not to be empty. Completes when the practice page has closed.
+QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,
+                               std::shared_ptr<QuestionList> questions, bool replace = false);
 } // namespace routes

@@ -56,6 +56,14 @@ inline const QColor picturePlaceholder{0xE0, 0xE0, 0xE0};
 inline const QColor picturePlaceholderIcon{0x9E, 0x9E, 0x9E};
 // The layer behind an enlarged picture.
 inline const QColor pictureZoomBarrier{0, 0, 0, 222};
+
+// Practice: the session's right and wrong tallies, and the answer card's cells (right, wrong, not
+// answered, the shown question's frame).
+inline const QColor tallyRight{0x44, 0xA7, 0x47};
+inline const QColor tallyWrong{0xF3, 0x3A, 0x2F};
+inline const QColor cellUnanswered{0xF2, 0xF3, 0xF5};
+inline const QColor cellUnansweredText{0x60, 0x62, 0x66};
+inline const QColor cellCurrentFrame{0x40, 0x9E, 0xFF};
 } // namespace color
 
 // Sizes in design units that several screens share.

@@ -3,10 +3,12 @@
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
 #include "routes.h"
+#include "services/question_service.h"
 #include "theme.h"
 #include "utils/async.h"
 #include "utils/registry.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -40,6 +42,19 @@ HomePlaceholderPage::HomePlaceholderPage(QWidget* parent) : QWidget(parent) {
         QStringLiteral("font-size: 18px; color: %1;").arg(theme::css(theme::color::text)));
     layout->addWidget(_vehicle);
     layout->addSpacing(24);
+    _practiceButton = new QPushButton(QStringLiteral("顺序练习"), this);
+    _practiceButton->setObjectName(QStringLiteral("sequentialPracticeButton"));
+    _practiceButton->setCursor(Qt::PointingHandCursor);
+    _practiceButton->setFixedSize(160, 44);
+    _practiceButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: none; border-radius: 10px; font-size: 16px; }"
+            "QPushButton:hover { background: %3; } QPushButton:disabled { background: %5; }"
+            "QPushButton:focus { border: 2px solid %4; }")
+            .arg(theme::css(theme::color::primary), theme::css(theme::color::onPrimary),
+                 theme::css(theme::color::primaryHover), theme::css(theme::color::primaryDeep),
+                 theme::css(theme::color::textDisabled)));
+    layout->addWidget(_practiceButton);
     auto* logoutButton = new QPushButton(QStringLiteral("退出登录"), this);
     logoutButton->setObjectName(QStringLiteral("logoutButton"));
     logoutButton->setIcon(QIcon(QStringLiteral(":/icons/logout.svg")));
@@ -54,6 +69,7 @@ HomePlaceholderPage::HomePlaceholderPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(logoutButton);
     layout->addStretch();
     connect(logoutButton, &QPushButton::clicked, this, [this] { runDetached(logout()); });
+    connect(_practiceButton, &QPushButton::clicked, this, [this] { runDetached(startSequentialPractice()); });
     if (auto* users = Registry::find<UserProvider>())
         connect(users, &UserProvider::changed, this, &HomePlaceholderPage::refresh);
     if (auto* config = Registry::find<ConfigProvider>())
@@ -92,4 +108,39 @@ QCoro::Task<void> HomePlaceholderPage::logout() {
     if (!self || !Navigator::isShown(self))
         co_return;
     routes::showLoginAlone(this);
+}
+
+QCoro::Task<void> HomePlaceholderPage::startSequentialPractice() {
+    if (_loadingPractice)
+        co_return;
+    QPointer<HomePlaceholderPage> self(this);
+    _loadingPractice = true;
+    _practiceButton->setEnabled(false);
+    const SubjectType subject = getSubjectTypeList().first(); // 科目一
+    const auto* config = Registry::find<ConfigProvider>();
+    const ConfigItemModel vehicle = config && config->currentLicenseType() ? *config->currentLicenseType()
+                                                                           : ConfigItemModel::defaultType();
+    QuestionList questions;
+    bool loaded = true;
+    try {
+        questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    if (!self)
+        co_return;
+    _loadingPractice = false;
+    _practiceButton->setEnabled(true);
+    if (!Navigator::isShown(self))
+        co_return;
+    if (!loaded) {
+        showSnackBar(this, QStringLiteral("题目加载失败，请稍后再试"));
+        co_return;
+    }
+    if (questions.isEmpty()) {
+        showToast(this, QStringLiteral("暂无题目"));
+        co_return;
+    }
+    const auto shared = std::make_shared<QuestionList>(std::move(questions));
+    co_await routes::openPractice(this, 2, subject, vehicle, shared);
 }

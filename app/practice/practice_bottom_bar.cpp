@@ -1,0 +1,232 @@
+#include "practice/practice_bottom_bar.h"
+
+#include "generated/intl/l10n.h"
+#include "practice/practice_icons.h"
+#include "practice/practice_widgets_p.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double kSideUnits = 12;
+constexpr double kGapUnits = 8;
+constexpr double kNavWidthUnits = 96;
+constexpr double kNavHeightUnits = 36;
+constexpr double kNavFontUnits = 13;
+constexpr double kBadgeHeightUnits = 22;
+constexpr double kBadgeFontUnits = 12;
+constexpr double kProgressFontUnits = 13;
+constexpr double kToolIconUnits = 20;
+constexpr double kToolFontUnits = 9;
+constexpr double kToolPaddingUnits = 4;
+
+struct ToolSpec {
+    PracticeIcon icon;
+    const char* caption;
+    const char* objectName;
+    const char* keyHint; // shown in the tooltip
+};
+// In the order of PracticeBottomBar::Tool.
+const ToolSpec kTools[] = {
+    {PracticeIcon::grid, "题卡", "answerCardTool", "K"},
+    {PracticeIcon::headphones, "语音技巧", "skillTipTool", nullptr},
+    {PracticeIcon::microphone, "读题", "readAloudTool", "空格"},
+    {PracticeIcon::text, "关键字", "keywordTool", nullptr},
+    {PracticeIcon::gear, "设置", "settingsTool", nullptr},
+};
+} // namespace
+
+// ---------------------------------------------------------------- TallyBadge
+
+TallyBadge::TallyBadge(bool right, QWidget* parent) : QWidget(parent), _right(right) {
+    setObjectName(right ? QStringLiteral("rightTally") : QStringLiteral("wrongTally"));
+    setAccessibleName(right ? QStringLiteral("对") : QStringLiteral("错"));
+    applyScale();
+}
+
+QColor TallyBadge::color() const {
+    return _right ? theme::color::tallyRight : theme::color::tallyWrong;
+}
+
+void TallyBadge::setCount(int count) {
+    if (count == _count)
+        return;
+    _count = count;
+    updateGeometry();
+    update();
+}
+
+void TallyBadge::applyScale() {
+    setFont(practice_ui::fontOf(this, kBadgeFontUnits, QFont::Bold));
+    setFixedHeight(theme::scaled(kBadgeHeightUnits));
+    updateGeometry();
+}
+
+QSize TallyBadge::sizeHint() const {
+    const int h = theme::scaled(kBadgeHeightUnits);
+    const int pad = theme::scaled(6);
+    const int mark = theme::scaled(12);
+    const int text = fontMetrics().horizontalAdvance(QString::number(_count));
+    return {pad + mark + theme::scaled(3) + text + pad, h};
+}
+
+void TallyBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r(rect());
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(path, color());
+    const int pad = theme::scaled(6);
+    const int mark = theme::scaled(12);
+    const QRectF markBox(r.left() + pad, r.center().y() - mark / 2.0, mark, mark);
+    paintPracticeIcon(p, markBox, _right ? PracticeIcon::check : PracticeIcon::cross,
+                      theme::color::onPrimary);
+    p.setPen(theme::color::onPrimary);
+    p.setFont(font());
+    const QRectF textBox(markBox.right() + theme::scaled(3), r.top(), r.right() - pad - markBox.right(),
+                         r.height());
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, QString::number(_count));
+}
+
+// ---------------------------------------------------------------- PracticeBottomBar
+
+PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("practiceBottomBar"));
+    const S& s = S::current();
+    _previous = practice_ui::textButton(
+        s.exam_btn_pre(), QStringLiteral("previousButton"), practice_ui::ButtonLook::light,
+        [this] { emit previousClicked(); }, this);
+    _previous->setToolTip(s.exam_btn_pre() + QStringLiteral(" (←)"));
+    _next = practice_ui::textButton(
+        s.exam_btn_next(), QStringLiteral("nextButton"), practice_ui::ButtonLook::filled,
+        [this] { emit nextClicked(); }, this);
+    _next->setToolTip(s.exam_btn_next() + QStringLiteral(" (→)"));
+    _rightBadge = new TallyBadge(true, this);
+    _wrongBadge = new TallyBadge(false, this);
+    _progress = practice_ui::plainLabel(QString(), this);
+    _progress->setObjectName(QStringLiteral("progressLabel"));
+    _progress->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::textSecondary)));
+
+    _toolRow = new QWidget;
+    _toolRow->setObjectName(QStringLiteral("practiceTools"));
+    auto* toolLayout = new QHBoxLayout(_toolRow);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->addStretch(1); // the tools keep to the trailing end
+    for (const ToolSpec& spec : kTools) {
+        const Tool tool = Tool(_tools.size());
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setSpacing(0);
+        auto* icon = new PracticeIconView(spec.icon, theme::color::textSecondary, content);
+        auto* caption = practice_ui::plainLabel(QString::fromUtf8(spec.caption), content);
+        caption->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addWidget(caption, 0, Qt::AlignHCenter);
+        auto* button = new TapButton(
+            content, [this, tool] { emit toolClicked(tool); }, _toolRow);
+        button->setObjectName(QString::fromLatin1(spec.objectName));
+        button->setAccessibleName(caption->text());
+        button->setToolTip(spec.keyHint ? caption->text() + QStringLiteral(" (") +
+                                              QString::fromUtf8(spec.keyHint) + QLatin1Char(')')
+                                        : caption->text());
+        toolLayout->addWidget(button);
+        _tools << button;
+        _toolIcons << icon;
+        _toolCaptions << caption;
+    }
+
+    _toolScroll = new QScrollArea(this);
+    _toolScroll->setObjectName(QStringLiteral("practiceToolScroll"));
+    _toolScroll->setFrameShape(QFrame::NoFrame);
+    _toolScroll->setFocusPolicy(Qt::NoFocus);
+    _toolScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _toolScroll->setWidgetResizable(true);
+    _toolScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _toolScroll->setWidget(_toolRow);
+    _toolScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(_previous);
+    row->addWidget(_next);
+    row->addWidget(_rightBadge);
+    row->addWidget(_wrongBadge);
+    row->addWidget(_progress);
+    row->addWidget(_toolScroll, 1);
+    colourKeywordTool();
+    applyScale();
+}
+
+PracticeBottomBar::~PracticeBottomBar() = default;
+
+void PracticeBottomBar::setTally(int right, int wrong) {
+    _rightBadge->setCount(right);
+    _wrongBadge->setCount(wrong);
+}
+
+void PracticeBottomBar::setProgress(int number, int total) {
+    _progress->setText(QString::number(number) + QLatin1Char('/') + QString::number(total));
+}
+
+QString PracticeBottomBar::progressText() const {
+    return _progress->text();
+}
+
+void PracticeBottomBar::setKeywordOn(bool on) {
+    _keywordOn = on;
+    colourKeywordTool();
+}
+
+void PracticeBottomBar::colourKeywordTool() {
+    const int i = int(Tool::keyword);
+    const QColor colour = _keywordOn ? theme::color::primary : theme::color::textSecondary;
+    _toolIcons[i]->setColor(colour);
+    _toolCaptions[i]->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme::css(colour)));
+    for (qsizetype t = 0; t < _toolCaptions.size(); ++t)
+        if (t != i)
+            _toolCaptions[t]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                                .arg(theme::css(theme::color::textSecondary)));
+    _tools[i]->setAccessibleDescription(_keywordOn ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void PracticeBottomBar::applyScale() {
+    setFixedHeight(theme::scaled(kHeightUnits));
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const int side = theme::scaled(kSideUnits);
+    row->setContentsMargins(side, 0, side, 0);
+    row->setSpacing(theme::scaled(kGapUnits));
+    practice_ui::applyTextButton(_previous, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
+    practice_ui::applyTextButton(_next, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
+    _rightBadge->applyScale();
+    _wrongBadge->applyScale();
+    _progress->setFont(practice_ui::fontOf(this, kProgressFontUnits, QFont::DemiBold));
+    const int pad = theme::scaled(kToolPaddingUnits);
+    _toolRow->layout()->setSpacing(theme::scaled(2));
+    for (qsizetype i = 0; i < _tools.size(); ++i) {
+        _tools[i]->child()->layout()->setContentsMargins(pad, pad / 2, pad, pad / 2);
+        _tools[i]->child()->layout()->setSpacing(theme::scaled(2));
+        _toolIcons[i]->setSide(theme::scaled(kToolIconUnits));
+        _toolCaptions[i]->setFont(practice_ui::fontOf(this, kToolFontUnits));
+    }
+    _toolScroll->horizontalScrollBar()->setFixedHeight(qMax(4, theme::scaled(3)));
+    _toolScroll->setMinimumHeight(_toolRow->sizeHint().height());
+}
+
+QList<QWidget*> PracticeBottomBar::tabOrder() const {
+    QList<QWidget*> order{_previous, _next};
+    for (TapButton* tool : _tools)
+        order << tool;
+    return order;
+}
+
+void PracticeBottomBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), theme::color::surface);
+    p.fillRect(QRect(0, 0, width(), 1), theme::color::outline);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The practice page's bottom bar: "上一题" and "下一题", the session tally (a green badge with the
+// right answers, a red one with the wrong answers, then number / total) and the five tools, each an
+// icon over a caption, in a row that scrolls sideways when the bar is narrow.
+#include <QList>
+#include <QWidget>
+
+class PracticeIconView;
+class QLabel;
+class QScrollArea;
+class TapButton;
+
+// A rounded badge with a mark and a count, painted.
+class TallyBadge : public QWidget {
+    Q_OBJECT
+public:
+    TallyBadge(bool right, QWidget* parent = nullptr);
+    int count() const { return _count; }
+    void setCount(int count);
+    QColor color() const;
+    // Sizes follow the window and the page scale.
+    void applyScale();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool _right;
+    int _count = 0;
+};
+
+class PracticeBottomBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kHeightUnits = 58;
+
+    enum class Tool { answerCard, skillTip, readAloud, keyword, settings };
+
+    explicit PracticeBottomBar(QWidget* parent = nullptr);
+    ~PracticeBottomBar() override;
+
+    void setTally(int right, int wrong);
+    // "number/total".
+    void setProgress(int number, int total);
+    // The key-word tool shows whether marking is on.
+    void setKeywordOn(bool on);
+    void applyScale();
+
+    TapButton* previousButton() const { return _previous; }
+    TapButton* nextButton() const { return _next; }
+    TapButton* toolButton(Tool tool) const { return _tools.value(int(tool)); }
+    TallyBadge* rightBadge() const { return _rightBadge; }
+    TallyBadge* wrongBadge() const { return _wrongBadge; }
+    QString progressText() const;
+    bool isKeywordOn() const { return _keywordOn; }
+    // The buttons in Tab order.
+    QList<QWidget*> tabOrder() const;
+
+signals:
+    void previousClicked();
+    void nextClicked();
+    void toolClicked(PracticeBottomBar::Tool tool);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void colourKeywordTool();
+
+    TapButton* _previous;
+    TapButton* _next;
+    TallyBadge* _rightBadge;
+    TallyBadge* _wrongBadge;
+    QLabel* _progress;
+    QScrollArea* _toolScroll;
+    QWidget* _toolRow;
+    QList<TapButton*> _tools;
+    QList<PracticeIconView*> _toolIcons;
+    QList<QLabel*> _toolCaptions;
+    bool _keywordOn = true;
+};

@@ -1,0 +1,131 @@
+#pragma once
+// The practice screen: one question at a time in a white card under the blue header, and a bottom bar
+// with navigation, the session tally and the tools (answer card, skill tip, reading aloud, key words,
+// settings). The page owns its PracticeController (registered for lookup while it lives), shows the
+// skill dialog after each wrong answer, and saves the wrong book and the collection on every way out:
+// the header's back button, Escape, and a close of the window.
+//
+// The page is drawn at a fixed enlargement of its design units whatever the window size (page factor
+// 2 / the window factor), set before its first real frame and restored when it closes.
+#include "models/config_item_model.h"
+#include "models/question_model.h"
+#include "models/subject_type.h"
+#include "widgets/window_close_guard.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class AudioPlayer;
+class DelayedPageScale;
+class PracticeBottomBar;
+class PracticeController;
+class QuestionBodyView;
+class QuestionHeaderBar;
+class QVBoxLayout;
+
+class PracticePage : public QWidget, public WindowCloseGuard {
+    Q_OBJECT
+public:
+    // The page factor times the window factor: how many pixels a design unit takes on this page.
+    static constexpr double kUnitScale = 2.0;
+    // After opening: when the study records start loading, and when wrong answers start showing the
+    // skill dialog.
+    static constexpr int kLoadDelayMs = 200;
+    static constexpr int kWatchDelayMs = 300;
+    // A change of the window size is applied this long after it settles.
+    static constexpr int kResizeDelayMs = 50;
+    // The card's margin around the question, design units.
+    static constexpr double kCardMarginUnits = 8;
+
+    // `questions` is shared with the caller (it sees the learner's answers) and holds at least one
+    // question. `audioPlayer` is for tests; the controller makes a real one when it is null.
+    PracticePage(int examFlag, SubjectType subject, ConfigItemModel vehicle,
+                 std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer = nullptr,
+                 QWidget* parent = nullptr);
+    ~PracticePage() override;
+
+    PracticeController* controller() const { return _controller; }
+    QuestionHeaderBar* header() const { return _header; }
+    QuestionBodyView* body() const { return _body; }
+    PracticeBottomBar* bottomBar() const { return _bottomBar; }
+    int examFlag() const { return _examFlag; }
+
+    double savedScale() const { return _savedScale; }
+    double targetScale() const { return _targetScale; }
+    bool isScaleRestored() const { return _scaleRestored; }
+    // The page factor is applied and the page is drawn (from its second frame on).
+    bool isReady() const;
+    // Leaving has started (back, Escape or a window close): the page saves and then goes.
+    bool isLeaving() const { return _leaving; }
+    bool isSkillDialogShowing() const { return _skillDialogShowing; }
+
+    // The header's back action (also Escape): stops the recording, saves once, restores the scale and
+    // closes the page. Asked again while it saves, nothing more happens.
+    void leave();
+    // The window is closing: the same save (joined when leaving is already under way) and the scale.
+    QCoro::Task<void> prepareWindowClose() override;
+
+    void openAnswerCard();
+    void openSkillTip();
+    void openSettings();
+
+    // Sizes and fonts of every part for the current window and page factor.
+    void applyScale();
+
+signals:
+    // The body shows the controller's current state (after the coalesced redraw).
+    void bodyRefreshed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QCoro::Task<void> leaveAndClose();
+    QCoro::Task<void> presentAnalysisDialog(QuestionModel question);
+    void onScaleReady();
+    void onBecameCurrent();
+    void onWindowMetricsChanged();
+    void applyWindowScale();
+    void onAnalysisRequested(bool requested);
+    void startWatchingAnalysis();
+    void restoreScale();
+    void scheduleRefresh();
+    void refreshBody();
+    void refreshTally();
+    void refreshProgress();
+    void fixTabOrder();
+    void answerFromKey(const QString& letter);
+
+    int _examFlag;
+    double _savedScale;
+    double _targetScale;
+    // The page factor this page set last (the one to undo when it closes).
+    std::optional<double> _appliedScale;
+    bool _scaleRestored = false;
+    bool _leaving = false;
+    bool _skillDialogShowing = false;
+    bool _watching = false;
+    bool _refreshPending = false;
+    // What the body shows, to tell a new question or font size (scrolled back to the top) from a redraw.
+    int _shownIndex = -1;
+    std::optional<int> _shownId;
+    int _shownFontSize = 0;
+
+    PracticeController* _controller;
+    DelayedPageScale* _scaler;
+    QWidget* _content;
+    QuestionHeaderBar* _header;
+    QVBoxLayout* _cardArea;
+    QWidget* _card;
+    QuestionBodyView* _body;
+    PracticeBottomBar* _bottomBar;
+    QTimer _resizeTimer;
+    QPointer<QWidget> _metricsSource;
+    QSize _metricsSize;
+};

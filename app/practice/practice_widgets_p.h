@@ -1,0 +1,77 @@
+#pragma once
+// Small pieces the practice page, its bottom bar and its two dialogs share: fonts in design units, a
+// text button on the focusable tap control, and the white rounded card a dialog sits on.
+#include "question_views/tap_button.h"
+#include "theme.h"
+#include "utils/screen_util.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+
+namespace practice_ui {
+
+inline QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
+    QFont f = w->font();
+    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
+    f.setWeight(weight);
+    return f;
+}
+
+// A label that shows its text literally.
+inline QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// How a text button looks: filled with the accent, or light with accent text.
+enum class ButtonLook { filled, light };
+
+// A rounded text button; Tab reaches it, a click, Enter or Space presses it. applyTextButton() sets
+// its sizes (call it again from the owner's applyScale()).
+inline TapButton* textButton(const QString& text, const QString& objectName, ButtonLook look,
+                             std::function<void()> onClick, QWidget* parent) {
+    auto* label = plainLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    const QColor fg = look == ButtonLook::filled ? theme::color::onPrimary : theme::color::primary;
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(fg)));
+    auto* button = new TapButton(label, std::move(onClick), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setProperty("look", int(look));
+    return button;
+}
+
+inline void applyTextButton(TapButton* button, double widthUnits, double heightUnits, double fontUnits) {
+    const auto look = ButtonLook(button->property("look").toInt());
+    const QColor bg = look == ButtonLook::filled ? theme::color::primary : theme::color::fieldBackground;
+    const int radius = theme::scaled(6);
+    const QColor border = look == ButtonLook::filled ? Qt::transparent : theme::color::outline;
+    button->setNormalDecoration(FrameDecoration{border, 1, radius, bg});
+    button->setFocusedDecoration(
+        FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, bg});
+    if (widthUnits > 0)
+        button->setFixedWidth(theme::scaled(widthUnits));
+    button->setFixedHeight(theme::scaled(heightUnits));
+    button->child()->setFont(fontOf(button, fontUnits, QFont::DemiBold));
+}
+
+// The white rounded card under a dialog's content.
+class DialogCard : public QWidget {
+public:
+    explicit DialogCard(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const double radius = theme::scaled(theme::size::cornerRadius);
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        p.fillPath(path, theme::color::surface);
+    }
+};
+
+} // namespace practice_ui

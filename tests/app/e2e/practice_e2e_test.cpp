@@ -1,0 +1,171 @@
+// End to end against the reference server: sign in, open 顺序练习 from home (科目一, the car), answer
+// three questions on the practice page (one of them wrong), leave, and read the wrong book back from the
+// server.
+#include "app_window.h"
+#include "coro_wait.h"
+#include "reference_server.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "home/home_placeholder_page.h"
+#include "practice/practice_bottom_bar.h"
+#include "practice/practice_controller.h"
+#include "practice/practice_page.h"
+#include "provider/config_provider.h"
+#include "question_views/question_body_view.h"
+#include "question_views/question_header_bar.h"
+#include "question_views/question_options.h"
+#include "question_views/tap_button.h"
+#include "services/net.h"
+#include "services/question_service.h"
+#include "sign_in/login_page.h"
+#include "utils/app_settings.h"
+#include "utils/logger_util.h"
+#include "utils/prefs.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const SubjectType kSubject1{"1", QStringLiteral("科目一")};
+
+ConfigItemModel car() {
+    ConfigItemModel v;
+    v.id = 1;
+    v.type = QStringLiteral("xiaoche");
+    return v;
+}
+
+// A letter the question offers that the judging rule does not take as right.
+QString wrongLetter(const QuestionModel& q) {
+    for (const QuestionOption& option : questionOptions(q)) {
+        QuestionModel probe = q;
+        probe.userAnswer = {option.letter};
+        if (!probe.isUserAnswerRight())
+            return option.letter;
+    }
+    return {};
+}
+
+QString rightLetter(const QuestionModel& q) {
+    for (const QuestionOption& option : questionOptions(q)) {
+        QuestionModel probe = q;
+        probe.userAnswer = {option.letter};
+        if (probe.isUserAnswerRight())
+            return option.letter;
+    }
+    return {};
+}
+} // namespace
+
+class PracticeE2ETest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ReferenceServer> server;
+    std::unique_ptr<QWidget> window;
+    AppRoot* app = nullptr;
+
+    void clickOn(QWidget* w) {
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(window.get(), w->rect().center()));
+    }
+
+private slots:
+    void initTestCase() {
+        if (!ReferenceServer::available())
+            QSKIP("the reference server is not built");
+        TestEnv::isolate();
+        LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        runTask(LoggerUtil::instance().init());
+        server = std::make_unique<ReferenceServer>();
+        QVERIFY2(server->ok(), qPrintable(server->error()));
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+    }
+
+    void cleanup() {
+        window.reset();
+        app = nullptr;
+        Net::session().clear();
+    }
+
+    void practiseInOrderAndReadTheWrongBookBack() {
+        QVERIFY(server->addUser(QStringLiteral("lianxi01"), QStringLiteral("mima12345")));
+        Prefs::store().clear();
+        app = openAppWindow(window);
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
+                                 8000);
+        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lianxi01"));
+        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
+        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 8000);
+        auto* home = app->findChild<HomePlaceholderPage*>();
+        QTRY_VERIFY(home->isVisible());
+        QCOMPARE(app->configProvider()->currentLicenseType()->id, std::optional<int>(1));
+
+        // 顺序练习 from home: the practice page with the subject-1 questions of the car.
+        QTest::mouseClick(home->practiceButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<PracticePage*>(), 8000);
+        QPointer<PracticePage> page = app->findChild<PracticePage*>();
+        QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && page->body()->isVisible(), 5000);
+        QTest::qWait(
+            PracticePage::kWatchDelayMs); // the lists are loaded, wrong answers show the skill dialog
+        QCOMPARE(page->header()->title(), QStringLiteral("顺序练习"));
+        QCOMPARE(page->header()->subtitle(), QStringLiteral("小车"));
+        PracticeController* controller = page->controller();
+        QVERIFY(controller->questions()->size() > 3);
+        for (const QuestionModel& q : *controller->questions())
+            QCOMPARE(q.kemu, QStringLiteral("1"));
+
+        // Three answers through the page, the second one wrong; multiple choice questions are passed over.
+        QList<int> answered;
+        std::optional<int> wrongId;
+        while (answered.size() < 3) {
+            QTRY_COMPARE(page->body()->content().number, controller->currentIndex() + 1);
+            const QuestionModel q = *controller->currentQuestion();
+            if (q.isMultiple()) {
+                clickOn(page->bottomBar()->nextButton());
+                continue;
+            }
+            const bool wrong = answered.size() == 1;
+            const QString letter = wrong ? wrongLetter(q) : rightLetter(q);
+            QVERIFY2(!letter.isEmpty(), qPrintable(QStringLiteral("question %1").arg(q.id.value_or(-1))));
+            const int index = controller->currentIndex();
+            clickOn(page->body()->optionButton(letter));
+            QVERIFY(controller->isSubmitted());
+            answered << q.id.value();
+            if (wrong) {
+                wrongId = q.id;
+                QTRY_VERIFY(app->findChild<QWidget*>("skillTipDialog"));
+                QTest::qWait(DialogLayer::kTransitionMs + 80);
+                clickOn(app->findChild<QWidget*>("skillTipDialog")->findChild<QWidget*>("skillClose"));
+                QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
+                clickOn(page->bottomBar()->nextButton());
+            }
+            QTRY_COMPARE(controller->currentIndex(), index + 1); // a right answer moves on by itself
+        }
+        QCOMPARE(page->bottomBar()->rightBadge()->count(), 2);
+        QCOMPARE(page->bottomBar()->wrongBadge()->count(), 1);
+
+        clickOn(page->header()->backButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 8000);
+        QTRY_VERIFY(home->isVisible());
+
+        // The server's wrong book holds exactly the wrongly answered question.
+        QList<int> book;
+        for (const QuestionModel& q :
+             runTask(loadQuestionListByMode(kSubject1, car(), QStringLiteral("cuoti"))))
+            book << q.id.value_or(-1);
+        QCOMPARE(book, QList<int>{*wrongId});
+    }
+};
+
+QTEST_MAIN(PracticeE2ETest)
+#include "practice_e2e_test.moc"

@@ -1,0 +1,812 @@
+// The practice page in an app window, driven with mouse and keys like a learner would, against an
+// in-process server that keeps a wrong book and a collection: answering by click and by key, the
+// keyboard, the answer card and its colours, the settings, the skill dialog after wrong answers, leaving
+// by back, Escape and a window close (one save; also right after opening against a slow server), the
+// page scale and its restoring, the titles, and a second practice page over the first.
+#include "app_window.h"
+#include "coro_wait.h"
+#include "http_fixture.h"
+#include "recording_audio_player.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "practice/answer_card_dialog.h"
+#include "practice/practice_bottom_bar.h"
+#include "practice/practice_controller.h"
+#include "practice/practice_page.h"
+#include "question_views/question_body_view.h"
+#include "question_views/question_header_bar.h"
+#include "question_views/tap_button.h"
+#include "question_views/text_block_view.h"
+#include "services/net.h"
+#include "theme.h"
+#include "utils/app_settings.h"
+#include "utils/prefs.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/toggle_switch.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLayout>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <mutex>
+
+namespace {
+
+QStringList& consoleLines() {
+    static QStringList lines;
+    return lines;
+}
+void captureConsole(QtMsgType, const QMessageLogContext&, const QString& message) {
+    consoleLines().append(message);
+}
+int linesEqualTo(const QString& text) {
+    return int(consoleLines().count(text));
+}
+
+// The largest font size a text view draws with.
+int largestFont(TextBlockView* view) {
+    int size = 0;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            size = qMax(size, it.fragment().charFormat().font().pixelSize());
+    return size;
+}
+
+QuestionModel question(int id, const QString& type, const QString& right, const QString& stem) {
+    QuestionModel q;
+    q.id = id;
+    q.type = type;
+    q.right = right;
+    q.question = stem;
+    if (type != "2") {
+        q.a = QStringLiteral("选项甲");
+        q.b = QStringLiteral("选项乙");
+        q.c = QStringLiteral("选项丙");
+        q.d = QStringLiteral("选项丁");
+    }
+    q.explain = QStringLiteral("技巧：题中有“应当”选对。");
+    q.questionVoice = QStringLiteral("/uploads/voice/q%1.mp3").arg(id);
+    return q;
+}
+
+// Single choice (A), true/false (A), multiple choice (A|C), single choice (B), single choice (C),
+// multiple choice (A|C).
+QuestionList sessionQuestions() {
+    return {question(1, "1", "A", QStringLiteral("机动车在道路上行驶时应当怎样？")),
+            question(2, "2", "A", QStringLiteral("夜间会车应当改用近光灯。")),
+            question(3, "3", "A|C", QStringLiteral("雨天行车应当注意哪些？")),
+            question(4, "1", "B", QStringLiteral("驾驶证丢失期间能否驾车？")),
+            question(5, "1", "C", QStringLiteral("高速公路上遇雾应当怎样？")),
+            question(6, "3", "A|C", QStringLiteral("通过铁路道口时应当怎样？"))};
+}
+
+ConfigItemModel vehicle() {
+    ConfigItemModel v;
+    v.id = 1;
+    v.type = QStringLiteral("xiaoche");
+    v.name = QStringLiteral("小车");
+    v.ugName = QStringLiteral("پىكاپ");
+    return v;
+}
+const SubjectType kSubject{"1", QStringLiteral("科目一")};
+
+// The server side of the two lists: reads answer the current members, a post to cuoti / like flips one id.
+// Reads and flips can be slowed down.
+class StudyListServer {
+public:
+    StudyListServer() {
+        _http.on("/api/index/flutterQuestions", [this](const RecordedRequest& r) {
+            std::lock_guard lock(_mutex);
+            const QSet<int>& ids = r.form.value("mode") == "cuoti" ? _wrong : _collection;
+            QJsonArray list;
+            for (int id : ids)
+                list.append(QJsonObject{{"id", id}});
+            FixtureReply reply = HttpFixture::envelope(
+                1, QJsonDocument(QJsonObject{{"list", list}, {"total", int(ids.size())}}).toJson());
+            reply.delayMs = _readDelayMs;
+            return reply;
+        });
+        _http.on("/api/index/cuoti", [this](const RecordedRequest& r) { return flip(_wrong, r); });
+        _http.on("/api/index/like", [this](const RecordedRequest& r) { return flip(_collection, r); });
+    }
+
+    QString baseUrl() const { return _http.baseUrl(); }
+    void setWrong(const QSet<int>& wrong) {
+        std::lock_guard lock(_mutex);
+        _wrong = wrong;
+    }
+    void setDelays(int readMs, int flipMs) {
+        std::lock_guard lock(_mutex);
+        _readDelayMs = readMs;
+        _flipDelayMs = flipMs;
+    }
+    QSet<int> wrong() const {
+        std::lock_guard lock(_mutex);
+        return _wrong;
+    }
+    // Requests to one path.
+    int count(const QString& path) const {
+        int n = 0;
+        for (const RecordedRequest& r : _http.requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+    int total() const { return int(_http.requests().size()); }
+
+private:
+    FixtureReply flip(QSet<int>& ids, const RecordedRequest& r) {
+        std::lock_guard lock(_mutex);
+        const int id = r.form.value("id").toInt();
+        if (!ids.remove(id))
+            ids.insert(id);
+        FixtureReply reply = HttpFixture::envelope(1, QByteArray("{\"id\":") + QByteArray::number(id) + "}");
+        reply.delayMs = _flipDelayMs;
+        return reply;
+    }
+
+    HttpFixture _http;
+    mutable std::mutex _mutex;
+    QSet<int> _wrong;
+    QSet<int> _collection;
+    int _readDelayMs = 0;
+    int _flipDelayMs = 0;
+};
+
+const QString kCuoti = QStringLiteral("/api/index/cuoti");
+const QString kReads = QStringLiteral("/api/index/flutterQuestions");
+
+} // namespace
+
+class PracticePageTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<StudyListServer> server;
+    std::unique_ptr<QWidget> window;
+    AppRoot* app = nullptr;
+    std::shared_ptr<QuestionList> questions;
+    QPointer<RecordingAudioPlayer> player;
+    QPointer<PracticePage> page;
+
+    // Opens the app window at `size` and a practice page on it; returns once the page is drawn at its scale.
+    void open(QuestionList list = sessionQuestions(), int flag = 2, QSize size = QSize(1280, 720)) {
+        app = openAppWindow(window);
+        resizeWindow(size);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        page = pushPage(std::move(list), flag);
+        QVERIFY(page);
+    }
+
+    PracticePage* pushPage(QuestionList list, int flag = 2) {
+        questions = std::make_shared<QuestionList>(std::move(list));
+        auto* recorder = new RecordingAudioPlayer;
+        player = recorder;
+        auto* p = new PracticePage(flag, kSubject, vehicle(), questions, recorder);
+        app->navigator()->push(p);
+        if (!QTest::qWaitFor([p] { return p->isReady() && p->body()->isVisible(); }, 5000))
+            return nullptr;
+        QTest::qWait(20); // laid out at the page's scale
+        return p;
+    }
+
+    void resizeWindow(QSize size) {
+        window->resize(size);
+        app->resize(size);
+    }
+
+    PracticeController* controller() const { return page->controller(); }
+
+    // Keys go where the keyboard focus is, as they do at the keyboard.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+    // A click where `w` is drawn in the window (whatever lies on top there gets it).
+    void clickOn(QWidget* w) {
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible()); // widgets added to a shown layout appear at the next turn
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(window.get(), w->rect().center()));
+    }
+    void clickOption(const QString& letter) { clickOn(page->body()->optionButton(letter)); }
+    void clickTool(PracticeBottomBar::Tool tool) { clickOn(page->bottomBar()->toolButton(tool)); }
+
+    // The dialogs open now (not closing), settled after their scale-in.
+    QList<DialogLayer*> openDialogs() const { return app->overlays()->dialogs(); }
+    template <typename T = QWidget> T* dialogContent(const QString& objectName) const {
+        for (DialogLayer* layer : openDialogs())
+            if (layer->content()->objectName() == objectName)
+                return qobject_cast<T*>(layer->content());
+        return nullptr;
+    }
+    void settle() { QTest::qWait(DialogLayer::kTransitionMs + 80); }
+    // Waits for the body to show the controller's state (it redraws once for the several changes of a step).
+    bool bodyShowsController() const {
+        const QuestionBodyContent& shown = page->body()->content();
+        return shown.number == controller()->currentIndex() + 1 &&
+               shown.selectedAnswers == controller()->selectedAnswers() &&
+               shown.showResult == controller()->isSubmitted() &&
+               shown.fontSize == controller()->fontSize() &&
+               shown.keywordsMarked == controller()->keywordEnabled();
+    }
+    void waitForBody() {
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(bodyShowsController());
+    }
+    void closeSkillDialog() {
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        settle();
+        clickOn(dialogContent("skillTipDialog")->findChild<QWidget*>("skillClose"));
+        waitForNoDialog();
+    }
+    // Until the last dialog has scaled out and gone (while it scales out it still covers the page).
+    void waitForNoDialog() { QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty()); }
+
+private slots:
+    void initTestCase() {
+        TestEnv::isolate();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init() {
+        Prefs::store().clear();
+        server = std::make_unique<StudyListServer>();
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        Net::session().setToken(QStringLiteral("tok"));
+        setGlobalScale(1.0);
+        consoleLines().clear();
+        qInstallMessageHandler(captureConsole);
+    }
+
+    void cleanup() {
+        qInstallMessageHandler(nullptr);
+        window.reset();
+        app = nullptr;
+        QTest::qWait(10); // deferred deletions
+        server.reset();
+    }
+
+    void answerByClick() {
+        open();
+        QCOMPARE(page->bottomBar()->progressText(), QStringLiteral("1/6"));
+        QCOMPARE(page->body()->content().question.id, std::optional<int>(1));
+
+        // Right: counted, coloured, and 200 ms later the next question.
+        clickOption("A");
+        QCOMPARE(page->bottomBar()->rightBadge()->count(), 1);
+        waitForBody();
+        QCOMPARE(page->body()->marks().first(), OptionMark::right);
+        QTRY_COMPARE(page->bottomBar()->progressText(), QStringLiteral("2/6"));
+        waitForBody();
+        QCOMPARE(page->body()->content().question.id, std::optional<int>(2));
+
+        // Wrong (true/false, B for A): counted, both options coloured, the question locked, no move.
+        clickOption("B");
+        QTRY_COMPARE(page->bottomBar()->wrongBadge()->count(), 1);
+        waitForBody();
+        QCOMPARE(page->body()->marks(), (QList<OptionMark>{OptionMark::right, OptionMark::wrong}));
+        QVERIFY(!page->body()->content().answerable);
+        closeSkillDialog();
+        clickOption("A");
+        QTest::qWait(PracticeController::kAutoNextDelayMs + 50);
+        QCOMPARE(controller()->selectedAnswers(), QStringList{"B"});
+        QCOMPARE(page->bottomBar()->progressText(), QStringLiteral("2/6"));
+        QCOMPARE(questions->at(1).userAnswer, QStringList{"B"}); // the caller's records hold the answer
+
+        // The navigation buttons.
+        clickOn(page->bottomBar()->nextButton());
+        QTRY_COMPARE(page->bottomBar()->progressText(), QStringLiteral("3/6"));
+        clickOn(page->bottomBar()->previousButton());
+        clickOn(page->bottomBar()->previousButton());
+        QTRY_COMPARE(page->bottomBar()->progressText(), QStringLiteral("1/6"));
+        waitForBody();
+        QVERIFY(page->body()->content().showResult);
+    }
+
+    void keysChooseOptions_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("answer");
+        QTest::newRow("A") << 0 << int(Qt::Key_A) << 0 << QStringList{"A"};
+        QTest::newRow("3 is C") << 4 << int(Qt::Key_3) << 0 << QStringList{"C"};
+        QTest::newRow("keypad 2 is B") << 3 << int(Qt::Key_2) << int(Qt::KeypadModifier) << QStringList{"B"};
+        QTest::newRow("shift+D is D") << 0 << int(Qt::Key_D) << int(Qt::ShiftModifier) << QStringList{"D"};
+        QTest::newRow("D on true/false is no option") << 1 << int(Qt::Key_D) << 0 << QStringList{};
+        QTest::newRow("4 on true/false is no option") << 1 << int(Qt::Key_4) << 0 << QStringList{};
+        QTest::newRow("ctrl+A is no answer")
+            << 0 << int(Qt::Key_A) << int(Qt::ControlModifier) << QStringList{};
+        QTest::newRow("multiple choice toggles") << 2 << int(Qt::Key_C) << 0 << QStringList{"C"};
+    }
+    void keysChooseOptions() {
+        QFETCH(int, index);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, answer);
+        open();
+        controller()->setAutoNext(false);
+        controller()->handleTapTargetIndex(index);
+        waitForBody();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(controller()->selectedAnswers(), answer);
+        QCOMPARE(questions->at(index).userAnswer, answer);
+        waitForBody();
+    }
+
+    void keyboard() {
+        open();
+        controller()->setAutoNext(false);
+        // Right, Enter: next; Left: previous.
+        press(Qt::Key_Right);
+        press(Qt::Key_Enter);
+        QCOMPARE(controller()->currentIndex(), 2);
+        press(Qt::Key_Left);
+        QCOMPARE(controller()->currentIndex(), 1);
+        // Space reads the question aloud.
+        press(Qt::Key_Space);
+        QCOMPARE(player->played.size(), 1);
+        QVERIFY(player->played.last().path().endsWith("/uploads/voice/q2.mp3"));
+
+        // Every button is reachable with Tab, in the order they are drawn.
+        waitForBody();
+        QStringList visited;
+        for (int i = 0; i < 11; ++i) {
+            press(Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, (QStringList{"headerBack", "optionA", "optionB", "previousButton", "nextButton",
+                                       "answerCardTool", "skillTipTool", "readAloudTool", "keywordTool",
+                                       "settingsTool", "headerBack"}));
+        // A focused button takes Enter and Space itself.
+        page->bottomBar()->toolButton(PracticeBottomBar::Tool::keyword)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QVERIFY(!controller()->keywordEnabled());
+        QVERIFY(!page->bottomBar()->isKeywordOn());
+        QTRY_VERIFY(!page->body()->content().keywordsMarked);
+        page->body()->optionButton("A")->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QCOMPARE(controller()->selectedAnswers(), QStringList{"A"});
+        // The answered option keeps the keyboard; once the question changes the page takes it back.
+        press(Qt::Key_Right);
+        QCOMPARE(controller()->currentIndex(), 2);
+        waitForBody();
+        QCOMPARE(QApplication::focusWidget(), page.data());
+        press(Qt::Key_Enter);
+        QCOMPARE(controller()->currentIndex(), 3);
+
+        // K opens the answer card (its grid has the keyboard), Escape closes it and keeps the page.
+        press(Qt::Key_K);
+        QTRY_VERIFY(dialogContent("answerCard"));
+        settle();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("answerCardGrid"));
+        press(Qt::Key_Escape);
+        waitForNoDialog();
+        QVERIFY(!page->isLeaving());
+        QCOMPARE(QApplication::focusWidget(), page.data());
+    }
+
+    void answerCard() {
+        open();
+        controller()->setAutoNext(false);
+        // 1 right, 2 wrong, 3 part of a multiple choice, 4 unanswered, 5 right, 6 a whole multiple choice.
+        clickOption("A");
+        press(Qt::Key_Right);
+        waitForBody();
+        clickOption("B");
+        closeSkillDialog();
+        press(Qt::Key_Right);
+        waitForBody();
+        clickOption("A");
+        controller()->handleTapTargetIndex(4);
+        waitForBody();
+        clickOption("C");
+        press(Qt::Key_Right);
+        waitForBody();
+        clickOption("C");
+        clickOption("A");
+        controller()->handleTapTargetIndex(2);
+        waitForBody();
+        QVERIFY(!controller()->isSubmitted()); // the multiple choice stays open
+
+        clickTool(PracticeBottomBar::Tool::answerCard);
+        QTRY_VERIFY(dialogContent("answerCard"));
+        settle();
+        auto* grid = dialogContent("answerCard")->findChild<AnswerCardGrid*>();
+        QVERIFY(grid);
+        QCOMPARE(grid->count(), 6);
+        using State = AnswerCardGrid::CellState;
+        const QList<State> states{State::right,      State::wrong, State::wrong,
+                                  State::unanswered, State::right, State::right};
+        const QImage image = grid->grab().toImage();
+        const double dpr = image.devicePixelRatio();
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(grid->cellState(i), states[i]);
+            const QColor fill = states[i] == State::right   ? theme::color::tallyRight
+                                : states[i] == State::wrong ? theme::color::tallyWrong
+                                                            : theme::color::cellUnanswered;
+            QCOMPARE(grid->cellColor(i), fill);
+            const QRect cell = grid->cellRect(i);
+            // The fill between the frame and the number, and the frame on the shown question.
+            const QPoint inside(cell.left() + cell.width() / 8, cell.center().y());
+            QCOMPARE(image.pixelColor(inside * dpr).rgb(), fill.rgb());
+            const QPoint edge(cell.left() + 1, cell.center().y());
+            const QColor frame = image.pixelColor(edge * dpr);
+            QCOMPARE(frame.rgb() == theme::color::cellCurrentFrame.rgb(), i == 2);
+        }
+        QCOMPARE(grid->cellTextColor(3), theme::color::cellUnansweredText);
+
+        // A tap jumps there and closes the card.
+        const QRect fifth = grid->cellRect(4);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          grid->mapTo(window.get(), fifth.center()));
+        waitForNoDialog();
+        QCOMPARE(controller()->currentIndex(), 4);
+        QTRY_COMPARE(page->bottomBar()->progressText(), QStringLiteral("5/6"));
+
+        // From the keyboard: the cursor starts on the shown question; arrows move it, Enter jumps.
+        press(Qt::Key_K);
+        QTRY_VERIFY(dialogContent("answerCard"));
+        settle();
+        grid = dialogContent("answerCard")->findChild<AnswerCardGrid*>();
+        QCOMPARE(grid->cursor(), 4);
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        press(Qt::Key_Up); // no row above: stays
+        press(Qt::Key_Return);
+        waitForNoDialog();
+        QCOMPARE(controller()->currentIndex(), 2);
+        QCOMPARE(controller()->selectedAnswers(), QStringList{"A"});
+    }
+
+    void answerCardOfManyQuestions() {
+        QuestionList many;
+        for (int i = 1; i <= 2000; ++i)
+            many << question(i, "1", "A", QStringLiteral("第%1题").arg(i));
+        open(many);
+        controller()->handleTapTargetIndex(1500);
+        clickTool(PracticeBottomBar::Tool::answerCard);
+        QTRY_VERIFY(dialogContent("answerCard"));
+        settle();
+        auto* grid = dialogContent("answerCard")->findChild<AnswerCardGrid*>();
+        // The card fits the window and opens scrolled to the shown question.
+        QVERIFY(dialogContent("answerCard")->height() <= window->height());
+        const QRect shown = grid->cellRect(1500);
+        const QRect visible = grid->visibleRegion().boundingRect();
+        QVERIFY2(visible.contains(shown),
+                 qPrintable(QStringLiteral("cell %1,%2 not in view").arg(shown.x()).arg(shown.y())));
+        press(Qt::Key_End);
+        press(Qt::Key_Enter);
+        waitForNoDialog();
+        QCOMPARE(controller()->currentIndex(), 1999);
+    }
+
+    void settingsApplyAtOnce() {
+        open();
+        controller()->handleTapTargetIndex(2);
+        waitForBody();
+        clickOption("A");
+        clickOption("C");
+        waitForBody();
+        const int stemBefore = largestFont(page->body()->stem());
+
+        clickTool(PracticeBottomBar::Tool::settings);
+        QTRY_VERIFY(dialogContent("practiceSettings"));
+        settle();
+        QWidget* settings = dialogContent("practiceSettings");
+        QCOMPARE(settings->findChild<QWidget*>("fontSize20")->accessibleDescription(),
+                 QStringLiteral("selected"));
+        clickOn(settings->findChild<QWidget*>("fontSize28"));
+        QCOMPARE(controller()->fontSize(), 28);
+        QCOMPARE(settings->findChild<QWidget*>("fontSize28")->accessibleDescription(),
+                 QStringLiteral("selected"));
+        QCOMPARE(settings->findChild<QWidget*>("fontSize20")->accessibleDescription(), QString());
+        // The question is drawn larger behind the dialog, with the learner's choices kept.
+        QTRY_COMPARE(page->body()->content().fontSize, 28.0);
+        QCOMPARE(page->body()->content().selectedAnswers, (QStringList{"A", "C"}));
+        QCOMPARE(page->body()->marks().value(0), OptionMark::chosen);
+        QCOMPARE(page->body()->marks().value(2), OptionMark::chosen);
+        QVERIFY(page->body()->optionText("A")->document()->toPlainText().contains(QStringLiteral("选项甲")));
+        const int stemAfter = largestFont(page->body()->stem());
+        QVERIFY2(stemAfter > stemBefore,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(stemBefore).arg(stemAfter)));
+
+        // The switches: automatic next off; reading aloud on, then off again (which also stops the audio).
+        auto* autoNext = settings->findChild<ToggleSwitch*>("autoNextSwitch");
+        auto* audio = settings->findChild<ToggleSwitch*>("audioSwitch");
+        QVERIFY(autoNext->isChecked());
+        QVERIFY(!audio->isChecked());
+        clickOn(autoNext);
+        QVERIFY(!controller()->autoNext());
+        autoNext->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QVERIFY(controller()->autoNext());
+        clickOn(autoNext);
+        clickOn(audio);
+        QVERIFY(controller()->audioEnabled());
+        const int stops = player->stops;
+        clickOn(audio);
+        QVERIFY(!controller()->audioEnabled());
+        QCOMPARE(player->stops, stops + 1);
+        clickOn(settings->findChild<QWidget*>("settingsClose"));
+        waitForNoDialog();
+
+        // Automatic next is off for the rest of the session.
+        press(Qt::Key_Right);
+        waitForBody();
+        press(Qt::Key_B);
+        QTest::qWait(PracticeController::kAutoNextDelayMs + 50);
+        QCOMPARE(controller()->currentIndex(), 3);
+    }
+
+    void wrongAnswersShowSkillDialog() {
+        open();
+        QTest::qWait(PracticePage::kWatchDelayMs);
+        const QString shown = QStringLiteral("【做题页】showAnalysisDialog 变为 true，显示弹窗");
+        clickOption("B");
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        QCOMPARE(openDialogs().size(), 1);
+        QVERIFY(page->isSkillDialogShowing());
+        QVERIFY(player->played.isEmpty()); // the skill recording waits for "重播"
+        settle();
+        clickOn(dialogContent("skillTipDialog")->findChild<QWidget*>("skillReplay"));
+        QCOMPARE(player->played.size(), 1);
+        const int stops = player->stops;
+        closeSkillDialog();
+        QVERIFY(player->stops > stops); // closing stops the recording
+        QVERIFY(!controller()->analysisDialogRequested());
+        QVERIFY(!page->isSkillDialogShowing());
+
+        // A second wrong answer right after: the dialog again.
+        press(Qt::Key_Right);
+        waitForBody();
+        press(Qt::Key_B);
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        QCOMPARE(linesEqualTo(shown), 2);
+
+        // Asked again while one shows (a move and a wrong answer without closing it): still one dialog.
+        controller()->handleTapTargetIndex(3);
+        controller()->handleAnswer("A");
+        QVERIFY(controller()->analysisDialogRequested());
+        QTest::qWait(DialogLayer::kTransitionMs);
+        QCOMPARE(openDialogs().size(), 1);
+        QCOMPARE(linesEqualTo(shown), 2);
+        closeSkillDialog();
+        QVERIFY(!controller()->analysisDialogRequested());
+
+        // The skill tip tool: the recording starts with the dialog.
+        const int played = int(player->played.size());
+        clickTool(PracticeBottomBar::Tool::skillTip);
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        QCOMPARE(player->played.size(), played + 1);
+        closeSkillDialog();
+        QCOMPARE(linesEqualTo(shown), 2);
+    }
+
+    void backSavesOnce() {
+        server->setWrong({4, 9});
+        open();
+        QTRY_COMPARE(controller()->wrongIds(), (QSet<int>{4, 9}));
+        controller()->setAutoNext(false);
+        clickOption("B"); // 1 wrong: into the book
+        closeSkillDialog();
+        controller()->handleTapTargetIndex(3);
+        waitForBody();
+        clickOption("B"); // 4 right: out of the book
+        QSignalSpy counts(controller(), &PracticeController::studyCountsChanged);
+        server->setDelays(0, 300);
+
+        // Back, then back and Escape again while it saves: one save.
+        clickOn(page->header()->backButton());
+        QVERIFY(page->isLeaving());
+        clickOn(page->header()->backButton());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().at(0).toInt(), 2); // 1 and 9
+        QCOMPARE(counts.first().at(1).toInt(), 0);
+        QCOMPARE(server->wrong(), (QSet<int>{1, 9}));
+        QCOMPARE(server->count(kCuoti), 2);
+        QCOMPARE(app->navigator()->depth(), 1);
+        QCOMPARE(globalScale(), 1.0);
+        QCOMPARE(linesEqualTo(QStringLiteral("处理页面离开事件， 保存错题信息，保存收藏信息")), 1);
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】dispose 被调用，恢复倍率为: 1.0")));
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】dispose 后当前倍率: 1.0")));
+        QCOMPARE(Registry::find<PracticeController>(), nullptr);
+    }
+
+    // Leaving right after opening, against a server that answers slowly: the page goes at once, and the
+    // timers of the page (loads, skill dialog) and the loads under way do nothing once it is gone.
+    void leaveSoonAfterOpening_data() {
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("50 ms: nothing loaded yet") << 50 << 0;
+        QTest::newRow("250 ms: the lists are loading") << 250 << 2;
+    }
+    void leaveSoonAfterOpening() {
+        QFETCH(int, afterMs);
+        QFETCH(int, reads);
+        server->setDelays(800, 800);
+        app = openAppWindow(window);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        questions = std::make_shared<QuestionList>(sessionQuestions());
+        page = new PracticePage(2, kSubject, vehicle(), questions, new RecordingAudioPlayer);
+        app->navigator()->push(page);
+        QTest::qWait(afterMs);
+        if (page->isReady())
+            clickOn(page->header()->backButton());
+        else
+            press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 400); // nothing to save: no wait for the server
+        QCOMPARE(globalScale(), 1.0);
+        QTest::qWait(1000); // the loads (if any) answer; the page's timers would have fired
+        QCOMPARE(server->count(kReads), reads);
+        QCOMPARE(server->count(kCuoti), 0);
+        QCOMPARE(globalScale(), 1.0);
+        QCOMPARE(app->navigator()->depth(), 1);
+    }
+
+    void escapeLeaves() {
+        open();
+        controller()->setAutoNext(false);
+        press(Qt::Key_B);
+        // Escape first closes the skill dialog, then leaves.
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        settle();
+        press(Qt::Key_Escape);
+        waitForNoDialog();
+        QVERIFY(page);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(server->wrong(), QSet<int>{1});
+        QCOMPARE(globalScale(), 1.0);
+    }
+
+    void windowCloseWaitsForTheSave() {
+        open();
+        controller()->setAutoNext(false);
+        press(Qt::Key_B);
+        closeSkillDialog();
+        server->setDelays(0, 400);
+        QVERIFY(!window->close()); // held while the page saves
+        QVERIFY(window->isVisible());
+        QCOMPARE(app->overlays()->currentToastText(), AppRoot::kSavingText);
+        QVERIFY(app->isClosePending());
+        QVERIFY(!window->close()); // asked again: nothing new
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 4000);
+        QCOMPARE(server->count(kCuoti), 1);
+        QCOMPARE(server->wrong(), QSet<int>{1});
+        QCOMPARE(globalScale(), 1.0);
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】收到窗口关闭请求，savedScale=1.0")));
+    }
+
+    void windowCloseWaitsFiveSecondsAtMost() {
+        open();
+        controller()->setAutoNext(false);
+        press(Qt::Key_B);
+        closeSkillDialog();
+        server->setDelays(0, AppRoot::kCloseWaitMs + 800);
+        QVERIFY(!window->close());
+        QTest::qWait(1000);
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), AppRoot::kCloseWaitMs + 1000);
+        QVERIFY(page); // the save is still under way; the page goes with the window
+        window.reset();
+        QCOMPARE(globalScale(), 1.0);
+        // Saves of one list go one after the other: let this one end before the next test saves.
+        QTest::qWait(1500);
+    }
+
+    void windowCloseWithoutPracticeClosesAtOnce() {
+        app = openAppWindow(window);
+        QVERIFY(window->close());
+        QVERIFY(!app->isClosePending());
+    }
+
+    void scale_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1280x720") << QSize(1280, 720) << 3.0;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 2.0;
+        QTest::newRow("3840x2160") << QSize(3840, 2160) << 1.0;
+        QTest::newRow("400 high: 4 clamped to 3") << QSize(1280, 400) << 3.0;
+    }
+    void scale() {
+        QFETCH(QSize, size);
+        QFETCH(double, scale);
+        setGlobalScale(0.8); // what the home screen uses
+        open(sessionQuestions(), 2, size);
+        QCOMPARE(page->savedScale(), 0.8);
+        QCOMPARE(page->targetScale(), 2.0 / ScreenUtil::getInstance().rate);
+        QCOMPARE(globalScale(), scale);
+        const double unit = ScreenUtil::getInstance().rate * scale;
+        QCOMPARE(page->header()->height(), qRound(QuestionHeaderBar::kHeightUnits * unit));
+        QCOMPARE(page->bottomBar()->height(), qRound(PracticeBottomBar::kHeightUnits * unit));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(globalScale(), 0.8);
+    }
+
+    void resizeRescales() {
+        open();
+        QCOMPARE(globalScale(), 3.0);
+        QCOMPARE(page->header()->height(), 64);
+        consoleLines().clear();
+        resizeWindow(QSize(1920, 1080));
+        QTRY_COMPARE(globalScale(), 2.0);
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】窗口大小改变，重新计算 _globalScale")));
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】新 rate=1.0，新 _globalScale=2.0")));
+        QTRY_COMPARE(page->header()->height(), 64); // two pixels a unit at any size
+
+        // After back, a resize no longer touches the scale; the page restores it when it goes.
+        controller()->setAutoNext(false);
+        press(Qt::Key_B);
+        closeSkillDialog();
+        server->setDelays(0, 400);
+        press(Qt::Key_Escape);
+        resizeWindow(QSize(1280, 720));
+        QTest::qWait(PracticePage::kResizeDelayMs * 3);
+        QVERIFY(page);
+        QCOMPARE(globalScale(), 2.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(globalScale(), 1.0);
+    }
+
+    void titles_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("0") << 0 << QString();
+        QTest::newRow("2") << 2 << QStringLiteral("顺序练习");
+        QTest::newRow("3") << 3 << QStringLiteral("我的错题");
+        QTest::newRow("6") << 6 << QStringLiteral("精选题库");
+        QTest::newRow("7") << 7 << QString();
+    }
+    void titles() {
+        QFETCH(int, flag);
+        QFETCH(QString, title);
+        open(sessionQuestions(), flag);
+        QCOMPARE(page->header()->title(), title);
+        QCOMPARE(page->header()->subtitle(), QStringLiteral("小车"));
+    }
+
+    // A retry opens a second practice page over the first: each keeps its own controller and dialogs.
+    void secondPageOverTheFirst() {
+        open();
+        PracticeController* first = controller();
+        QPointer<PracticePage> second = pushPage({question(3, "1", "B", QStringLiteral("重做第三题"))}, 3);
+        QVERIFY(second);
+        QCOMPARE(Registry::find<PracticeController>(), second->controller());
+        QTest::qWait(PracticePage::kWatchDelayMs);
+        press(Qt::Key_A); // wrong on the second page
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        QCOMPARE(first->sessionWrongIds(), QSet<int>());
+        closeSkillDialog();
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!second, 5000);
+        QCOMPARE(app->navigator()->currentPage(), page.data());
+
+        // The first page works as before, at its scale, and is found again.
+        QCOMPARE(Registry::find<PracticeController>(), first);
+        QCOMPARE(globalScale(), 3.0);
+        QCOMPARE(page->header()->height(), 64);
+        press(Qt::Key_B);
+        QCOMPARE(first->sessionWrongIds(), QSet<int>{1});
+        QTRY_VERIFY(dialogContent("skillTipDialog"));
+        closeSkillDialog();
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(globalScale(), 1.0);
+        QCOMPARE(server->wrong(), (QSet<int>{1, 3}));
+    }
+};
+
+QTEST_MAIN(PracticePageTest)
+#include "practice_page_test.moc"
