@@ -234,8 +234,11 @@ void QuestionBodyView::fillOptions() {
 void QuestionBodyView::updatePicture() {
     const QString path = _content.question.image.value_or(QString()).trimmed();
     if (path.isEmpty()) {
-        delete _picture;
-        _picture = nullptr;
+        if (_picture) {
+            _picture->hide();
+            _picture->deleteLater();
+            _picture = nullptr;
+        }
         return;
     }
     if (_picture) {

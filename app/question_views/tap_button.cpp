@@ -10,7 +10,9 @@ void TapButton::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (!event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+        // The Enter of the number block comes with the keypad modifier; any other modifier means a
+        // shortcut, not a press.
+        if (!event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             handleRemoteKey(TVWidget::enter);
             event->accept();
             return;

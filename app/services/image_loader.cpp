@@ -101,14 +101,18 @@ QCoro::Task<LoadedImage> ImageLoader::load(QUrl url) {
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const QImage* hit = _memory.object(key))
         co_return LoadedImage{LoadedImage::Outcome::loaded, *hit, QString()};
-    auto pending = _pending.constFind(key);
-    if (pending == _pending.constEnd()) {
+    QFuture<LoadedImage> future;
+    if (const auto pending = _pending.constFind(key); pending != _pending.constEnd()) {
+        future = *pending;
+    } else {
         auto promise = std::make_shared<QPromise<LoadedImage>>();
         promise->start();
-        pending = _pending.insert(key, promise->future());
+        future = promise->future();
+        _pending.insert(key, future);
+        // May finish before it returns (a picture read at once) and take its entry out again: the
+        // future is held here, not looked up afterwards.
         runDetached(produce(url, key, promise));
     }
-    const QFuture<LoadedImage> future = *pending;
     co_return co_await future;
 }
 

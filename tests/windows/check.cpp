@@ -132,8 +132,19 @@ ChildProcess ChildProcess::Start(const std::wstring& commandLine, DWORD flags,
     PROCESS_INFORMATION info{};
     std::wstring mutableLine = commandLine;
     std::wstring folder = workingDirectory.wstring();
-    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    // Wine's process creation now and then fails with ERROR_INTERNAL_ERROR while another program of
+    // the same prefix starts; a second try succeeds. Windows itself never answers that here.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        mutableLine = commandLine;
+        started = CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+        if (!started)
+            Sleep(200);
+    }
+    if (!started) {
         ReportFailure(__FILE__, __LINE__,
                       "CreateProcessW failed (" + std::to_string(GetLastError()) + "): " + Utf8(commandLine));
         return {};

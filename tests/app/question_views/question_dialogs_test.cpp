@@ -163,15 +163,17 @@ private slots:
         const QuestionModel q =
             question(QStringLiteral("2"), QStringLiteral("A"), {QStringLiteral("A")}, explain);
 
-        openSkill(stage, q);
+        const auto skillDialog = openSkill(stage, q);
         QCOMPARE(find<QLabel>(stage, "skillTitle")->text(), QStringLiteral("语音技巧"));
         QCOMPARE(skillTextShown(find<TextBlockView>(stage, "skillText")), skill);
         stage.host->closeAllDialogs();
+        QTRY_VERIFY(skillDialog->done);
 
-        openWrong(stage, q);
+        const auto wrongDialog = openWrong(stage, q);
         QCOMPARE(find<QLabel>(stage, "wrongTitle")->text(), QStringLiteral("错题学习"));
         QCOMPARE(find<TextBlockView>(stage, "wrongExplanation")->plainText(), explanation);
         stage.host->closeAllDialogs();
+        QTRY_VERIFY(wrongDialog->done);
     }
 
     void skillDialogCloses_data() {
@@ -277,14 +279,16 @@ private slots:
         Stage stage;
         stage.show();
         const QuestionModel q = question(QStringLiteral("1"), QStringLiteral("A"), {QStringLiteral("B")});
-        openSkill(stage, q);
+        const auto skillDialog = openSkill(stage, q);
         QCOMPARE(find<QWidget>(stage, "skillTipDialog")->width(),
                  qBound(theme::scaled(347), int(1280 * 0.55), theme::scaled(600)));
         stage.host->closeAllDialogs();
-        openWrong(stage, q);
+        QTRY_VERIFY(skillDialog->done);
+        const auto wrongDialog = openWrong(stage, q);
         QCOMPARE(find<QWidget>(stage, "wrongQuestionDialog")->width(),
                  qBound(theme::scaled(360), int(1280 * 0.52), theme::scaled(560)));
         stage.host->closeAllDialogs();
+        QTRY_VERIFY(wrongDialog->done);
     }
 };
 
