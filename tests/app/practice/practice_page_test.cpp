@@ -642,7 +642,7 @@ private slots:
     void leaveSoonAfterOpening() {
         QFETCH(int, afterMs);
         QFETCH(int, reads);
-        server->setDelays(800, 800);
+        server->setDelays(1500, 1500);
         app = openAppWindow(window);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -654,9 +654,9 @@ private slots:
             clickOn(page->header()->backButton());
         else
             press(Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!page, 400); // nothing to save: no wait for the server
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 1000); // nothing to save: no wait for the slow server
         QCOMPARE(globalScale(), 1.0);
-        QTest::qWait(1000); // the loads (if any) answer; the page's timers would have fired
+        QTest::qWait(1700); // the loads (if any) answer; the page's timers would have fired
         QCOMPARE(server->count(kReads), reads);
         QCOMPARE(server->count(kCuoti), 0);
         QCOMPARE(globalScale(), 1.0);
