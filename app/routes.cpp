@@ -1,5 +1,7 @@
 #include "routes.h"
 
+#include "exam/exam_page.h"
+#include "exam/exam_result_page.h"
 #include "home/home_placeholder_page.h"
 #include "practice/practice_page.h"
 #include "sign_in/login_page.h"
@@ -38,6 +40,21 @@ QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subje
         co_await pushAndReplacePage(context, page);
     else
         co_await pushPage(context, page);
+}
+
+QCoro::Task<void> openExam(QWidget* context, SubjectType subject, ConfigItemModel vehicle,
+                           ExamSettingModel setting, QuestionList questions, bool replace) {
+    auto* page =
+        new ExamPage(std::move(subject), std::move(vehicle), std::move(setting), std::move(questions));
+    if (replace)
+        co_await pushAndReplacePage(context, page);
+    else
+        co_await pushPage(context, page);
+}
+
+void replaceWithExamResult(QWidget* context, ExamOutcome outcome) {
+    if (Navigator* nav = Navigator::of(context))
+        nav->replace(new ExamResultPage(std::move(outcome)), Transition::instant);
 }
 
 } // namespace routes

@@ -1,6 +1,7 @@
 #pragma once
 // The one place that builds pages and decides where navigation goes. Pages ask to go somewhere
 // through these calls (and await the result where there is one); no page includes another page.
+#include "exam/exam_paper.h"
 #include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
@@ -27,4 +28,12 @@ void replaceWithHome(QWidget* from);
 // shares and guarantees not to be empty. Completes when the practice page has closed.
 QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,
                                std::shared_ptr<QuestionList> questions, bool replace = false);
+
+// Opens the mock exam page over the page holding `context` (or in its place when `replace`) with the
+// paper made of `questions` (not empty) under the exam's `setting`. Completes when the exam page is
+// gone (left, or replaced by its result page).
+QCoro::Task<void> openExam(QWidget* context, SubjectType subject, ConfigItemModel vehicle,
+                           ExamSettingModel setting, QuestionList questions, bool replace = false);
+// Replaces the exam page holding `context` with the result page of `outcome`.
+void replaceWithExamResult(QWidget* context, ExamOutcome outcome);
 } // namespace routes
