@@ -12,6 +12,7 @@
 #include "services/net.h"
 #include "services/question_service.h"
 #include "services/study_counts.h"
+#include "services/study_history.h"
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
@@ -191,6 +192,7 @@ private slots:
     }
 
     void nextJudgesAnsweredQuestionsOnly() {
+        const int recorded = StudyHistory::current().answerCount("1", 1);
         open({question(1, "1", "A"), question(2, "1", "A"), question(3, "1", "A")});
         controller->handlePrevious();
         QCOMPARE(controller->currentIndex(), 0); // the first stays first
@@ -218,6 +220,9 @@ private slots:
         QVERIFY(controller->showResult());
         controller->handleTapTargetIndex(7); // outside the paper: ignored
         QCOMPARE(controller->currentIndex(), 2);
+        // The two judged answers are in the study history, nothing more.
+        StudyHistory::current().flush();
+        QCOMPARE(StudyHistory::current().answerCount("1", 1), recorded + 2);
     }
 
     void wrongAnswerShowsTheDialogThenMovesOn() {
