@@ -297,13 +297,13 @@ private slots:
         // Every button is reachable with Tab, in the order they are drawn.
         waitForBody();
         QStringList visited;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 12; ++i) {
             press(Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(visited, (QStringList{"headerBack", "optionA", "optionB", "previousButton", "nextButton",
-                                       "answerCardTool", "skillTipTool", "readAloudTool", "keywordTool",
-                                       "settingsTool", "headerBack"}));
+                                       "answerCardTool", "collectTool", "skillTipTool", "readAloudTool",
+                                       "keywordTool", "settingsTool", "headerBack"}));
         // A focused button takes Enter and Space itself.
         page->bottomBar()->toolButton(PracticeBottomBar::Tool::keyword)->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
@@ -600,6 +600,30 @@ private slots:
         QCOMPARE(server->count(kCuoti), 0);
         QCOMPARE(globalScale(), 1.0);
         QCOMPARE(app->navigator()->depth(), 1);
+    }
+
+    // The star collects the shown question (by click and by S), shows the state per question, and the
+    // server's collection follows when the page is left.
+    void collectStar() {
+        server->setLists({}, {2});
+        open();
+        QTRY_COMPARE(controller()->collectionIds(), QSet<int>{2});
+        PracticeBottomBar* bar = page->bottomBar();
+        QVERIFY(!bar->isCollected());
+        clickTool(PracticeBottomBar::Tool::collect);
+        QVERIFY(bar->isCollected());
+        QCOMPARE(bar->toolButton(PracticeBottomBar::Tool::collect)->accessibleName(),
+                 QStringLiteral("已收藏"));
+        controller()->handleTapTargetIndex(1); // collected before: shown filled
+        QVERIFY(bar->isCollected());
+        press(Qt::Key_S); // out again
+        QVERIFY(!bar->isCollected());
+        controller()->handleTapTargetIndex(2);
+        QVERIFY(!bar->isCollected());
+
+        clickOn(page->header()->backButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(server->collection(), QSet<int>{1});
     }
 
     void escapeLeaves() {
