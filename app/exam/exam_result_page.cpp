@@ -38,7 +38,6 @@ constexpr double kStatValueFontUnits = 16;
 constexpr double kStatCaptionFontUnits = 10.5;
 constexpr double kStatPaddingUnits = 6;
 constexpr double kSummaryFontUnits = 11;
-constexpr double kButtonHeightUnits = 34;
 constexpr double kButtonFontUnits = 13;
 constexpr double kButtonIconUnits = 16;
 constexpr double kButtonGapUnits = 8;
@@ -485,6 +484,8 @@ QColor ExamResultPage::statusColor() const {
 // ---------------------------------------------------------------- the score
 
 void ExamResultPage::computeScore() {
+    if (_navigating)
+        return; // on its way out: nothing more to show
     _score = scoreExam(_outcome.questions, _outcome.setting);
     debugPrint(QStringLiteral("【考试结果页】得分 ") + QString::number(_score->score) + QLatin1Char('/') +
                QString::number(_score->total) + QStringLiteral("，及格线 ") +
@@ -698,7 +699,7 @@ void ExamResultPage::applyScale() {
         button->setNormalDecoration(FrameDecoration{edge, edge.alpha() ? border : 0, radius, background});
         button->setFocusedDecoration(
             FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, background});
-        button->setFixedHeight(theme::scaled(kButtonHeightUnits));
+        button->setFixedHeight(theme::scaled(ExamResultPage::kButtonHeightUnits));
         button->child()->layout()->setSpacing(theme::scaled(6));
         for (QWidget* icon : button->child()->findChildren<QWidget*>()) {
             if (auto* view = dynamic_cast<ResultIconView*>(icon))

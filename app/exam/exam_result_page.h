@@ -30,6 +30,8 @@ public:
     static constexpr int kResizeDelayMs = 50;
     // The widest the card and the buttons under it get, design units.
     static constexpr double kCardMaxWidthUnits = 520;
+    // The height of the buttons under the card, design units.
+    static constexpr double kButtonHeightUnits = 34;
 
     explicit ExamResultPage(ExamOutcome outcome, QWidget* parent = nullptr);
     ~ExamResultPage() override;

@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(globalScale(), scale);
         QCOMPARE(page->savedScale(), kHomeScale); // what the exam page put back when it went
         const double unit = ScreenUtil::getInstance().rate * scale; // two pixels at any size
-        QCOMPARE(page->homeButton()->height(), qRound(36 * unit));
+        QCOMPARE(page->homeButton()->height(), qRound(ExamResultPage::kButtonHeightUnits * unit));
         QWidget* card = page->findChild<QWidget*>("resultCard");
         QVERIFY(card->width() <= qRound(ExamResultPage::kCardMaxWidthUnits * unit));
         QVERIFY(card->width() >= qMin(size.width() - qRound(40 * unit), qRound(500 * unit)));
@@ -402,7 +402,7 @@ private slots:
         window->resize(other);
         app->resize(other);
         QTRY_COMPARE(globalScale(), 2.0 / (qMin(other.width(), other.height()) / 1080.0));
-        QTRY_COMPARE(page->homeButton()->height(), 72);
+        QTRY_COMPARE(page->homeButton()->height(), qRound(ExamResultPage::kButtonHeightUnits * 2));
         clickOn(page->homeButton());
         QCOMPARE(globalScale(), kHomeScale);
     }
