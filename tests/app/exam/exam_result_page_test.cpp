@@ -361,12 +361,16 @@ private slots:
         QCOMPARE(globalScale(), kHomeScale);
     }
 
-    // The system back is refused, also from a focused button.
-    void escapeIsRefused() {
+    // Tab walks the three buttons in order; the system back is refused, also from a focused button.
+    void keyboard() {
         handIn(outcomeOf(singles(3, 1), {2, 3}));
         waitUntilScored();
         const int depth = app->navigator()->depth();
         press(Qt::Key_Escape);
+        for (TapButton* button : {page->retryButton(), page->restartButton(), page->homeButton()}) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), button);
+        }
         page->retryButton()->setFocus();
         press(Qt::Key_Escape);
         QTest::qWait(50);
