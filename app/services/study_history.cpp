@@ -146,6 +146,10 @@ void closeCurrentHistory() {
 }
 } // namespace
 
+void StudyHistory::closeCurrent() {
+    closeCurrentHistory();
+}
+
 StudyHistory& StudyHistory::current() {
     static QString openKey;
     QString key = QStringLiteral("guest");
@@ -154,7 +158,8 @@ StudyHistory& StudyHistory::current() {
         key = QStringLiteral("u%1").arg(*user->userInfo()->id);
     std::unique_ptr<StudyHistory>& history = currentHistory();
     if (!history || key != openKey) {
-        if (!history)
+        static bool closesWithTheApplication = false;
+        if (!std::exchange(closesWithTheApplication, true))
             qAddPostRoutine(closeCurrentHistory);
         history.reset();
         history = std::make_unique<StudyHistory>(pathForUser(key));

@@ -48,6 +48,8 @@ public:
     // The history of the signed-in learner (its own folder per account; a shared one when nobody is
     // signed in). Follows the account: a new sign-in opens that learner's history.
     static StudyHistory& current();
+    // Writes and closes the current history (the next current() opens it again).
+    static void closeCurrent();
     // Where the history of the account `userKey` lives.
     static QString pathForUser(const QString& userKey);
 
