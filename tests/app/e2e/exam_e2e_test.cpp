@@ -13,6 +13,7 @@
 #include "exam/exam_result_page.h"
 #include "question_views/question_options.h"
 #include "question_views/tap_button.h"
+#include "question_views/text_block_view.h"
 #include "routes.h"
 #include "services/net.h"
 #include "services/question_service.h"
@@ -137,9 +138,9 @@ private slots:
 
         controller->handleExamCommit();
         QTRY_VERIFY(dialogContent("examFinishDialog"));
-        auto* counts = dialogContent("examFinishDialog")->findChild<QLabel*>("examFinishLine2");
+        auto* counts = dialogContent("examFinishDialog")->findChild<TextBlockView*>("examFinishLine2");
         QVERIFY(counts);
-        QCOMPARE(counts->text(), QStringLiteral("你当前考试答对10题，答错2题，未答88题。"));
+        QCOMPARE(counts->plainText(), QStringLiteral("你当前考试答对10题，答错2题，未答88题。"));
         press("examFinishDialog", "examFinishConfirm");
 
         // The result page in place of the exam page.
