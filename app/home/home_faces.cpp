@@ -210,7 +210,8 @@ void VehicleButtonFace::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(textFont());
     p.setPen(Qt::white);
-    drawLine(p, textBox(), _text, Qt::AlignVCenter | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
+    drawLine(p, textBox(), _text,
+             Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
     paintArrowDown(p, QPointF(r.right() - u(30), r.center().y()), u(18), Qt::white);
 }
 
@@ -415,6 +416,8 @@ void AboutBand::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), colors(dark()).aboutBand);
+    if (dark()) // the band would melt into the dark page without an edge
+        p.fillRect(QRect(0, 0, width(), qMax(1, qRound(u(2)))), colors(true).cardBorder);
     const double side = u(80);
     const double half = width() / 2.0 - side - u(20);
     p.setPen(Qt::white);

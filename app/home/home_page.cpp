@@ -55,6 +55,8 @@ const char kScrollBarStyle[] = "QScrollBar:vertical { background: transparent; w
 TapButton* tapControl(QWidget* face, const QString& objectName, const QString& accessibleName,
                       std::function<void()> onClick, QWidget* parent) {
     auto* button = new TapButton(face, std::move(onClick), parent);
+    // Tab reaches it; a click does not leave a focus frame on it.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setObjectName(objectName);
     button->setAccessibleName(accessibleName);
     return button;
@@ -90,6 +92,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _canvas->setObjectName(QStringLiteral("homeCanvas"));
     _scroll->setWidget(_canvas);
     _scroll->viewport()->installEventFilter(this);
+    _canvas->installEventFilter(this);
 
     // Header band.
     _header = new HeaderBand(_canvas);
@@ -117,7 +120,9 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     // The user card's menu: language, dark theme, log-out.
     _menu = new QMenu(this);
     _menu->setObjectName(QStringLiteral("userMenu"));
-    _menu->addSection(QStringLiteral("语言"));
+    QAction* languageLabel =
+        _menu->addAction(QIcon(QStringLiteral(":/home/menu_language.svg")), QStringLiteral("语言"));
+    languageLabel->setEnabled(false);
     auto* languages = new QActionGroup(_menu);
     _chineseAction = _menu->addAction(QStringLiteral("中文"));
     _chineseAction->setObjectName(QStringLiteral("menuChinese"));
@@ -133,7 +138,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _darkAction->setCheckable(true);
     _menu->addSeparator();
     QAction* logoutAction =
-        _menu->addAction(QIcon(QStringLiteral(":/icons/logout.svg")), QStringLiteral("退出登录"));
+        _menu->addAction(QIcon(QStringLiteral(":/home/menu_logout.svg")), QStringLiteral("退出登录"));
     logoutAction->setObjectName(QStringLiteral("menuLogout"));
     logoutAction->setData(QStringLiteral("logout"));
     connect(_chineseAction, &QAction::triggered, this, [] {
@@ -232,8 +237,7 @@ HomePage::~HomePage() {
 
 // ---------------------------------------------------------------- life cycle
 
-void HomePage::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
+void HomePage::scheduleInit() {
     if (_initScheduled)
         return;
     // The controller fills in once the page has been drawn.
@@ -367,6 +371,8 @@ bool HomePage::eventFilter(QObject* watched, QEvent* event) {
     // The vertical scroll bar coming or going changes the room across.
     if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
         applyScale();
+    if (watched == _canvas && event->type() == QEvent::Paint)
+        scheduleInit();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -406,11 +412,13 @@ void HomePage::refreshTexts() {
     const Colors colors = home_ui::colors(darkTheme());
     _menu->setStyleSheet(
         QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px 0; }"
-                       "QMenu::item { padding: 8px 28px 8px 16px; }"
+                       "QMenu::item { padding: 8px 36px 8px 12px; }"
                        "QMenu::item:selected { background: %4; }"
+                       "QMenu::item:disabled { color: %5; }"
                        "QMenu::separator { height: 1px; background: %3; margin: 4px 10px; }")
             .arg(theme::css(colors.card), theme::css(colors.text), theme::css(colors.cardBorder),
-                 theme::css(darkTheme() ? QColor(0x2C, 0x3A, 0x4A) : QColor(0xE3, 0xF2, 0xFD))));
+                 theme::css(darkTheme() ? QColor(0x2C, 0x3A, 0x4A) : QColor(0xE3, 0xF2, 0xFD)),
+                 theme::css(colors.textMuted)));
     refreshTabs();
     refreshUser();
 }
@@ -616,8 +624,14 @@ void HomePage::openUserMenu() {
     for (QAction* a : _menu->actions())
         a->setFont(font);
     _uyghurAction->setFont(fontOf(this, 24, QFont::Normal, true));
-    _menu->popup(
-        _userCard->mapToGlobal(QPoint(_userCard->width() - _menu->sizeHint().width(), _userCard->height())));
+    _menu->setMinimumWidth(_userCard->width());
+    _menu->popup(userMenuPosition());
+}
+
+QPoint HomePage::userMenuPosition() const {
+    // Under the user card, their right edges lined up.
+    return _userCard->mapToGlobal(
+        QPoint(_userCard->width() - _menu->sizeHint().width(), _userCard->height()));
 }
 
 QCoro::Task<void> HomePage::logout() {

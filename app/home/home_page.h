@@ -74,6 +74,8 @@ public:
     QCoro::Task<void> logout();
     // Opens the user card's menu.
     void openUserMenu();
+    // Where the menu opens (global; the screen may move it inwards).
+    QPoint userMenuPosition() const;
 
     // What the learner sees, for tests.
     TapButton* vehicleButton() const { return _vehicleButton; }
@@ -106,11 +108,11 @@ public:
     static QString versionText();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void scheduleInit();
     void onBecameCurrent();
     void onPageShown(QWidget* page);
     void refresh();

@@ -12,6 +12,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -133,10 +134,10 @@ protected:
             p.drawEllipse(check.adjusted(1, 1, -1, -1));
         }
 
-        // The white circle behind the icon.
+        // The white circle behind the icon (a light grey one on a white card).
         const double circle = theme::scaled(64);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(t > 0.5 || darkTheme() ? QColor(Qt::white) : QColor(0xEE, 0xF2, 0xF6));
         p.drawEllipse(QRectF((width() - circle) / 2, theme::scaled(20), circle, circle));
 
         // The name, one line.
@@ -450,6 +451,17 @@ void VehicleChooserDialog::present(const QList<ConfigItemModel>& list) {
         _cards << card;
     }
     setState(State::list);
+    // The keyboard starts on the current vehicle type (Enter keeps it, the arrows move on), unless the
+    // learner has moved it elsewhere already.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == _close || focus == this || !isAncestorOf(focus) ||
+        focus->parentWidget() == _cardRow) {
+        int target = 0;
+        for (int i = 0; i < _cards.size(); ++i)
+            if (isCardSelected(i))
+                target = i;
+        _cards[target]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool VehicleChooserDialog::isCardSelected(int index) const {
