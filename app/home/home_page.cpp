@@ -683,6 +683,14 @@ QString HomePage::aboutNameLine() const {
     return _about->nameLine();
 }
 
+QString HomePage::vehicleIconPicture() const {
+    return _vehicleBadge->isVisibleTo(_header) ? _vehicleBadge->picture() : QString();
+}
+
+int HomePage::aboutBandTop() const {
+    return _about->y();
+}
+
 QString HomePage::aboutAddressLine() const {
     return _about->addressLine();
 }

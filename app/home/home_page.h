@@ -81,7 +81,8 @@ public:
     TapButton* vehicleButton() const { return _vehicleButton; }
     QString vehicleButtonText() const;
     bool vehicleButtonIsRightToLeft() const;
-    home_ui::VehicleBadge* vehicleBadge() const { return _vehicleBadge; }
+    // The picture of the vehicle icon beside the button; empty while there is no vehicle type.
+    QString vehicleIconPicture() const;
     TapButton* userCard() const { return _userCard; }
     QString userDisplayName() const;
     QMenu* userMenu() const { return _menu; }
@@ -96,6 +97,7 @@ public:
     QString tileName(int index) const;
     QString aboutNameLine() const;
     QString aboutAddressLine() const;
+    int aboutBandTop() const;
     QScrollArea* scrollArea() const { return _scroll; }
     bool isBusy() const;
 

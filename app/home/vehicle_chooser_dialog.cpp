@@ -428,8 +428,13 @@ void VehicleChooserDialog::present(const QList<ConfigItemModel>& list) {
         setState(_shown.isEmpty() ? State::failed : State::list);
         return;
     }
-    for (TapButton* card : std::as_const(_cards))
+    QWidget* focus = QApplication::focusWidget();
+    const bool keyboardOnCards = !focus || focus == _close || focus == this || !isAncestorOf(focus) ||
+                                 focus->parentWidget() == _cardRow;
+    for (TapButton* card : std::as_const(_cards)) {
+        card->hide();
         card->deleteLater();
+    }
     _cards.clear();
     _shown = list;
     int current = -1; // the id of the current vehicle type; -1 when there is none
@@ -443,6 +448,9 @@ void VehicleChooserDialog::present(const QList<ConfigItemModel>& list) {
         card->setObjectName(QStringLiteral("vehicleCard_%1").arg(i));
         card->setAccessibleName(face->name());
         card->setProperty("selected", selected);
+        card->setProperty("vehicleName", face->name());
+        card->setProperty("badge", face->badge());
+        card->setProperty("rightToLeft", !chinese());
         card->setFixedHeight(theme::scaled(kCardHeightUnits));
         card->setNormalDecoration(FrameDecoration{Qt::transparent, 3, theme::scaled(16), Qt::transparent});
         card->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3,
@@ -452,20 +460,35 @@ void VehicleChooserDialog::present(const QList<ConfigItemModel>& list) {
     }
     setState(State::list);
     // The keyboard starts on the current vehicle type (Enter keeps it, the arrows move on), unless the
-    // learner has moved it elsewhere already.
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == _close || focus == this || !isAncestorOf(focus) ||
-        focus->parentWidget() == _cardRow) {
+    // learner has moved it elsewhere already. The new cards take it once they are shown.
+    if (keyboardOnCards) {
         int target = 0;
         for (int i = 0; i < _cards.size(); ++i)
             if (isCardSelected(i))
                 target = i;
-        _cards[target]->setFocus(Qt::OtherFocusReason);
+        QPointer<TapButton> card = _cards[target];
+        QTimer::singleShot(0, this, [card] {
+            if (card)
+                card->setFocus(Qt::OtherFocusReason);
+        });
     }
 }
 
 bool VehicleChooserDialog::isCardSelected(int index) const {
     return index >= 0 && index < _cards.size() && _cards[index]->property("selected").toBool();
+}
+
+QString VehicleChooserDialog::cardName(int index) const {
+    return index >= 0 && index < _cards.size() ? _cards[index]->property("vehicleName").toString()
+                                               : QString();
+}
+
+QString VehicleChooserDialog::cardBadge(int index) const {
+    return index >= 0 && index < _cards.size() ? _cards[index]->property("badge").toString() : QString();
+}
+
+bool VehicleChooserDialog::isCardRightToLeft(int index) const {
+    return index >= 0 && index < _cards.size() && _cards[index]->property("rightToLeft").toBool();
 }
 
 QWidget* VehicleChooserDialog::closeButton() const {

@@ -40,6 +40,10 @@ public:
     const QList<TapButton*>& cards() const { return _cards; }
     // Whether the card at `index` is marked as the current vehicle type.
     bool isCardSelected(int index) const;
+    // What the card at `index` shows: the name (Chinese, or Uyghur right to left) and the badge.
+    QString cardName(int index) const;
+    QString cardBadge(int index) const;
+    bool isCardRightToLeft(int index) const;
     QWidget* closeButton() const;
     QWidget* retryButton() const;
 
