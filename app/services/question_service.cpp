@@ -640,12 +640,8 @@ QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
                                           int totalScore, bool passed, std::chrono::milliseconds duration) {
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-    try {
-        co_await Net::post(QStringLiteral("/api/index/examlog"), {},
-                           examLogFields(vehicleCode(vehicle), subject.examNumber(), score, seconds));
-    } catch (...) {
-        // The local history is kept whether or not the server heard about the exam.
-    }
+    // The local history first: it is kept whether or not the server hears about the exam, also when the
+    // application ends while the report is under way.
     const QString entry = historyEntry(subject, vehicle, score, totalScore, passed, seconds);
     const QString key = historyKey(subject.exam, vehicle.id.value_or(0));
     QSettings& store = Prefs::store();
@@ -653,6 +649,12 @@ QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel v
     history.append(entry);
     store.setValue(key, history);
     store.sync();
+    try {
+        co_await Net::post(QStringLiteral("/api/index/examlog"), {},
+                           examLogFields(vehicleCode(vehicle), subject.examNumber(), score, seconds));
+    } catch (...) {
+        // A failed report is not retried; the local history has the exam.
+    }
 }
 
 #include "question_service.moc"

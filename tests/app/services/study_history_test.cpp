@@ -1,0 +1,147 @@
+// The study history on real files: answers written in batches and read back after reopening, aggregated
+// per category; a damaged file set aside and a new history started; a crash of the writing process loses
+// at most what was not yet written; a place where no database can be made drops answers without hanging.
+#include "test_env.h"
+
+#include "services/study_history.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+JudgedAnswer answer(int questionId, const QString& category, bool right, const QString& subject = "1",
+                    int vehicleId = 1) {
+    JudgedAnswer a;
+    a.questionId = questionId;
+    a.subject = subject;
+    a.vehicleId = vehicleId;
+    a.category = category;
+    a.right = right;
+    a.mode = QStringLiteral("practice");
+    return a;
+}
+
+const char* const kChildEnv = "STUDY_HISTORY_CRASH_CHILD";
+} // namespace
+
+class StudyHistoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestEnv::isolate(); }
+
+    void answersAreReadBackAfterReopening() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nested/folder/history.sqlite");
+        {
+            StudyHistory history(path);
+            QVERIFY(history.isOpen());
+            // Question 1 twice (once wrong), question 2 once, both category "1"; question 3 in "4";
+            // another subject and another vehicle apart.
+            history.record(answer(1, "1", false));
+            history.record(answer(1, "1", true));
+            history.record(answer(2, "1", true));
+            history.record(answer(3, "4", false));
+            history.record(answer(3, "4", false, "4"));
+            history.record(answer(3, "4", true, "1", 2));
+            history.record(answer(5, QString(), true)); // a question without category
+        }                                               // closing writes what is queued
+        StudyHistory reopened(path);
+        QVERIFY(reopened.setAsidePath().isEmpty());
+        QList<CategoryTally> tallies = reopened.categoryTallies("1", 1);
+        QCOMPARE(tallies.size(), 3);
+        QCOMPARE(tallies.takeFirst().category, QString(""));
+        QCOMPARE(tallies[0].category, QStringLiteral("1"));
+        QCOMPARE(tallies[0].answered, 3);
+        QCOMPARE(tallies[0].right, 2);
+        QCOMPARE(tallies[0].questionsSeen, 2);
+        QCOMPARE(tallies[1].category, QStringLiteral("4"));
+        QCOMPARE(tallies[1].answered, 1);
+        QCOMPARE(tallies[1].right, 0);
+        QCOMPARE(reopened.answerCount("4", 1), 1);
+        QCOMPARE(reopened.answerCount("1", 2), 1);
+    }
+
+    void manyAnswersGoInBatchesAndFlushWaitsForThem() {
+        QTemporaryDir dir;
+        StudyHistory history(dir.filePath("h.sqlite"));
+        history.flush(); // nothing queued: returns at once
+        for (int i = 0; i < 1000; ++i)
+            history.record(answer(i % 50, QString::number(i % 50 % 6 + 1), i % 3 != 0));
+        history.flush();
+        QCOMPARE(history.answerCount("1", 1), 1000);
+        int seen = 0;
+        for (const CategoryTally& t : history.categoryTallies("1", 1))
+            seen += t.questionsSeen;
+        QCOMPARE(seen, 50);
+    }
+
+    void aDamagedFileIsSetAsideAndANewHistoryStarted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("h.sqlite");
+        QFile junk(path);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("this is not a database, just some bytes\n").repeated(200));
+        junk.close();
+
+        StudyHistory history(path);
+        QVERIFY(history.isOpen());
+        QVERIFY(!history.setAsidePath().isEmpty());
+        QVERIFY(QFile::exists(history.setAsidePath()));
+        QFile kept(history.setAsidePath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll().startsWith("this is not a database")); // the old file is kept, untouched
+        history.record(answer(7, "2", true));
+        history.flush();
+        QCOMPARE(history.answerCount("1", 1), 1);
+    }
+
+    void noPlaceForTheDatabaseDropsAnswersWithoutHanging() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("h.sqlite");
+        QVERIFY(
+            QDir().mkpath(path)); // a folder where the file should be: no database can be made (also as root)
+        StudyHistory history(path);
+        QVERIFY(!history.isOpen());
+        history.record(answer(1, "1", true));
+        history.flush();
+        QCOMPARE(history.answerCount("1", 1), 0);
+    }
+
+    void aCrashLosesAtMostTheUnwrittenBatch() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("h.sqlite");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildEnv, path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("crashingWriter")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+
+        StudyHistory history(path);
+        QVERIFY2(history.setAsidePath().isEmpty(), "the file survived the crash intact");
+        // 500 were written before the crash; the 100 queued after the last write may be lost.
+        const int count = history.answerCount("1", 1);
+        QVERIFY2(count >= 500 && count <= 600, qPrintable(QString::number(count)));
+    }
+
+    // Runs only in the child process of aCrashLosesAtMostTheUnwrittenBatch.
+    void crashingWriter() {
+        const QByteArray path = qgetenv(kChildEnv);
+        if (path.isEmpty())
+            QSKIP("runs as the child of the crash test");
+        auto* history = new StudyHistory(QString::fromLocal8Bit(path));
+        for (int i = 0; i < 500; ++i)
+            history->record(answer(i, "1", true));
+        history->flush();
+        for (int i = 0; i < 100; ++i)
+            history->record(answer(i, "1", false));
+        std::abort();
+    }
+};
+
+QTEST_GUILESS_MAIN(StudyHistoryTest)
+#include "study_history_test.moc"
