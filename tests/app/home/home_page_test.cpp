@@ -21,10 +21,12 @@
 #include "question_views/question_header_bar.h"
 #include "question_views/tap_button.h"
 #include "services/net.h"
+#include "services/special_bank_service.h"
 #include "services/vehicle_type_service.h"
 #include "sign_in/login_page.h"
 #include "theme.h"
 #include "utils/app_settings.h"
+#include "utils/home_conversions.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -33,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QJsonObject>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -174,11 +177,21 @@ private slots:
         clickOn(home->tabButton(HomePage::Tab::fullScore));
         QVERIFY(home->isTabSelected(HomePage::Tab::fullScore));
         QVERIFY(!home->isTabSelected(HomePage::Tab::subject1));
-        QTRY_COMPARE(home->roundButtonCount(), QStringLiteral("48")); // the full-score bank's total
+        // The full-score bank's total for the car.
+        const int total =
+            runTask(SpecialBankService::fullScore().getStatistics(1)).toObject().value("total").toInt();
+        QVERIFY(total > 0);
+        QTRY_COMPARE(home->roundButtonCount(), QString::number(total));
         clickOn(home->studyButton());
         practice = waitForPage<PracticePage>();
         QVERIFY(practice);
-        QCOMPARE(practice->controller()->questions()->size(), 48); // the bank's practice, not 科目一's
+        // The bank's practice (at most 100), not 科目一's.
+        QCOMPARE(practice->controller()->questions()->size(), qMin(total, 100));
+        QCOMPARE(practice->controller()->questions()->front().id,
+                 home_conversions::parseFullScoreQuestions(
+                     runTask(SpecialBankService::fullScore().getTestQuestions(1, 100, 0)))
+                     .front()
+                     .id);
         QTRY_VERIFY(practice->isReady());
         practice->leave();
         QTRY_COMPARE(app->navigator()->currentPage(), home.data());
