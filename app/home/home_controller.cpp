@@ -350,6 +350,14 @@ QCoro::Task<void> HomeController::refreshQuestionInfo(std::optional<SubjectType>
     }
     QPointer<HomeController> self(this);
     const quint64 load = ++_totalLoad;
+    ++_totalLoading;
+    const auto ended = qScopeGuard([this, self] {
+        if (self) {
+            --_totalLoading;
+            _totalShown = true;
+            announceIfFilled();
+        }
+    });
     logTotalStart(*subject, *licenseType);
     QElapsedTimer clock;
     clock.start();
@@ -392,6 +400,15 @@ QCoro::Task<void> HomeController::loadSpecialTotal(StudyMode mode) {
     QPointer<HomeController> self(this);
     const BankTexts texts = textsOf(mode);
     const quint64 load = ++_totalLoad;
+    ++_totalLoading;
+    const auto ended = qScopeGuard([this, self] {
+        if (self) {
+            --_totalLoading;
+            _totalShown = true;
+            announceIfFilled();
+        }
+    });
+
     const int carType = modeApiCarType(_currentLicenseType);
     logger().homePageLoad(texts.loadStart, QStringLiteral("获取配置和统计"));
     int total = 0;
@@ -438,8 +455,11 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
     _countsAskedFor = key;
     ++_countsLoading;
     const auto done = qScopeGuard([this, self] {
-        if (self)
+        if (self) {
             --_countsLoading;
+            _countsShown = true;
+            announceIfFilled();
+        }
     });
     logCountsStart(key.exam, key.vehicleId, key.lan);
     // Both lists are asked at once: the tasks start running when they are made.
@@ -468,6 +488,15 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
     setCollectionCount(int(collection.size()));
     setWrongQuestionCount(int(wrong.size()));
     logCountsDone(int(collection.size()), int(wrong.size()));
+}
+
+bool HomeController::isFilled() const {
+    return _initialized && _totalShown && _countsShown && _totalLoading == 0 && _countsLoading == 0;
+}
+
+void HomeController::announceIfFilled() {
+    if (isFilled())
+        emit filled();
 }
 
 void HomeController::followPractice(PracticeController* practice) {

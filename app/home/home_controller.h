@@ -92,6 +92,8 @@ public:
     const QList<ExamSettingModel>& examSettings() const { return _examSettings; }
     // A start is loading its questions.
     bool isStarting() const { return _starting; }
+    // The question total and the counts have been loaded (each at least once) and none is loading.
+    bool isFilled() const;
 
 signals:
     void subjectListChanged();
@@ -106,6 +108,8 @@ signals:
     void rebuildRequested();
     // A toast was shown to the learner.
     void toastShown(const QString& text);
+    // The last load under way ended: what the home screen shows is complete (isFilled()).
+    void filled();
 
 private:
     enum class SpecialKind { selected, practice, mock };
@@ -147,6 +151,7 @@ private:
     void takeCounts(const CountsKey& key, std::optional<int> wrong, std::optional<int> collection);
     void onPracticeCounts(int wrongCount, int collectionCount);
     void onConfigChanged();
+    void announceIfFilled();
 
     QPointer<QWidget> _context;
     SessionOpener _opener;
@@ -168,6 +173,9 @@ private:
     quint64 _countsLoad = 0;
     std::optional<CountsKey> _countsAskedFor;
     int _countsLoading = 0;
+    int _totalLoading = 0;
+    bool _totalShown = false;
+    bool _countsShown = false;
     // The interface language the subject names and counts were read in.
     QString _lan;
 };
