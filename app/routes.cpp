@@ -2,12 +2,13 @@
 
 #include "exam/exam_page.h"
 #include "exam/exam_result_page.h"
-#include "home/home_placeholder_page.h"
+#include "home/home_page.h"
 #include "practice/practice_page.h"
 #include "progress/progress_page.h"
 #include "sign_in/login_page.h"
 #include "sign_in/post_login_page.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 
 namespace routes {
 
@@ -31,7 +32,25 @@ void replaceWithPostLogin(QWidget* from) {
 
 void replaceWithHome(QWidget* from) {
     if (Navigator* nav = Navigator::of(from))
-        nav->replace(new HomePlaceholderPage(), Transition::instant);
+        nav->replace(new HomePage(), Transition::instant);
+}
+
+namespace {
+const QString kComingSoon = QStringLiteral("即将推出");
+} // namespace
+
+void openStudyMode(QWidget* context, StudyMode mode) {
+    Q_UNUSED(mode);
+    showToast(context, kComingSoon); // not built yet
+}
+
+void openQuestionTypes(QWidget* context, SubjectType subject) {
+    Q_UNUSED(subject);
+    showToast(context, kComingSoon); // not built yet
+}
+
+void openTrafficSigns(QWidget* context) {
+    showToast(context, kComingSoon); // not built yet
 }
 
 QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,

@@ -4,6 +4,7 @@
 #include "exam/exam_paper.h"
 #include "models/config_item_model.h"
 #include "models/question_model.h"
+#include "models/study_mode.h"
 #include "models/subject_type.h"
 
 #include <QCoroTask>
@@ -22,6 +23,14 @@ void showLoginAlone(QWidget* context);
 void replaceWithPostLogin(QWidget* from);
 // Replaces the page holding `from` with the home page, without animation.
 void replaceWithHome(QWidget* from);
+
+// Pages the home screen offers that are not built yet: each says "即将推出" for now.
+// The study-mode page of `mode` (三力题库; the full-score and cancellation-recovery pages).
+void openStudyMode(QWidget* context, StudyMode mode);
+// The question types of `subject` (专项练习).
+void openQuestionTypes(QWidget* context, SubjectType subject);
+// The traffic-sign browser (图标技巧).
+void openTrafficSigns(QWidget* context);
 
 // Opens the practice page over the page holding `context` (or in its place when `replace`), titled for
 // `examFlag` (2 顺序练习, 3 我的错题, ... 0 no title) and working on `questions`, which the caller

@@ -1,6 +1,7 @@
 #include "provider/config_provider.h"
 
 #include "generated/intl/l10n.h"
+#include "services/question_service.h"
 #include "utils/common_util.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
@@ -93,9 +94,13 @@ QList<ConfigItemModel> readConfigFile(const QString& path) {
 
 QList<ConfigItemModel> readConfigListByType(const QString& path) {
     QList<ConfigItemModel> out;
-    for (const auto& item : readConfigFile(path))
-        if (item.type == QStringLiteral("jiashizheng"))
+    // Entries typed "jiashizheng" (the vehicle code then follows from the id), or typed with the real
+    // vehicle code the requests need.
+    for (const auto& item : readConfigFile(path)) {
+        const QString type = item.type.value_or(QString()).trimmed().toLower();
+        if (type == QLatin1String("jiashizheng") || question_service::isVehicleCode(type))
             out << item;
+    }
     return out;
 }
 

@@ -15,7 +15,9 @@ public:
     ~ConfigProvider() override;
 
     QString currentLan() const { return _currentLan; }
+    // Folder prefix of the local category file (<root>/category/category.json); empty in the product.
     QString configRoot() const { return _configRoot; }
+    void setConfigRootForTest(const QString& root) { _configRoot = root; }
     const QList<ConfigItemModel>& categories() const { return _categories; }
     const std::optional<ConfigItemModel>& currentLicenseType() const { return _currentLicenseType; }
     bool isDarkMode() const { return _isDarkMode; }
@@ -51,7 +53,8 @@ private:
 // Reads a JSON array of vehicle types. A missing file or a non-array gives an empty list; invalid
 // JSON or an element that is not a valid object throws std::runtime_error.
 QList<ConfigItemModel> readConfigFile(const QString& path);
-// The entries of readConfigFile whose type is "jiashizheng", in file order.
+// The vehicle-type entries of readConfigFile, in file order: those typed "jiashizheng" or with one of the
+// vehicle codes (xiaoche, huoche, keche, motuoche).
 QList<ConfigItemModel> readConfigListByType(const QString& path);
 // The practice title for a study flag (1 模拟考试 ... 6 精选题库); "" for other flags.
 QString titleForExamFlag(int flag);

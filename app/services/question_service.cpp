@@ -66,6 +66,14 @@ QVariantMap pageFields(const QString& car, int exam, const QString& mode, int li
             {QStringLiteral("limit"), limit}, {QStringLiteral("page"), page}, {QStringLiteral("lang"), lang}};
 }
 
+QVariantMap countFields(const QString& car, int exam, const QString& lang) {
+    return {{QStringLiteral("car"), car},
+            {QStringLiteral("exam"), exam},
+            {QStringLiteral("mode"), QStringLiteral("random")},
+            {QStringLiteral("countOnly"), true},
+            {QStringLiteral("lang"), lang}};
+}
+
 QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang,
                         int limit = question_service::kPageLimit) {
     QVariantMap map = pageFields(car, exam, QStringLiteral("order"), limit, page, lang);
@@ -388,9 +396,17 @@ QCoro::Task<void> saveChanges(StudyList list, QString lan, QString exam, int veh
 
 namespace question_service {
 
+bool isVehicleCode(const QString& code) {
+    static const QStringList codes{QStringLiteral("xiaoche"), QStringLiteral("huoche"),
+                                   QStringLiteral("keche"), QStringLiteral("motuoche")};
+    return codes.contains(code);
+}
+
 QString vehicleCode(const ConfigItemModel& vehicle) {
-    const QString own = vehicle.type.value_or(QString()).trimmed();
-    if (!own.isEmpty())
+    // Only a real vehicle code is sent as it is: an entry of the local category file is typed
+    // "jiashizheng", which the server does not know.
+    const QString own = vehicle.type.value_or(QString()).trimmed().toLower();
+    if (isVehicleCode(own))
         return own;
     if (!vehicle.id)
         return QStringLiteral("1");
@@ -550,6 +566,11 @@ QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType 
 QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode) {
     co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), kPageLimit, std::move(mode),
                                       true);
+}
+
+QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, ConfigItemModel vehicle) {
+    co_return co_await Net::post(kFlutterQuestions, {},
+                                 countFields(vehicleCode(vehicle), subject.examNumber(), langParam()));
 }
 
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle) {

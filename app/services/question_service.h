@@ -12,6 +12,7 @@
 #include "models/subject_type.h"
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,9 @@ QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType 
                                                                     ConfigItemModel vehicle);
 // Every page of one mode ("cuoti" the wrong book, "collect" the collection, ...).
 QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode);
+// The server's answer to a count query of the subject's questions for the vehicle type (the envelope's
+// data, which holds "total"). Lets every error through.
+QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, ConfigItemModel vehicle);
 // The selected set (精选): one request of up to 200.
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle);
 // One category (类目) in order, page after page, stopping once 500 or more have arrived.
@@ -80,8 +84,11 @@ namespace question_service {
 inline constexpr int kPageLimit = 200;
 inline constexpr int kLeimuCap = 500;
 
-// The vehicle code sent as `car`: the vehicle type's own code, else by id (1 xiaoche, 2 huoche,
-// 3 keche, 4 motuoche, other ids as decimal text), "1" without an id.
+// One of the four vehicle codes the question bank knows (xiaoche, huoche, keche, motuoche).
+bool isVehicleCode(const QString& code);
+// The vehicle code sent as `car`: the vehicle type's own code when it is one of the four (trimmed,
+// lower-cased), else by id (1 xiaoche, 2 huoche, 3 keche, 4 motuoche, other ids as decimal text), "1"
+// without an id. The server takes an id as well as a code.
 QString vehicleCode(const ConfigItemModel& vehicle);
 QString vehicleCode(const std::optional<ConfigItemModel>& vehicle);
 // "CN" when the interface is Chinese, "UG" otherwise.

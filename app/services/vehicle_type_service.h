@@ -3,11 +3,18 @@
 #include "models/config_item_model.h"
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QList>
+#include <optional>
 
 class VehicleTypeService {
 public:
     // The "categories" of the server's configuration answer, in server order. An answer without a
     // map gives an empty list; a malformed list throws, as do request failures (HttpException).
     static QCoro::Task<QList<ConfigItemModel>> load();
+    // The same request; none when the answer has no map or no "categories" (the caller then has a
+    // fall-back of its own).
+    static QCoro::Task<std::optional<QList<ConfigItemModel>>> loadOffered();
+    // The "categories" of a configuration answer; none when there are none; throws when malformed.
+    static std::optional<QList<ConfigItemModel>> readCategories(const QJsonValue& data);
 };

@@ -56,6 +56,31 @@ QString AppSettings::value(const QString& key, const QString& fallback) {
     return file.value(key, fallback).toString();
 }
 
+QStringList AppSettings::list(const QString& key, const QStringList& fallback) {
+    QSettings file(settingsFilePath(), QSettings::IniFormat);
+    if (!file.contains(key))
+        return fallback;
+    // INI values with commas come back as a list; a single value as text.
+    const QVariant raw = file.value(key);
+    const QStringList parts =
+        raw.typeId() == QMetaType::QStringList ? raw.toStringList() : raw.toString().split(QLatin1Char(','));
+    QStringList out;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out;
+}
+
+QString AppSettings::companyName() {
+    const QString name = value(QStringLiteral("about/company_name")).trimmed();
+    return name.isEmpty() ? QStringLiteral("汀禾学车科技有限公司") : name;
+}
+
+QString AppSettings::companyAddress() {
+    const QString address = value(QStringLiteral("about/company_address")).trimmed();
+    return address.isEmpty() ? QStringLiteral("乌鲁木齐市新市区汀禾路 1 号") : address;
+}
+
 QString AppSettings::serverBaseUrl() {
     if (!serverOverride().isEmpty())
         return serverOverride();

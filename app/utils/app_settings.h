@@ -19,4 +19,11 @@ public:
     // --settings names another one.
     static QString settingsFilePath();
     static QString value(const QString& key, const QString& fallback = {});
+    // A comma-separated list (each item trimmed, empty items dropped); `fallback` when the key is absent.
+    // A key present with an empty value gives an empty list.
+    static QStringList list(const QString& key, const QStringList& fallback = {});
+
+    // The company shown in the home screen's about band ("about/company_name", "about/company_address").
+    static QString companyName();
+    static QString companyAddress();
 };

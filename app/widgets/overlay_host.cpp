@@ -10,6 +10,13 @@
 #include <QScrollBar>
 #include <QTimer>
 
+// Carries a closed dialog's result to the task waiting for it.
+class DialogOutcome : public QObject {
+    Q_OBJECT
+signals:
+    void arrived(const QVariant& result);
+};
+
 namespace {
 QPointer<OverlayHost>& rootHost() {
     static QPointer<OverlayHost> host;
@@ -370,8 +377,12 @@ QCoro::Task<QVariant> OverlayHost::showDialog(QWidget* content, bool barrierDism
     connect(layer, &DialogLayer::aboutToClose, this, [this, layer] { returnFocusFrom(layer); });
     layer->open();
     raiseOverlays();
-    QPointer<DialogLayer> guard(layer);
-    const QVariant result = co_await qCoro(layer, &DialogLayer::closed);
+    // The result is passed on to an object of this frame: the layer deletes itself right after closing,
+    // and a wait on its own signal (delivered a turn later) would be lost with it when deferred deletions
+    // run first.
+    DialogOutcome outcome;
+    connect(layer, &DialogLayer::closed, &outcome, &DialogOutcome::arrived);
+    const QVariant result = co_await qCoro(&outcome, &DialogOutcome::arrived);
     co_return result;
 }
 
@@ -460,3 +471,5 @@ void showToast(QWidget* context, const QString& text, int durationMs) {
     if (OverlayHost* host = OverlayHost::of(context))
         host->showToast(text, durationMs);
 }
+
+#include "overlay_host.moc"

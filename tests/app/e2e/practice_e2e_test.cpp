@@ -7,7 +7,7 @@
 #include "test_env.h"
 
 #include "app.h"
-#include "home/home_placeholder_page.h"
+#include "home/home_page.h"
 #include "practice/practice_bottom_bar.h"
 #include "practice/practice_controller.h"
 #include "practice/practice_page.h"
@@ -105,13 +105,14 @@ private slots:
         QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lianxi01"));
         QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 8000);
-        auto* home = app->findChild<HomePlaceholderPage*>();
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 8000);
+        auto* home = app->findChild<HomePage*>();
         QTRY_VERIFY(home->isVisible());
         QCOMPARE(app->configProvider()->currentLicenseType()->id, std::optional<int>(1));
 
-        // 顺序练习 from home: the practice page with the subject-1 questions of the car.
-        QTest::mouseClick(home->practiceButton(), Qt::LeftButton);
+        // 去学习 from home (科目一): the practice page with the subject-1 questions of the car.
+        QTRY_VERIFY_WITH_TIMEOUT(home->controller()->currentSubject(), 5000);
+        clickOn(home->studyButton());
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<PracticePage*>(), 8000);
         QPointer<PracticePage> page = app->findChild<PracticePage*>();
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && page->body()->isVisible(), 5000);
@@ -157,6 +158,7 @@ private slots:
         clickOn(page->header()->backButton());
         QTRY_VERIFY_WITH_TIMEOUT(!page, 8000);
         QTRY_VERIFY(home->isVisible());
+        QTRY_COMPARE(home->controller()->wrongQuestionCount(), 1);
 
         // The server's wrong book holds exactly the wrongly answered question.
         QList<int> book;

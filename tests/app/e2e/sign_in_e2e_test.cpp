@@ -6,9 +6,10 @@
 #include "test_env.h"
 
 #include "app.h"
-#include "home/home_placeholder_page.h"
+#include "home/home_page.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
+#include "question_views/tap_button.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
@@ -18,8 +19,10 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -69,23 +72,26 @@ private slots:
         QTest::keyClicks(dialog->findChild<QLineEdit*>("registerConfirmField"), QStringLiteral("kaoshi123"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("registerSubmit"), Qt::LeftButton);
 
-        waitFor<HomePlaceholderPage>();
+        waitFor<HomePage>();
         QCOMPARE(app->userProvider()->userInfo()->username,
                  std::optional<QString>(QStringLiteral("xuesheng01")));
         QCOMPARE(app->configProvider()->categories().size(), 4);
         QCOMPARE(app->configProvider()->currentLicenseType()->name,
                  std::optional<QString>(QStringLiteral("小车")));
 
-        QTest::mouseClick(app->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
+        // 退出登录 from the user card's menu.
+        QTest::mouseClick(app->findChild<HomePage*>()->userCard(), Qt::LeftButton);
+        QTRY_VERIFY(app->findChild<HomePage*>()->userMenu()->isVisible());
+        app->findChild<HomePage*>()->userMenu()->findChild<QAction*>("menuLogout")->trigger();
         waitFor<LoginPage>();
         QTRY_COMPARE(app->findChild<QLineEdit*>("passwordField")->text(), QStringLiteral("kaoshi123"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        waitFor<HomePlaceholderPage>();
+        waitFor<HomePage>();
 
         // A new run restores the session from the stored token.
         stopApp();
         startApp();
-        waitFor<HomePlaceholderPage>();
+        waitFor<HomePage>();
         QVERIFY(!app->findChild<LoginPage*>());
         QCOMPARE(app->userProvider()->userInfo()->username,
                  std::optional<QString>(QStringLiteral("xuesheng01")));
@@ -112,20 +118,20 @@ private slots:
         QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), account);
         QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        waitFor<HomePlaceholderPage>();
+        waitFor<HomePage>();
 
         // A new start: a fresh app root with nothing of this run but the stored preferences.
         stopApp();
         startApp();
         if (remember) {
-            waitFor<HomePlaceholderPage>();
+            waitFor<HomePage>();
             QVERIFY(!app->findChild<LoginPage*>());
             QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(account));
         } else {
             waitFor<LoginPage>();
             QTest::qWait(300); // nothing signs in behind the page
             QVERIFY(!app->userProvider()->userInfo());
-            QVERIFY(!app->findChild<HomePlaceholderPage*>());
+            QVERIFY(!app->findChild<HomePage*>());
             QCOMPARE(app->findChild<QLineEdit*>("passwordField")->text(), QString());
             QVERIFY(!app->findChild<QCheckBox*>("rememberBox")->isChecked());
         }

@@ -63,11 +63,14 @@ private slots:
     void localFile() {
         const QString path =
             writeFile(R"([{"id":1,"type":"jiashizheng","name":"小车"},)"
-                      R"({"id":2,"type":"other","name":"x"},{"id":"4","type":"jiashizheng"}])");
-        QCOMPARE(readConfigFile(path).size(), 3);
+                      R"({"id":2,"type":"other","name":"x"},{"id":"4","type":"jiashizheng"},)"
+                      R"({"id":3,"type":"keche","name":"客车"}])");
+        QCOMPARE(readConfigFile(path).size(), 4);
+        // Vehicle-type entries: "jiashizheng" ones and those carrying a real vehicle code.
         const auto filtered = readConfigListByType(path);
-        QCOMPARE(filtered.size(), 2);
+        QCOMPARE(filtered.size(), 3);
         QCOMPARE(filtered[1].id, std::optional<int>(4));
+        QCOMPARE(filtered[2].type, std::optional<QString>("keche"));
 
         QVERIFY(readConfigFile(dir.filePath(QStringLiteral("missing.json"))).isEmpty());
         QVERIFY(readConfigFile(writeFile(R"({"id":1})")).isEmpty()); // an object, not an array

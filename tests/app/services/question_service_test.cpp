@@ -179,6 +179,13 @@ private slots:
                               << "motuoche";
         QTest::newRow("other id") << 9 << "<none>"
                                   << "9";
+        // The local category file's entries are typed "jiashizheng": not a code the server knows.
+        QTest::newRow("jiashizheng, id 2") << 2 << "jiashizheng"
+                                           << "huoche";
+        QTest::newRow("unknown code, id 9") << 9 << "sanlunche"
+                                            << "9";
+        QTest::newRow("code in capitals") << 4 << "MOTUOCHE"
+                                          << "motuoche";
         QTest::newRow("nothing") << -1 << "<none>"
                                  << "1";
     }

@@ -8,9 +8,10 @@
 
 #include "app.h"
 #include "generated/intl/l10n.h"
-#include "home/home_placeholder_page.h"
+#include "home/home_page.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
+#include "question_views/tap_button.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
@@ -22,11 +23,13 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
@@ -92,11 +95,21 @@ private:
 
     template <typename T = QWidget> T* find(const char* name) const { return app->findChild<T*>(name); }
 
+    // 退出登录 from the user card's menu on the home page.
+    void logOutFromHome() {
+        auto* home = app->findChild<HomePage*>();
+        QVERIFY(home);
+        QTRY_VERIFY(home->userCard()->isVisible());
+        QTest::mouseClick(home->userCard(), Qt::LeftButton);
+        QTRY_VERIFY(home->userMenu()->isVisible());
+        home->userMenu()->findChild<QAction*>("menuLogout")->trigger();
+    }
+
     void signInAndLogOut() {
         typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
         QTest::mouseClick(find<QPushButton>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
-        QTest::mouseClick(find<QPushButton>("logoutButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
+        logOutFromHome();
         waitForLoginPage();
         QTRY_COMPARE(find<QLineEdit>("passwordField")->text(), QStringLiteral("pa55word"));
     }
@@ -187,12 +200,12 @@ private slots:
         waitForLoginPage();
         typeLogin(QStringLiteral("  lihua "), QStringLiteral("pa55word"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
         QTRY_COMPARE(app->navigator()->depth(), 1);
         QCOMPARE(app->configProvider()->categories().size(), 2);
         QCOMPARE(app->configProvider()->currentLicenseType()->id, std::optional<int>(1));
-        QCOMPARE(app->findChild<QLabel*>("homeUser")->text(), QStringLiteral("当前用户：李华（lihua）"));
-        QVERIFY(app->findChild<QLabel*>("homeVehicle")->text().contains(QStringLiteral("小车")));
+        QCOMPARE(app->findChild<HomePage*>()->userDisplayName(), QStringLiteral("李华"));
+        QCOMPARE(app->findChild<HomePage*>()->vehicleButtonText(), QStringLiteral("小车"));
         // the account was sent trimmed
         bool sawLogin = false;
         for (const auto& r : server->requests())
@@ -202,7 +215,7 @@ private slots:
             }
         QVERIFY(sawLogin);
 
-        QTest::mouseClick(app->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
+        logOutFromHome();
         waitForLoginPage();
         QTRY_COMPARE(app->navigator()->depth(), 1);
         QVERIFY(!app->userProvider()->userInfo());
@@ -219,7 +232,7 @@ private slots:
         Prefs::store().remove("api_token");
         Net::session().clear();
         startApp();
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
         QVERIFY(!loginPage());
     }
 
@@ -238,7 +251,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(loginPage() &&
                 loginPage()->isVisible()); // ...but the login page stays until the learner logs in
-        QVERIFY(!app->findChild<HomePlaceholderPage*>());
+        QVERIFY(!app->findChild<HomePage*>());
         QCOMPARE(app->navigator()->depth(), 1);
     }
 
@@ -249,7 +262,7 @@ private slots:
         waitForLoginPage();
         typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
         QVERIFY(app->configProvider()->categories().isEmpty());
         QCOMPARE(app->configProvider()->currentLicenseType(), std::optional(ConfigItemModel::defaultType()));
     }
@@ -331,7 +344,7 @@ private slots:
 
         acc->setText(QStringLiteral("newbie"));
         QTest::mouseClick(submit, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
         QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
         QCOMPARE(app->userProvider()->userInfo()->username, std::optional<QString>(QStringLiteral("newbie")));
     }
@@ -360,8 +373,8 @@ private slots:
         waitForLoginPage();
         typeLogin(QStringLiteral("lihua"), QStringLiteral("pa55word"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
-        auto* home = app->findChild<HomePlaceholderPage*>();
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
+        auto* home = app->findChild<HomePage*>();
         // A dialog is open on the home page when the server says the session is gone.
         runDetached([](QWidget* ctx) -> QCoro::Task<void> {
             std::function<QWidget*()> builder = [] { return new QLabel(QStringLiteral("dialog")); };
@@ -401,7 +414,7 @@ private slots:
         QVERIFY(loginPage() && loginPage()->isVisible());
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(loginPage()));
-        QVERIFY(!app->findChild<HomePlaceholderPage*>());
+        QVERIFY(!app->findChild<HomePage*>());
         QVERIFY(Net::session().token().isEmpty());
     }
 
@@ -476,10 +489,10 @@ private slots:
         QCOMPARE(focusName(), QStringLiteral("passwordField"));
         typeIntoWindow(QStringLiteral("pa55word"));
         pressInWindow(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
 
         // With the account remembered, the caret waits in the password field.
-        QTest::mouseClick(find<QPushButton>("logoutButton"), Qt::LeftButton);
+        logOutFromHome();
         waitForLoginPage();
         QTRY_COMPARE(find<QLineEdit>("accountField")->text(), QStringLiteral("lihua"));
         QTRY_COMPARE(focusName(), QStringLiteral("passwordField"));
@@ -542,7 +555,7 @@ private slots:
         find<QLineEdit>("accountField")->setText(QStringLiteral("lihua"));
         find<QPushButton>("loginButton")->setFocus(Qt::TabFocusReason);
         pressInWindow(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
     }
 
     void registrationLengthLimits_data() {

@@ -6,7 +6,7 @@
 #include "test_env.h"
 
 #include "app.h"
-#include "home/home_placeholder_page.h"
+#include "home/home_page.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
@@ -111,8 +111,8 @@ private slots:
         QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lihua"));
         QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("pa55word"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePlaceholderPage*>(), 5000);
-        shot(QStringLiteral("05_home_placeholder"));
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
+        shot(QStringLiteral("05_home"));
     }
 
     void uyghurLogin() {

@@ -346,6 +346,18 @@ private slots:
 
     // A dialog that closes under another one leaves the keyboard with the top one; the page gets it back
     // when the top one closes.
+    // The dialog's result reaches whoever waits for it even when the closed layer is deleted before the
+    // next turn of the event loop (a wait that deletes deferred objects first, as QTest's waits do).
+    void resultSurvivesAnEarlyDeletionOfTheLayer() {
+        Stage stage;
+        auto outcome = openDialog(stage.host, new QLabel(QStringLiteral("对话框")));
+        QTRY_COMPARE(stage.host->dialogs().size(), 1);
+        stage.host->dialogs().first()->close(QStringLiteral("好"), false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->value, QVariant(QStringLiteral("好")));
+    }
+
     void lowerDialogClosingFirst() {
         Stage stage;
         QVERIFY(stage.activate());

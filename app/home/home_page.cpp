@@ -1,0 +1,713 @@
+#include "home/home_page.h"
+
+#include "generated/intl/l10n.h"
+#include "home/home_faces_p.h"
+#include "home/home_widgets_p.h"
+#include "home/vehicle_chooser_dialog.h"
+#include "home/vehicle_icons.h"
+#include "practice/practice_controller.h"
+#include "provider/config_provider.h"
+#include "provider/user_provider.h"
+#include "question_views/tap_button.h"
+#include "routes.h"
+#include "utils/app_settings.h"
+#include "utils/async.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/spinner.h"
+
+#include "drovana_version.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace home_ui;
+
+namespace {
+
+ConfigProvider* config() {
+    return Registry::find<ConfigProvider>();
+}
+bool chinese() {
+    return !config() || config()->isCurrentLanZH();
+}
+bool darkTheme() {
+    return config() && config()->isDarkMode();
+}
+
+const char kScrollBarStyle[] = "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+                               "QScrollBar::handle:vertical { background: rgba(120, 130, 140, 120); "
+                               "border-radius: 3px; min-height: 40px; }"
+                               "QScrollBar::handle:vertical:hover { background: rgba(120, 130, 140, 190); }"
+                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+                               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }";
+
+// A tap control around a painted face: no frame of its own until it has the keyboard.
+TapButton* tapControl(QWidget* face, const QString& objectName, const QString& accessibleName,
+                      std::function<void()> onClick, QWidget* parent) {
+    auto* button = new TapButton(face, std::move(onClick), parent);
+    // Tab reaches it; a click does not leave a focus frame on it.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+void frameFor(TapButton* button, double radiusUnits) {
+    const int radius = theme::scaled(radiusUnits);
+    button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
+    button->setFocusedDecoration(
+        FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+}
+
+QRect unitsRect(double x, double y, double w, double h) {
+    return {theme::scaled(x), theme::scaled(y), theme::scaled(w), theme::scaled(h)};
+}
+
+} // namespace
+
+HomePage::HomePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("homePage"));
+    debugPrint(QStringLiteral("【主页面】initState 被调用，设置倍率为 0.80"));
+    setGlobalScale(kPageScale);
+    _controller = new HomeController(this, this);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("homeScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(false);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    _canvas = new HomeCanvas;
+    _canvas->setObjectName(QStringLiteral("homeCanvas"));
+    _scroll->setWidget(_canvas);
+    _scroll->viewport()->installEventFilter(this);
+    _canvas->installEventFilter(this);
+
+    // Header band.
+    _header = new HeaderBand(_canvas);
+    _header->setObjectName(QStringLiteral("homeHeader"));
+    _logo = new LogoView(_header);
+    _logo->setObjectName(QStringLiteral("homeLogo"));
+    auto* appName = plainLabel(QString(), _header);
+    appName->setObjectName(QStringLiteral("appName"));
+    _appName = appName;
+    auto* version = plainLabel(versionText(), _header);
+    version->setObjectName(QStringLiteral("versionPill"));
+    version->setAlignment(Qt::AlignCenter);
+    _version = version;
+    _vehicleBadge = new VehicleBadge(_header);
+    _vehicleBadge->setObjectName(QStringLiteral("homeVehicleIcon"));
+    _vehicleFace = new VehicleButtonFace;
+    _vehicleButton = tapControl(
+        _vehicleFace, QStringLiteral("vehicleButton"), QStringLiteral("选择车型"),
+        [this] { runDetached(chooseVehicle()); }, _header);
+    _userFace = new UserCardFace;
+    _userCard = tapControl(
+        _userFace, QStringLiteral("userCard"), QStringLiteral("当前用户"), [this] { openUserMenu(); },
+        _header);
+
+    // The user card's menu: language, dark theme, log-out.
+    _menu = new QMenu(this);
+    _menu->setObjectName(QStringLiteral("userMenu"));
+    QAction* languageLabel =
+        _menu->addAction(QIcon(QStringLiteral(":/home/menu_language.svg")), QStringLiteral("语言"));
+    languageLabel->setEnabled(false);
+    auto* languages = new QActionGroup(_menu);
+    _chineseAction = _menu->addAction(QStringLiteral("中文"));
+    _chineseAction->setObjectName(QStringLiteral("menuChinese"));
+    _uyghurAction = _menu->addAction(QStringLiteral("ئۇيغۇرچە"));
+    _uyghurAction->setObjectName(QStringLiteral("menuUyghur"));
+    for (QAction* a : {_chineseAction, _uyghurAction}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
+    _menu->addSeparator();
+    _darkAction = _menu->addAction(QStringLiteral("深色模式"));
+    _darkAction->setObjectName(QStringLiteral("menuDarkMode"));
+    _darkAction->setCheckable(true);
+    _menu->addSeparator();
+    QAction* logoutAction =
+        _menu->addAction(QIcon(QStringLiteral(":/home/menu_logout.svg")), QStringLiteral("退出登录"));
+    logoutAction->setObjectName(QStringLiteral("menuLogout"));
+    logoutAction->setData(QStringLiteral("logout"));
+    connect(_chineseAction, &QAction::triggered, this, [] {
+        if (auto* c = config(); c && !c->isCurrentLanZH())
+            c->updateLan(QStringLiteral("CN"));
+    });
+    connect(_uyghurAction, &QAction::triggered, this, [] {
+        if (auto* c = config(); c && c->isCurrentLanZH())
+            c->updateLan(QStringLiteral("UG"));
+    });
+    connect(_darkAction, &QAction::triggered, this, [] {
+        if (auto* c = config())
+            c->toggleTheme();
+    });
+    connect(logoutAction, &QAction::triggered, this, [this] { runDetached(logout()); });
+
+    // Tabs.
+    const Tab tabs[] = {Tab::subject1, Tab::subject4, Tab::fullScore, Tab::licenseRestore};
+    const char* tabNames[] = {"tab_subject1", "tab_subject4", "tab_fullScore", "tab_licenseRestore"};
+    for (int i = 0; i < 4; ++i) {
+        auto* face = new TabFace;
+        const Tab tab = tabs[i];
+        _tabs << tapControl(
+            face, QString::fromLatin1(tabNames[i]), QString(), [this, tab] { tapTab(tab); }, _canvas);
+        _tabFaces << face;
+    }
+
+    // The two round buttons.
+    _studyFace = new RoundFace(QColor(0x42, 0xA5, 0xF5), QColor(0x15, 0x65, 0xC0));
+    _studyButton = tapControl(
+        _studyFace, QStringLiteral("studyButton"), QString(), [this] { tapStudyButton(); }, _canvas);
+    _examFace = new RoundFace(QColor(0xFF, 0xCA, 0x28), QColor(0xEF, 0x6C, 0x00));
+    _examButton = tapControl(
+        _examFace, QStringLiteral("examButton"), QString(), [this] { tapExamButton(); }, _canvas);
+
+    // Practice tiles.
+    _entries = visiblePracticeEntries();
+    for (int i = 0; i < _entries.size(); ++i) {
+        auto* face = new TileFace(_entries[i].image, _entries[i].color);
+        _tiles << tapControl(
+            face, QStringLiteral("practiceTile_") + _entries[i].key, QString(),
+            [this, i] { tapPracticeEntry(_entries[i]); }, _canvas);
+        _tileFaces << face;
+    }
+
+    _about = new AboutBand(_canvas);
+    _about->setObjectName(QStringLiteral("aboutBand"));
+
+    _busySpinner = new Spinner(Qt::white, 48, 5, _canvas);
+    _busySpinner->setObjectName(QStringLiteral("homeBusy"));
+    _busySpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _busySpinner->hide();
+
+    // Keyboard order: the header's controls, the tabs, the round buttons, the tiles.
+    QList<QWidget*> chain{_vehicleButton, _userCard};
+    for (TapButton* t : std::as_const(_tabs))
+        chain << t;
+    chain << _studyButton << _examButton;
+    for (TapButton* t : std::as_const(_tiles))
+        chain << t;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+
+    connect(_controller, &HomeController::rebuildRequested, this, &HomePage::refresh);
+    connect(_controller, &HomeController::currentSubjectChanged, this, &HomePage::refreshTabs);
+    connect(_controller, &HomeController::currentModeChanged, this, &HomePage::refreshTabs);
+    connect(_controller, &HomeController::subjectListChanged, this, &HomePage::refreshTabs);
+    connect(_controller, &HomeController::questionCountChanged, this, &HomePage::refreshCount);
+    connect(_controller, &HomeController::startingChanged, this, &HomePage::onStartingChanged);
+    if (auto* users = Registry::find<UserProvider>())
+        connect(users, &UserProvider::changed, this, &HomePage::refreshUser);
+    if (auto* c = config())
+        connect(c, &ConfigProvider::changed, this, [this] {
+            refreshTexts();
+            refreshVehicle();
+            applyScale();
+            update();
+        });
+    if (Navigator* nav = Navigator::root())
+        connect(nav, &Navigator::currentPageChanged, this, &HomePage::onPageShown);
+
+    refreshTexts();
+    refreshUser();
+    refreshVehicle();
+    refreshTabs();
+    refreshCount();
+}
+
+HomePage::~HomePage() {
+    debugPrint(QStringLiteral("【主页面】dispose 被调用，恢复倍率为 1.0"));
+    setGlobalScale(1.0);
+    // The controller goes first, while the page that listens to it is still whole.
+    disconnect(_controller, nullptr, this, nullptr);
+    delete _controller;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void HomePage::scheduleInit() {
+    if (_initScheduled)
+        return;
+    // The controller fills in once the page has been drawn.
+    _initScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!Navigator::isShown(this))
+            return;
+        if (HomeController* controller = HomeController::of())
+            controller->initPageInfo();
+    });
+}
+
+void HomePage::onPageShown(QWidget* page) {
+    if (page == this) {
+        onBecameCurrent();
+        return;
+    }
+    // A practice page opened over home (or in place of a page above it): its saved counts come here.
+    if (page && Registry::find<PracticeController>() &&
+        Registry::find<PracticeController>()->parent() == page)
+        _controller->followPractice(Registry::find<PracticeController>());
+}
+
+void HomePage::onBecameCurrent() {
+    debugPrint(QStringLiteral("【主页面】didChangeDependencies 被调用，当前倍率: ") +
+               formatScaleNumber(globalScale()));
+    setGlobalScale(kPageScale);
+    applyScale();
+    // The page that was left may restore its own factor as it is deleted, after this: set it once more then.
+    QTimer::singleShot(0, this, [this] {
+        if (Navigator::isShown(this) && globalScale() != kPageScale) {
+            setGlobalScale(kPageScale);
+            applyScale();
+        }
+    });
+}
+
+void HomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _scroll->setGeometry(rect());
+    applyScale();
+}
+
+// ---------------------------------------------------------------- layout
+
+void HomePage::applyScale() {
+    // Covered by another page, the sizes wait until home is current again (another page's factor is in
+    // force).
+    if (globalScale() != kPageScale)
+        return;
+    _scroll->setGeometry(rect());
+    const int viewW = _scroll->viewport()->width();
+    const int viewH = _scroll->viewport()->height();
+    const int shift = qMax(0, (viewW - theme::scaled(kCanvasWidth)) / 2);
+    const bool zh = chinese();
+
+    // Header band, placed from the window's edges.
+    const int headerH = theme::scaled(kHeaderHeight);
+    _header->setGeometry(0, 0, viewW, headerH);
+    _logo->setGeometry(unitsRect(36, 23, 72, 72));
+    _appName->setFont(fontOf(this, 40, QFont::Bold, !zh));
+    _appName->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    _appName->adjustSize();
+    _appName->move(theme::scaled(128), theme::scaled(12));
+    _version->setFont(fontOf(this, 18));
+    _version->setStyleSheet(
+        QStringLiteral("color: white; background: rgba(255, 255, 255, 56); border-radius: %1px;"
+                       "padding: 0 %2px;")
+            .arg(theme::scaled(14))
+            .arg(theme::scaled(14)));
+    _version->adjustSize();
+    _version->setFixedHeight(theme::scaled(28));
+    _version->move(theme::scaled(128), theme::scaled(72));
+    int x = qMax(_appName->geometry().right(), _version->geometry().right()) + theme::scaled(40);
+    if (_vehicleBadge->isVisibleTo(_header)) {
+        _vehicleBadge->setGeometry(x, (headerH - theme::scaled(64)) / 2, theme::scaled(64),
+                                   theme::scaled(64));
+        x += theme::scaled(64 + 16);
+    }
+    const double buttonW = zh ? 220 : 400;
+    _vehicleButton->setGeometry(x, (headerH - theme::scaled(64)) / 2, theme::scaled(buttonW),
+                                theme::scaled(64));
+    frameFor(_vehicleButton, 32);
+    const int cardW = theme::scaled(320);
+    _userCard->setGeometry(viewW - theme::scaled(36) - cardW, theme::scaled(15), cardW, theme::scaled(88));
+    frameFor(_userCard, 18);
+
+    // Tabs, round buttons and tiles: on the canvas, centred in wide windows.
+    const double tabLeft = (kCanvasWidth - kTabRowWidth) / 2;
+    const double tabW = kTabRowWidth / 4;
+    for (int i = 0; i < _tabs.size(); ++i) {
+        _tabs[i]->setGeometry(unitsRect(tabLeft + i * tabW, kTabTop, tabW, 84).translated(shift, 0));
+        frameFor(_tabs[i], 14);
+    }
+    _canvas->setTabStrip(unitsRect(tabLeft, kTabTop, kTabRowWidth, 84).translated(shift, 0));
+
+    const double roundLeft = 224;
+    _studyButton->setGeometry(unitsRect(roundLeft, kStudyTop, kRoundSide, kRoundSide).translated(shift, 0));
+    _examButton->setGeometry(unitsRect(roundLeft, kExamTop, kRoundSide, kRoundSide).translated(shift, 0));
+    frameFor(_studyButton, kRoundSide / 2);
+    frameFor(_examButton, kRoundSide / 2);
+
+    const double cellW = kGridWidth / 4;
+    int rows = 0;
+    for (int i = 0; i < _tiles.size(); ++i) {
+        const int row = i / 4;
+        const int column = i % 4;
+        rows = row + 1;
+        const double top = kStudyTop + row * (kRowHeight + kRowGap);
+        _tiles[i]->setGeometry(
+            unitsRect(kGridLeft + column * cellW + 8, top, cellW - 16, kRowHeight).translated(shift, 0));
+        frameFor(_tiles[i], 26);
+    }
+    const double gridBottom = kStudyTop + rows * kRowHeight + qMax(0, rows - 1) * kRowGap;
+    const double contentBottom = qMax(kExamTop + kRoundSide, gridBottom) + 72;
+
+    // The about band at the bottom of the content, or of the window when the content is shorter.
+    const int aboutH = theme::scaled(kAboutHeight);
+    const int aboutTop = qMax(theme::scaled(contentBottom), viewH - aboutH);
+    _about->setGeometry(0, aboutTop, viewW, aboutH);
+    _canvas->resize(viewW, aboutTop + aboutH);
+
+    if (_busySpinner->isVisible() && _tapped) {
+        const int d = theme::scaled(72);
+        _busySpinner->setDiameter(d);
+        _busySpinner->setGeometry(QRect(_tapped->geometry().center() - QPoint(d / 2, d / 2), QSize(d, d)));
+    }
+}
+
+bool HomePage::eventFilter(QObject* watched, QEvent* event) {
+    // The vertical scroll bar coming or going changes the room across.
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
+        applyScale();
+    if (watched == _canvas && event->type() == QEvent::Paint)
+        scheduleInit();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- shown state
+
+void HomePage::refresh() {
+    refreshTexts();
+    refreshVehicle();
+    refreshTabs();
+    refreshCount();
+    applyScale();
+}
+
+void HomePage::refreshTexts() {
+    const S& s = S::current();
+    const bool zh = chinese();
+    auto* appName = static_cast<QLabel*>(_appName);
+    appName->setText(s.appName());
+    appName->setLayoutDirection(zh ? Qt::LeftToRight : Qt::RightToLeft);
+    _studyFace->setTexts(s.info_loop_practice(), s.go_study(), !zh);
+    _examFace->setTexts(s.info_simulated_exam(), s.go_exam(), !zh);
+    const QList<PracticeEntry> table = practiceEntryTable(); // names in the current language
+    for (int i = 0; i < _entries.size(); ++i) {
+        for (const PracticeEntry& e : table)
+            if (e.key == _entries[i].key)
+                _entries[i].name = e.name;
+        _tileFaces[i]->setName(_entries[i].name, !zh);
+        _tiles[i]->setAccessibleName(_entries[i].name);
+    }
+    _about->setLines(QStringLiteral("公司名称：") + AppSettings::companyName(),
+                     QStringLiteral("公司地址：") + AppSettings::companyAddress());
+    if (auto* c = config()) {
+        _chineseAction->setChecked(c->isCurrentLanZH());
+        _uyghurAction->setChecked(!c->isCurrentLanZH());
+        _darkAction->setChecked(c->isDarkMode());
+    }
+    const Colors colors = home_ui::colors(darkTheme());
+    _menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px 0; }"
+                       "QMenu::item { padding: 8px 36px 8px 12px; }"
+                       "QMenu::item:selected { background: %4; }"
+                       "QMenu::item:disabled { color: %5; }"
+                       "QMenu::separator { height: 1px; background: %3; margin: 4px 10px; }")
+            .arg(theme::css(colors.card), theme::css(colors.text), theme::css(colors.cardBorder),
+                 theme::css(darkTheme() ? QColor(0x2C, 0x3A, 0x4A) : QColor(0xE3, 0xF2, 0xFD)),
+                 theme::css(colors.textMuted)));
+    refreshTabs();
+    refreshUser();
+}
+
+void HomePage::refreshTabs() {
+    const bool zh = chinese();
+    const std::optional<SubjectType>& subject = _controller->currentSubject();
+    const std::optional<StudyMode>& mode = _controller->currentMode();
+    const S& s = S::current();
+    // Subject tabs take the controller's names (they follow the language), else the message table's.
+    auto subjectName = [&](const QString& exam, const QString& fallback) {
+        for (const SubjectType& st : _controller->subjectList())
+            if (st.exam == exam)
+                return st.name;
+        return fallback;
+    };
+    const QString texts[] = {subjectName(QStringLiteral("1"), s.subject1()),
+                             subjectName(QStringLiteral("4"), s.subject4()),
+                             studyModeTitle(StudyMode::fullScore), studyModeTitle(StudyMode::licenseRestore)};
+    const bool selected[] = {subject && subject->exam == QLatin1String("1"),
+                             subject && subject->exam == QLatin1String("4"), mode == StudyMode::fullScore,
+                             mode == StudyMode::licenseRestore};
+    for (int i = 0; i < 4; ++i) {
+        _tabFaces[i]->setText(texts[i], !zh);
+        _tabFaces[i]->setSelected(selected[i]);
+        _tabs[i]->setAccessibleName(texts[i]);
+    }
+}
+
+void HomePage::refreshCount() {
+    _studyFace->setCount(_controller->questionCount());
+    _examFace->setCount(_controller->questionCount());
+    _studyButton->setAccessibleName(S::current().go_study() + QLatin1Char(' ') + roundButtonCount());
+    _examButton->setAccessibleName(S::current().go_exam() + QLatin1Char(' ') + roundButtonCount());
+}
+
+void HomePage::refreshUser() {
+    _userFace->setName(displayName());
+}
+
+void HomePage::refreshVehicle() {
+    const std::optional<ConfigItemModel> vehicle =
+        config() ? config()->currentLicenseType() : std::optional<ConfigItemModel>();
+    const bool zh = chinese();
+    QString text;
+    if (vehicle)
+        text = (zh ? vehicle->name : vehicle->ugName).value_or(QString());
+    if (text.isEmpty())
+        text = QStringLiteral("小车");
+    _vehicleFace->setText(text, !zh);
+    _vehicleButton->setAccessibleName(text);
+    _vehicleBadge->setVisible(vehicle.has_value());
+    if (vehicle) {
+        const QString path = vehicle_icons::forHome(vehicle);
+        const bool drawn = _vehicleBadge->setPicture(path);
+        const QString line = QStringLiteral("【车辆图标】车辆名称: ") +
+                             vehicle->name.value_or(QString()).toLower() + QStringLiteral(", 图标路径: ") +
+                             path;
+        if (line != _loggedVehicleIcon) { // once per vehicle, not on every redraw
+            _loggedVehicleIcon = line;
+            debugPrint(line);
+            if (!drawn)
+                debugPrint(QStringLiteral("【车辆图标】加载失败: ") + path);
+        }
+    }
+}
+
+void HomePage::onStartingChanged(bool starting) {
+    _studyFace->setDimmed(starting);
+    _examFace->setDimmed(starting);
+    for (TileFace* face : std::as_const(_tileFaces))
+        face->setDimmed(starting);
+    if (starting && _tapped) {
+        _busySpinner->show();
+        _busySpinner->raise();
+        applyScale();
+    } else {
+        _busySpinner->hide();
+    }
+}
+
+void HomePage::noteTap(QWidget* control) {
+    _tapped = control;
+}
+
+bool HomePage::isBusy() const {
+    return _controller->isStarting();
+}
+
+// ---------------------------------------------------------------- actions
+
+void HomePage::handleExamTypeTap(int examFlag) {
+    if (HomeController* controller = HomeController::of())
+        runDetached(controller->startExam(examFlag));
+}
+
+void HomePage::tapStudyButton() {
+    noteTap(_studyButton);
+    const std::optional<StudyMode> mode = _controller->currentMode();
+    if (mode == StudyMode::fullScore)
+        runDetached(_controller->startFullScorePractice());
+    else if (mode == StudyMode::licenseRestore)
+        runDetached(_controller->startLicenseRestorePractice());
+    else
+        handleExamTypeTap(2);
+}
+
+void HomePage::tapExamButton() {
+    noteTap(_examButton);
+    const std::optional<StudyMode> mode = _controller->currentMode();
+    if (mode == StudyMode::fullScore)
+        runDetached(_controller->startFullScoreMock());
+    else if (mode == StudyMode::licenseRestore)
+        runDetached(_controller->startLicenseRestoreMock());
+    else
+        handleExamTypeTap(1);
+}
+
+void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
+    for (int i = 0; i < _entries.size(); ++i)
+        if (_entries[i].key == entry.key)
+            noteTap(_tiles[i]);
+    const std::optional<StudyMode> mode = _controller->currentMode();
+    switch (entry.action) {
+    case PracticeEntry::Action::selected:
+        if (mode == StudyMode::fullScore)
+            runDetached(_controller->startFullScoreSelected());
+        else if (mode == StudyMode::licenseRestore)
+            runDetached(_controller->startLicenseRestoreSelected());
+        else
+            handleExamTypeTap(6);
+        break;
+    case PracticeEntry::Action::category:
+        // In any mode: without a subject the controller answers "请先选择科目".
+        runDetached(_controller->startCategoryPractice(entry.category.value_or(0)));
+        break;
+    case PracticeEntry::Action::threeAbility:
+        routes::openStudyMode(this, StudyMode::threeAbility);
+        break;
+    case PracticeEntry::Action::special:
+        if (const std::optional<SubjectType>& subject = _controller->currentSubject())
+            routes::openQuestionTypes(this, *subject);
+        else if (mode == StudyMode::fullScore || mode == StudyMode::licenseRestore)
+            routes::openStudyMode(this, *mode);
+        else
+            showToast(this, QStringLiteral("请先选择科目"));
+        break;
+    case PracticeEntry::Action::signSkills:
+        routes::openTrafficSigns(this);
+        break;
+    }
+}
+
+void HomePage::tapTab(Tab tab) {
+    switch (tab) {
+    case Tab::subject1:
+    case Tab::subject4: {
+        const QString exam = tab == Tab::subject1 ? QStringLiteral("1") : QStringLiteral("4");
+        for (const SubjectType& s : _controller->subjectList())
+            if (s.exam == exam) {
+                _controller->updateCurrentSubject(s);
+                return;
+            }
+        break;
+    }
+    case Tab::fullScore:
+        _controller->updateCurrentMode(StudyMode::fullScore);
+        break;
+    case Tab::licenseRestore:
+        _controller->updateCurrentMode(StudyMode::licenseRestore);
+        break;
+    }
+}
+
+QCoro::Task<void> HomePage::chooseVehicle() {
+    if (_choosing)
+        co_return;
+    QPointer<HomePage> self(this);
+    _choosing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->_choosing = false;
+    });
+    debugPrint(QStringLiteral("【驾驶证卡片】点击车辆类型按钮"));
+    // The chooser is drawn at home's scale, whatever a page left behind.
+    setGlobalScale(kPageScale);
+    const std::optional<ConfigItemModel> choice = co_await showVehicleChooser(this);
+    if (!self)
+        co_return;
+    debugPrint(QStringLiteral("【驾驶证卡片】选择结果: ") +
+               (choice ? choice->name.value_or(QStringLiteral("null")) : QStringLiteral("null")));
+    if (!choice || !Navigator::isShown(self))
+        co_return;
+    if (auto* c = config())
+        c->updateCurrentLicenseType(*choice);
+    _controller->updateLicenseType(*choice);
+}
+
+void HomePage::openUserMenu() {
+    refreshTexts();
+    QFont font = fontOf(this, 24);
+    _menu->setFont(font);
+    for (QAction* a : _menu->actions())
+        a->setFont(font);
+    _uyghurAction->setFont(fontOf(this, 24, QFont::Normal, true));
+    _menu->setMinimumWidth(_userCard->width());
+    _menu->popup(userMenuPosition());
+}
+
+QPoint HomePage::userMenuPosition() const {
+    // Under the user card, their right edges lined up.
+    return _userCard->mapToGlobal(
+        QPoint(_userCard->width() - _menu->sizeHint().width(), _userCard->height()));
+}
+
+QCoro::Task<void> HomePage::logout() {
+    if (_loggingOut)
+        co_return;
+    _loggingOut = true;
+    QPointer<HomePage> self(this);
+    if (auto* users = Registry::find<UserProvider>())
+        co_await users->logout();
+    if (!self)
+        co_return;
+    _loggingOut = false;
+    if (!Navigator::isShown(self))
+        co_return;
+    routes::showLoginAlone(this);
+}
+
+// ---------------------------------------------------------------- what is shown
+
+QString HomePage::vehicleButtonText() const {
+    return _vehicleFace->text();
+}
+
+bool HomePage::vehicleButtonIsRightToLeft() const {
+    return _vehicleFace->isRightToLeft();
+}
+
+QString HomePage::userDisplayName() const {
+    return _userFace->name();
+}
+
+bool HomePage::isTabSelected(Tab tab) const {
+    return _tabFaces[int(tab)]->isSelected();
+}
+
+QString HomePage::tabText(Tab tab) const {
+    return _tabFaces[int(tab)]->text();
+}
+
+QString HomePage::roundButtonCount() const {
+    return _studyFace->countText();
+}
+
+QString HomePage::tileName(int index) const {
+    return index >= 0 && index < _tileFaces.size() ? _tileFaces[index]->name() : QString();
+}
+
+QString HomePage::aboutNameLine() const {
+    return _about->nameLine();
+}
+
+QString HomePage::vehicleIconPicture() const {
+    return _vehicleBadge->isVisibleTo(_header) ? _vehicleBadge->picture() : QString();
+}
+
+int HomePage::aboutBandTop() const {
+    return _about->y();
+}
+
+QString HomePage::aboutAddressLine() const {
+    return _about->addressLine();
+}
+
+QString HomePage::displayName() {
+    const auto* users = Registry::find<UserProvider>();
+    if (users && users->userInfo()) {
+        const QString nickname = users->userInfo()->nickname.value_or(QString()).trimmed();
+        if (!nickname.isEmpty())
+            return nickname;
+        const QString username = users->userInfo()->username.value_or(QString()).trimmed();
+        if (!username.isEmpty())
+            return username;
+    }
+    return QStringLiteral("游客");
+}
+
+QString HomePage::versionText() {
+    return QStringLiteral("版本号：%1.%2").arg(DROVANA_VERSION_MAJOR).arg(DROVANA_VERSION_MINOR);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The home screen after sign-in, laid out on a design canvas 1920 units wide: the header band (logo,
+// name, version, the vehicle type with its chooser, the user card with its menu), the tabs of subjects 1
+// and 4 and of the two special study modes, the two round buttons with the question total, the practice
+// tiles and the about band. Every action goes to the HomeController the page owns (registered for its
+// lifetime) or opens another page through the routes.
+//
+// The page draws at page scale 0.80, set when it opens and again whenever it becomes the current page;
+// 1.0 is restored when it goes.
+#include "home/home_controller.h"
+#include "home/practice_entries.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QMenu;
+class QAction;
+class QScrollArea;
+class Spinner;
+class TapButton;
+
+namespace home_ui {
+class AboutBand;
+class HeaderBand;
+class HomeCanvas;
+class LogoView;
+class RoundFace;
+class TabFace;
+class TileFace;
+class UserCardFace;
+class VehicleBadge;
+class VehicleButtonFace;
+} // namespace home_ui
+
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kPageScale = 0.8;
+    // The design canvas and the places given in its units.
+    static constexpr double kCanvasWidth = 1920;
+    static constexpr double kHeaderHeight = 118;
+    static constexpr double kTabTop = 130;
+    static constexpr double kTabRowWidth = 1720;
+    static constexpr double kRoundSide = 360;
+    static constexpr double kStudyTop = 230;
+    static constexpr double kExamTop = 662;
+    static constexpr double kGridLeft = 656;
+    static constexpr double kGridWidth = 1040;
+    static constexpr double kRowHeight = 360;
+    static constexpr double kRowGap = 72;
+    static constexpr double kAboutHeight = 220;
+
+    // The four tabs, in their order.
+    enum class Tab { subject1, subject4, fullScore, licenseRestore };
+
+    explicit HomePage(QWidget* parent = nullptr);
+    ~HomePage() override;
+
+    HomeController* controller() const { return _controller; }
+
+    // The ordinary entries: runs the controller's start with exam flag 1, 2 or 6.
+    void handleExamTypeTap(int examFlag);
+    // What a tap on the study or the exam button does in the controller's current mode.
+    void tapStudyButton();
+    void tapExamButton();
+    // What a tap on a practice tile does.
+    void tapPracticeEntry(const PracticeEntry& entry);
+    void tapTab(Tab tab);
+    // The vehicle chooser; the choice (if any) becomes the vehicle type of the whole application.
+    QCoro::Task<void> chooseVehicle();
+    // Signs out and shows the login page alone.
+    QCoro::Task<void> logout();
+    // Opens the user card's menu.
+    void openUserMenu();
+    // Where the menu opens (global; the screen may move it inwards).
+    QPoint userMenuPosition() const;
+
+    // What the learner sees, for tests.
+    TapButton* vehicleButton() const { return _vehicleButton; }
+    QString vehicleButtonText() const;
+    bool vehicleButtonIsRightToLeft() const;
+    // The picture of the vehicle icon beside the button; empty while there is no vehicle type.
+    QString vehicleIconPicture() const;
+    TapButton* userCard() const { return _userCard; }
+    QString userDisplayName() const;
+    QMenu* userMenu() const { return _menu; }
+    TapButton* tabButton(Tab tab) const { return _tabs[int(tab)]; }
+    bool isTabSelected(Tab tab) const;
+    QString tabText(Tab tab) const;
+    TapButton* studyButton() const { return _studyButton; }
+    TapButton* examButton() const { return _examButton; }
+    QString roundButtonCount() const;
+    const QList<PracticeEntry>& visibleEntries() const { return _entries; }
+    const QList<TapButton*>& tiles() const { return _tiles; }
+    QString tileName(int index) const;
+    QString aboutNameLine() const;
+    QString aboutAddressLine() const;
+    int aboutBandTop() const;
+    QScrollArea* scrollArea() const { return _scroll; }
+    bool isBusy() const;
+
+    // Places and sizes every part for the current window and page scale.
+    void applyScale();
+
+    // The display name of the user card: nickname, else user name (each trimmed), else "游客".
+    static QString displayName();
+    // "版本号：" and the major.minor of the version.
+    static QString versionText();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scheduleInit();
+    void onBecameCurrent();
+    void onPageShown(QWidget* page);
+    void refresh();
+    void refreshTabs();
+    void refreshCount();
+    void refreshUser();
+    void refreshVehicle();
+    void refreshTexts();
+    void onStartingChanged(bool starting);
+    // Remembers which control started a load, for the spinner over it.
+    void noteTap(QWidget* control);
+
+    HomeController* _controller;
+    QScrollArea* _scroll;
+    home_ui::HomeCanvas* _canvas;
+    home_ui::HeaderBand* _header;
+    home_ui::LogoView* _logo;
+    QWidget* _appName;
+    QWidget* _version;
+    home_ui::VehicleBadge* _vehicleBadge;
+    TapButton* _vehicleButton;
+    home_ui::VehicleButtonFace* _vehicleFace;
+    TapButton* _userCard;
+    home_ui::UserCardFace* _userFace;
+    QMenu* _menu;
+    QAction* _chineseAction;
+    QAction* _uyghurAction;
+    QAction* _darkAction;
+    QList<TapButton*> _tabs;
+    QList<home_ui::TabFace*> _tabFaces;
+    TapButton* _studyButton;
+    home_ui::RoundFace* _studyFace;
+    TapButton* _examButton;
+    home_ui::RoundFace* _examFace;
+    QList<PracticeEntry> _entries;
+    QList<TapButton*> _tiles;
+    QList<home_ui::TileFace*> _tileFaces;
+    home_ui::AboutBand* _about;
+    Spinner* _busySpinner;
+    QPointer<QWidget> _tapped;
+    QString _loggedVehicleIcon;
+    bool _initScheduled = false;
+    bool _choosing = false;
+    bool _loggingOut = false;
+};

@@ -1,0 +1,282 @@
+// A learner's whole journey against the reference server, through the real widgets as a learner drives
+// them: register, land on home, choose 货车 in the vehicle chooser, 科目四, 去学习 and a few answers (one
+// wrong), back home with the wrong book one larger, 去考试 (the truck's subject-4 paper), 满分学习 and its
+// practice, the interface in Uyghur and back, and logging out to the login page alone. A picture of
+// every step lands in build/screenshots/journey_NN_*.png.
+#include "app_window.h"
+#include "coro_wait.h"
+#include "reference_server.h"
+#include "screenshots.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "exam/exam_controller.h"
+#include "exam/exam_page.h"
+#include "home/home_page.h"
+#include "home/vehicle_chooser_dialog.h"
+#include "practice/practice_bottom_bar.h"
+#include "practice/practice_controller.h"
+#include "practice/practice_page.h"
+#include "provider/config_provider.h"
+#include "provider/user_provider.h"
+#include "question_views/question_body_view.h"
+#include "question_views/question_header_bar.h"
+#include "question_views/question_options.h"
+#include "question_views/tap_button.h"
+#include "services/net.h"
+#include "sign_in/login_page.h"
+#include "sign_in/registration_dialog.h"
+#include "utils/app_settings.h"
+#include "utils/logger_util.h"
+#include "utils/prefs.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+// A letter of `q` that the judging rule takes as right (or, with `right` false, as wrong).
+QString letterJudged(const QuestionModel& q, bool right) {
+    for (const QuestionOption& option : questionOptions(q)) {
+        QuestionModel probe = q;
+        probe.userAnswer = {option.letter};
+        if (probe.isUserAnswerRight() == right)
+            return option.letter;
+    }
+    return {};
+}
+} // namespace
+
+class JourneyE2ETest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ReferenceServer> server;
+    std::unique_ptr<QWidget> window;
+    AppRoot* app = nullptr;
+    int step = 0;
+
+    void clickOn(QWidget* w) {
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        // Home scrolls: what the learner taps is brought into view first.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                scroll->ensureWidgetVisible(w);
+                break;
+            }
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(window.get(), w->rect().center()));
+    }
+
+    void shot(const QString& name) {
+        QTest::qWait(DialogLayer::kTransitionMs + 150); // transitions settle
+        const QString path = saveScreenshot(
+            window.get(), QStringLiteral("journey_%1_").arg(++step, 2, 10, QLatin1Char('0')) + name);
+        QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
+    }
+
+    // The window with the user menu drawn under the user card (the menu is a window of its own).
+    void shotWithMenu(HomePage* home, const QString& name) {
+        QTest::qWait(250);
+        QImage image = window->grab().toImage();
+        QPainter p(&image);
+        p.drawPixmap(window->mapFromGlobal(home->userMenuPosition()), home->userMenu()->grab());
+        p.end();
+        const QString folder = QStringLiteral(DROVANA_BUILD_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        QVERIFY(image.save(folder + QStringLiteral("/journey_%1_").arg(++step, 2, 10, QLatin1Char('0')) +
+                           name + QStringLiteral(".png")));
+    }
+
+    template <typename Page> Page* currentPage(int timeoutMs = 8000) {
+        if (!QTest::qWaitFor(
+                [this] { return qobject_cast<Page*>(app->navigator()->currentPage()) != nullptr; },
+                timeoutMs))
+            return nullptr;
+        return qobject_cast<Page*>(app->navigator()->currentPage());
+    }
+
+    // Back from the practice page to home (its header's back button).
+    void leavePractice(PracticePage* page, HomePage* home) {
+        QPointer<PracticePage> guard(page);
+        clickOn(page->header()->backButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
+        QTRY_COMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(home));
+    }
+
+    void useUserMenu(HomePage* home, const char* action) {
+        clickOn(home->userCard());
+        QTRY_VERIFY(home->userMenu()->isVisible());
+        home->userMenu()->findChild<QAction*>(action)->trigger();
+        home->userMenu()->close();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!ReferenceServer::available())
+            QSKIP("the reference server is not built");
+        TestEnv::isolate();
+        LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        runTask(LoggerUtil::instance().init());
+        QApplication::setQuitOnLastWindowClosed(false);
+        server = std::make_unique<ReferenceServer>();
+        QVERIFY2(server->ok(), qPrintable(server->error()));
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        Prefs::store().clear();
+    }
+
+    void cleanup() {
+        window.reset();
+        app = nullptr;
+    }
+
+    void registerPractiseExamAndLogOut() {
+        app = openAppWindow(window);
+        QApplication::setActiveWindow(window.get());
+
+        // Register on the login page.
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
+                                 8000);
+        QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
+        shot(QStringLiteral("login"));
+        clickOn(app->findChild<QPushButton*>("registerButton"));
+        QTRY_VERIFY(app->findChild<RegistrationDialog*>() &&
+                    app->findChild<RegistrationDialog*>()->isVisible());
+        auto* dialog = app->findChild<RegistrationDialog*>();
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("registerAccountField"), QStringLiteral("lvcheng01"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("registerPasswordField"),
+                         QStringLiteral("xueche2024"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("registerConfirmField"), QStringLiteral("xueche2024"));
+        shot(QStringLiteral("register"));
+        clickOn(dialog->findChild<QPushButton*>("registerSubmit"));
+
+        // Home: 科目一 of the car, its total and counts filled in.
+        HomePage* home = currentPage<HomePage>();
+        QVERIFY(home);
+        QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
+        QCOMPARE(home->controller()->currentSubject()->exam, QStringLiteral("1"));
+        QCOMPARE(home->userDisplayName(), QStringLiteral("lvcheng01"));
+        QCOMPARE(home->controller()->wrongQuestionCount(), 0);
+        shot(QStringLiteral("home"));
+
+        // 货车 in the vehicle chooser.
+        clickOn(home->vehicleButton());
+        QTRY_VERIFY(app->findChild<VehicleChooserDialog*>());
+        auto* chooser = app->findChild<VehicleChooserDialog*>();
+        QTest::qWait(VehicleChooserDialog::kServerDelayMs + 200);
+        QTRY_COMPARE(chooser->state(), VehicleChooserDialog::State::list);
+        int truck = -1;
+        for (int i = 0; i < chooser->shownList().size(); ++i)
+            if (chooser->shownList()[i].name == QStringLiteral("货车"))
+                truck = i;
+        QVERIFY(truck >= 0);
+        shot(QStringLiteral("chooser"));
+        clickOn(chooser->cards()[truck]);
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("货车"));
+        QCOMPARE(app->configProvider()->currentLicenseType()->type, std::optional<QString>("huoche"));
+
+        // 科目四.
+        clickOn(home->tabButton(HomePage::Tab::subject4));
+        QVERIFY(home->isTabSelected(HomePage::Tab::subject4));
+        QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
+        QVERIFY(home->controller()->questionCount() > 0);
+        QCOMPARE(home->roundButtonCount(), QString::number(home->controller()->questionCount()));
+        shot(QStringLiteral("truck_subject4"));
+
+        // 去学习: three answers, the second one wrong.
+        clickOn(home->studyButton());
+        PracticePage* practice = currentPage<PracticePage>();
+        QVERIFY(practice);
+        QTRY_VERIFY_WITH_TIMEOUT(practice->isReady() && practice->body()->isVisible(), 5000);
+        QTest::qWait(PracticePage::kWatchDelayMs);
+        QCOMPARE(practice->controller()->subjectType().exam, QStringLiteral("4"));
+        QCOMPARE(practice->controller()->licenseType().id, std::optional<int>(2));
+        PracticeController* controller = practice->controller();
+        for (int answered = 0; answered < 3;) {
+            QTRY_COMPARE(practice->body()->content().number, controller->currentIndex() + 1);
+            const QuestionModel q = *controller->currentQuestion();
+            if (q.isMultiple()) {
+                clickOn(practice->bottomBar()->nextButton());
+                continue;
+            }
+            const bool wrong = answered == 1;
+            const int index = controller->currentIndex();
+            clickOn(practice->body()->optionButton(letterJudged(q, !wrong)));
+            ++answered;
+            if (wrong) {
+                QTRY_VERIFY(app->findChild<QWidget*>("skillTipDialog"));
+                shot(QStringLiteral("practice_wrong_answer"));
+                clickOn(app->findChild<QWidget*>("skillTipDialog")->findChild<QWidget*>("skillClose"));
+                QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
+                clickOn(practice->bottomBar()->nextButton());
+            }
+            QTRY_COMPARE(controller->currentIndex(), index + 1);
+        }
+        shot(QStringLiteral("practice"));
+        leavePractice(practice, home);
+        // The saved wrong book reaches home.
+        QTRY_COMPARE_WITH_TIMEOUT(home->controller()->wrongQuestionCount(), 1, 5000);
+        shot(QStringLiteral("home_after_practice"));
+
+        // 去考试: the truck's subject-4 paper, 40 true/false, 40 single and 20 multiple choice.
+        clickOn(home->examButton());
+        ExamPage* exam = currentPage<ExamPage>();
+        QVERIFY(exam);
+        const ExamSettingModel& paper = exam->controller()->setting();
+        QCOMPARE(paper.kemu, QStringLiteral("4"));
+        QCOMPARE(paper.categoryId, 2);
+        QCOMPARE((QList<int>{paper.panduan, paper.danxuan, paper.duoxuan}), (QList<int>{40, 40, 20}));
+        shot(QStringLiteral("exam"));
+        // Answering, hand-in, the result page and 本次考试错题重练 follow once the exam page is built; until
+        // then the learner leaves it as it is.
+        Navigator::popPage(exam);
+        QTRY_COMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(home));
+
+        // 满分学习 and its practice.
+        clickOn(home->tabButton(HomePage::Tab::fullScore));
+        QVERIFY(home->isTabSelected(HomePage::Tab::fullScore));
+        QVERIFY(!home->isTabSelected(HomePage::Tab::subject4));
+        QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled() && home->controller()->questionCount() > 0,
+                                 8000);
+        shot(QStringLiteral("full_score"));
+        clickOn(home->studyButton());
+        practice = currentPage<PracticePage>();
+        QVERIFY(practice);
+        QTRY_VERIFY_WITH_TIMEOUT(practice->isReady() && practice->body()->isVisible(), 5000);
+        QCOMPARE(practice->controller()->subjectType().exam, QStringLiteral("1"));
+        shot(QStringLiteral("full_score_practice"));
+        leavePractice(practice, home);
+        QCOMPARE(globalScale(), HomePage::kPageScale);
+
+        // The interface in Uyghur, and back.
+        useUserMenu(home, "menuUyghur");
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("يۈك ماشىنىسى"));
+        shot(QStringLiteral("uyghur"));
+        useUserMenu(home, "menuChinese");
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("货车"));
+
+        // Log out: the login page alone.
+        clickOn(home->userCard());
+        QTRY_VERIFY(home->userMenu()->isVisible());
+        shotWithMenu(home, QStringLiteral("user_menu"));
+        home->userMenu()->findChild<QAction*>("menuLogout")->trigger();
+        QVERIFY(currentPage<LoginPage>());
+        QCOMPARE(app->navigator()->depth(), 1);
+        QVERIFY(!app->navigator()->pop());
+        QVERIFY(!app->userProvider()->userInfo());
+        shot(QStringLiteral("logged_out"));
+    }
+};
+
+QTEST_MAIN(JourneyE2ETest)
+#include "journey_e2e_test.moc"

@@ -1,0 +1,406 @@
+// The home page in an app window against the reference server, driven like a learner: the practice
+// grid (eight tiles in table order; an operator's setting shows more in extra rows), the round buttons in
+// each mode, 安全驾驶 without a subject, busy starts, the vehicle chooser's choice applied, the vehicle
+// button and icon rules, the user card's name, the Uyghur interface, the page scale around a practice
+// page, the centring in wide windows, the about band, and logging out.
+#include "app_window.h"
+#include "coro_wait.h"
+#include "http_fixture.h"
+#include "reference_server.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "exam/exam_page.h"
+#include "home/home_page.h"
+#include "home/vehicle_chooser_dialog.h"
+#include "home/vehicle_icons.h"
+#include "practice/practice_controller.h"
+#include "practice/practice_page.h"
+#include "provider/config_provider.h"
+#include "provider/user_provider.h"
+#include "question_views/question_header_bar.h"
+#include "question_views/tap_button.h"
+#include "services/net.h"
+#include "services/special_bank_service.h"
+#include "services/vehicle_type_service.h"
+#include "sign_in/login_page.h"
+#include "theme.h"
+#include "utils/app_settings.h"
+#include "utils/home_conversions.h"
+#include "utils/prefs.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QJsonObject>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+ConfigItemModel named(const QString& name, std::optional<int> id = 9) {
+    ConfigItemModel v;
+    v.id = id;
+    v.name = name;
+    return v;
+}
+} // namespace
+
+class HomePageTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ReferenceServer> server;
+    std::unique_ptr<QWidget> window;
+    AppRoot* app = nullptr;
+    QPointer<HomePage> home;
+    QTemporaryDir settingsDir;
+
+    // A signed-in learner with the server's vehicle types on a home page at `size`, filled in.
+    void openHome(QSize size = QSize(1280, 720)) {
+        app = openAppWindow(window);
+        window->resize(size);
+        app->resize(size);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(runTask(
+            app->userProvider()->login(QStringLiteral("jiazhao"), QStringLiteral("mima12345"), false)));
+        app->configProvider()->adoptVehicleTypes(runTask(VehicleTypeService::load()));
+        home = new HomePage;
+        app->navigator()->push(home);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            home->controller()->currentSubject() && home->controller()->questionCount() > 0, 5000);
+    }
+
+    void clickOn(QWidget* w) {
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        // Scrolled into view first, as a learner would.
+        home->scrollArea()->ensureWidgetVisible(w);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(window.get(), w->rect().center()));
+    }
+
+    TapButton* tile(const QString& key) const { return app->findChild<TapButton*>("practiceTile_" + key); }
+
+    void writeSettings(const QString& text) {
+        QFile file(settingsDir.filePath("settings.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+
+    template <typename Page> Page* waitForPage() {
+        if (!QTest::qWaitFor([this] { return qobject_cast<Page*>(app->navigator()->currentPage()); }, 8000))
+            return nullptr;
+        return qobject_cast<Page*>(app->navigator()->currentPage());
+    }
+
+private slots:
+    void initTestCase() {
+        if (!ReferenceServer::available())
+            QSKIP("the reference server is not built");
+        TestEnv::isolate();
+        QApplication::setQuitOnLastWindowClosed(false);
+        server = std::make_unique<ReferenceServer>();
+        QVERIFY2(server->ok(), qPrintable(server->error()));
+        QVERIFY(server->addUser(QStringLiteral("jiazhao"), QStringLiteral("mima12345")));
+        qputenv("DROVANA_SETTINGS_FILE", settingsDir.filePath("settings.ini").toLocal8Bit());
+    }
+
+    void init() {
+        Prefs::store().clear();
+        writeSettings(QString());
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+    }
+
+    void cleanup() {
+        window.reset();
+        app = nullptr;
+        setGlobalScale(1.0);
+    }
+
+    void gridAndAboutBandAsDeployed() {
+        openHome();
+        QStringList names;
+        for (int i = 0; i < home->tiles().size(); ++i)
+            names << home->tileName(i);
+        QCOMPARE(names, (QStringList{"精选200题", "安全驾驶", "标志标线", "速度距离", "道路通行", "记分罚款",
+                                     "手势仪表", "三力题库"}));
+        // Two full rows of four.
+        QCOMPARE(home->tiles()[3]->y(), home->tiles()[0]->y());
+        QVERIFY(home->tiles()[4]->y() > home->tiles()[0]->y());
+        QCOMPARE(home->tiles()[4]->x(), home->tiles()[0]->x());
+        QCOMPARE(home->tiles()[7]->y(), home->tiles()[4]->y());
+        QCOMPARE(home->aboutNameLine(), QStringLiteral("公司名称：汀禾学车科技有限公司"));
+        QVERIFY(home->aboutAddressLine().startsWith(QStringLiteral("公司地址：")));
+        QCOMPARE(HomePage::versionText(), QStringLiteral("版本号：1.20"));
+        window.reset();
+
+        // An operator shows every entry and names the company: ten tiles, the last two in a third row.
+        writeSettings(QStringLiteral(
+            "[home]\nhidden_entries=\n[about]\ncompany_name=示例驾校\ncompany_address=示例路 8 号\n"));
+        openHome();
+        QCOMPARE(home->tiles().size(), 10);
+        QCOMPARE(home->tileName(1), QStringLiteral("专项练习"));
+        QCOMPARE(home->tileName(3), QStringLiteral("图标技巧"));
+        QCOMPARE(home->tiles()[8]->x(), home->tiles()[0]->x());
+        QVERIFY(home->tiles()[8]->y() > home->tiles()[4]->y());
+        QVERIFY(home->aboutBandTop() > home->tiles()[9]->geometry().bottom());
+        QCOMPARE(home->aboutNameLine(), QStringLiteral("公司名称：示例驾校"));
+        QCOMPARE(home->aboutAddressLine(), QStringLiteral("公司地址：示例路 8 号"));
+        window.reset();
+
+        writeSettings(QStringLiteral("[home]\nhidden_entries=selected, three_ability\n"));
+        openHome();
+        QCOMPARE(home->tiles().size(), 8);
+        QCOMPARE(home->tileName(0), QStringLiteral("专项练习"));
+        QVERIFY(!tile("three_ability"));
+    }
+
+    // The round buttons start what the current mode offers; 安全驾驶 needs a subject.
+    void roundButtonsFollowTheMode() {
+        openHome();
+        clickOn(home->studyButton());
+        PracticePage* practice = waitForPage<PracticePage>();
+        QVERIFY(practice);
+        QCOMPARE(practice->examFlag(), 2);
+        QCOMPARE(practice->controller()->subjectType().exam, QStringLiteral("1"));
+        QTRY_VERIFY(practice->isReady());
+        practice->leave();
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+
+        clickOn(home->tabButton(HomePage::Tab::fullScore));
+        QVERIFY(home->isTabSelected(HomePage::Tab::fullScore));
+        QVERIFY(!home->isTabSelected(HomePage::Tab::subject1));
+        // The full-score bank's total for the car.
+        const int total =
+            runTask(SpecialBankService::fullScore().getStatistics(1)).toObject().value("total").toInt();
+        QVERIFY(total > 0);
+        QTRY_COMPARE(home->roundButtonCount(), QString::number(total));
+        clickOn(home->studyButton());
+        practice = waitForPage<PracticePage>();
+        QVERIFY(practice);
+        // The bank's practice (at most 100), not 科目一's.
+        QCOMPARE(practice->controller()->questions()->size(), qMin(total, 100));
+        QCOMPARE(practice->controller()->questions()->front().id,
+                 home_conversions::parseFullScoreQuestions(
+                     runTask(SpecialBankService::fullScore().getTestQuestions(1, 100, 0)))
+                     .front()
+                     .id);
+        QTRY_VERIFY(practice->isReady());
+        practice->leave();
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+
+        clickOn(home->examButton());
+        ExamPage* exam = waitForPage<ExamPage>();
+        QVERIFY(exam);
+        Navigator::popPage(exam);
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+
+        clickOn(tile("safety"));
+        QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("请先选择科目"));
+        QCOMPARE(app->navigator()->currentPage(), home.data());
+        clickOn(tile("three_ability"));
+        QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("即将推出"));
+    }
+
+    // While a start loads, the buttons and tiles show it and further taps open nothing more.
+    void aSecondTapWhileLoadingOpensNothingMore() {
+        openHome();
+        clickOn(home->tabButton(HomePage::Tab::subject4));
+        QTRY_COMPARE(home->controller()->currentSubject()->exam, QStringLiteral("4"));
+        clickOn(home->studyButton());
+        clickOn(home->studyButton());
+        clickOn(tile("selected"));
+        QVERIFY(home->isBusy() || qobject_cast<PracticePage*>(app->navigator()->currentPage()));
+        QVERIFY(waitForPage<PracticePage>());
+        QTest::qWait(300);
+        QCOMPARE(app->findChildren<PracticePage*>().size(), 1);
+        QVERIFY(!home->isBusy());
+    }
+
+    // The page factor is 0.80 on home; a practice page sets its own and home takes 0.80 back.
+    void pageScaleAroundAPracticePage() {
+        openHome();
+        QCOMPARE(globalScale(), HomePage::kPageScale);
+        clickOn(home->studyButton());
+        PracticePage* practice = waitForPage<PracticePage>();
+        QVERIFY(practice);
+        QTRY_VERIFY(practice->isReady());
+        QVERIFY(globalScale() != HomePage::kPageScale);
+        window->resize(1920, 1080); // meanwhile the window grows
+        app->resize(1920, 1080);
+        practice->leave();
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+        QTest::qWait(50);
+        QCOMPARE(globalScale(), HomePage::kPageScale);
+        // Laid out again for the new size: the round buttons are 360 units at rate 1.0 and 0.80.
+        QCOMPARE(home->studyButton()->width(), theme::scaledBy(HomePage::kRoundSide, 0.8));
+    }
+
+    // Tabs, round buttons and tiles stay centred in a wide window; the header keeps to the edges.
+    void wideWindowsCentreTheContent() {
+        openHome(QSize(2560, 1080));
+        const int shift = (home->scrollArea()->viewport()->width() - theme::scaledBy(1920, 0.8)) / 2;
+        QVERIFY(shift > 300);
+        QCOMPARE(home->studyButton()->x(), shift + theme::scaledBy(224, 0.8));
+        QCOMPARE(home->tiles()[0]->x(), shift + theme::scaledBy(HomePage::kGridLeft + 8, 0.8));
+        QCOMPARE(home->tabButton(HomePage::Tab::subject1)->x(), shift + theme::scaledBy(100, 0.8));
+        QCOMPARE(home->userCard()->geometry().right() + 1,
+                 home->scrollArea()->viewport()->width() - theme::scaledBy(36, 0.8));
+    }
+
+    // Choosing 货车 in the chooser makes it the vehicle type of home and of the whole application.
+    void chosenVehicleIsApplied() {
+        openHome();
+        QCOMPARE(home->vehicleButtonText(), QStringLiteral("小车"));
+        QCOMPARE(home->vehicleIconPicture(), vehicle_icons::car);
+        clickOn(home->vehicleButton());
+        QTRY_VERIFY(app->findChild<VehicleChooserDialog*>());
+        auto* chooser = app->findChild<VehicleChooserDialog*>();
+        QTRY_COMPARE(chooser->shownList().size(), 4);
+        QTest::qWait(VehicleChooserDialog::kServerDelayMs + 300);
+        QTest::qWait(DialogLayer::kTransitionMs + 50);
+        clickOn(chooser->cards()[1]);
+        QTRY_COMPARE(app->configProvider()->currentLicenseType()->name, std::optional<QString>("货车"));
+        QCOMPARE(home->controller()->currentLicenseType()->id, std::optional<int>(2));
+        QCOMPARE(home->controller()->examSettings()[1].duoxuan, 20); // truck settings
+        QCOMPARE(home->vehicleButtonText(), QStringLiteral("货车"));
+        QCOMPARE(home->vehicleIconPicture(), vehicle_icons::truck);
+        // Closing the chooser changes nothing.
+        clickOn(home->vehicleButton());
+        QTRY_VERIFY(app->findChild<VehicleChooserDialog*>());
+        QTest::qWait(DialogLayer::kTransitionMs + 50);
+        QTest::keyClick(app->overlays()->dialogs().first(), Qt::Key_Escape);
+        QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
+        QCOMPARE(home->controller()->currentLicenseType()->id, std::optional<int>(2));
+    }
+
+    void vehicleIcons_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("bus and car: car first at home")
+            << "City bus car" << vehicle_icons::car << vehicle_icons::bus;
+        QTest::newRow("大车") << "大车" << vehicle_icons::truck << vehicle_icons::truck;
+        QTest::newRow("摩托车") << "摩托车" << vehicle_icons::motorcycle << vehicle_icons::motorcycle;
+        QTest::newRow("Motor only: the chooser's word")
+            << "Motor" << vehicle_icons::car << vehicle_icons::motorcycle;
+        QTest::newRow("客车") << "客车" << vehicle_icons::bus << vehicle_icons::bus;
+        QTest::newRow("Truck in capitals") << "TRUCK" << vehicle_icons::truck << vehicle_icons::truck;
+        QTest::newRow("anything else") << "拖拉机" << vehicle_icons::car << vehicle_icons::car;
+        QTest::newRow("no name") << "" << vehicle_icons::car << vehicle_icons::car;
+    }
+    void vehicleIcons() {
+        QFETCH(QString, name);
+        QFETCH(QString, home);
+        QFETCH(QString, chooser);
+        const ConfigItemModel v = name.isEmpty() ? ConfigItemModel{} : named(name);
+        QCOMPARE(vehicle_icons::forHome(v), home);
+        QCOMPARE(vehicle_icons::forChooser(v), chooser);
+    }
+
+    // The vehicle button in Uyghur: the Uyghur name right to left on a 400-unit button; 小车 without one.
+    void uyghurVehicleButton() {
+        openHome();
+        QCOMPARE(home->vehicleButton()->width(), theme::scaled(220));
+        app->configProvider()->updateLan(QStringLiteral("UG"));
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("پىكاپ"));
+        QVERIFY(home->vehicleButtonIsRightToLeft());
+        QCOMPARE(home->vehicleButton()->width(), theme::scaled(400));
+        QCOMPARE(home->tabText(HomePage::Tab::subject1), QStringLiteral("1 - تۈر"));
+        ConfigItemModel noUyghur = named(QStringLiteral("三轮车"), 7);
+        app->configProvider()->updateCurrentLicenseType(noUyghur);
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("小车"));
+        app->configProvider()->updateLan(QStringLiteral("CN"));
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("三轮车"));
+        QVERIFY(!home->vehicleButtonIsRightToLeft());
+    }
+
+    void displayNames_data() {
+        QTest::addColumn<QString>("info"); // the userInfo JSON, empty for nobody signed in
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nickname") << R"({"username":"lihua","nickname":" 李华 "})"
+                                  << "李华";
+        QTest::newRow("blank nickname") << R"({"username":" lihua ","nickname":"   "})"
+                                        << "lihua";
+        QTest::newRow("neither") << R"({"username":"","nickname":null})"
+                                 << "游客";
+        QTest::newRow("nobody signed in") << ""
+                                          << "游客";
+    }
+    void displayNames() {
+        QFETCH(QString, info);
+        QFETCH(QString, shown);
+        UserProvider users;
+        Registry::put(&users);
+        const auto unregister = qScopeGuard([&users] { Registry::remove(&users); });
+        HttpFixture accounts;
+        accounts.on("/api/user/pcLogin", [info](const RecordedRequest&) {
+            return HttpFixture::envelope(1, R"({"token":"t","userInfo":)" + info.toUtf8() + "}");
+        });
+        AppSettings::setServerBaseUrl(accounts.baseUrl());
+        Net::reset();
+        if (!info.isEmpty())
+            QVERIFY(runTask(users.login(QStringLiteral("a"), QStringLiteral("123456"), false)));
+        QCOMPARE(HomePage::displayName(), shown);
+    }
+
+    // Logging out leaves the login page alone: nothing to go back to.
+    void logoutLeavesOnlyTheLoginPage() {
+        openHome();
+        clickOn(home->userCard());
+        QTRY_VERIFY(home->userMenu()->isVisible());
+        home->userMenu()->findChild<QAction*>("menuLogout")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage*>(app->navigator()->currentPage()), 5000);
+        QCOMPARE(app->navigator()->depth(), 1);
+        QVERIFY(!app->navigator()->pop());
+        QTRY_VERIFY(!home);
+        QVERIFY(!app->userProvider()->userInfo());
+        QVERIFY(Net::session().token().isEmpty());
+    }
+
+    // The menu's language and theme items switch at once.
+    void menuSwitchesLanguageAndTheme() {
+        openHome();
+        clickOn(home->userCard());
+        QTRY_VERIFY(home->userMenu()->isVisible());
+        home->userMenu()->findChild<QAction*>("menuUyghur")->trigger();
+        QVERIFY(!app->configProvider()->isCurrentLanZH());
+        QTRY_COMPARE(home->tabText(HomePage::Tab::subject4), QStringLiteral("4 - تۈر"));
+        home->userMenu()->findChild<QAction*>("menuDarkMode")->trigger();
+        QVERIFY(app->configProvider()->isDarkMode());
+        QCOMPARE(Prefs::store().value("dark_mode").toBool(), true);
+        home->userMenu()->findChild<QAction*>("menuChinese")->trigger();
+        QTRY_COMPARE(home->tabText(HomePage::Tab::subject4), QStringLiteral("科目四"));
+        home->userMenu()->findChild<QAction*>("menuDarkMode")->trigger();
+        QVERIFY(!app->configProvider()->isDarkMode());
+    }
+
+    // Tab walks the header's controls, the tabs, the round buttons and the tiles; Enter presses.
+    void keyboard() {
+        openHome();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        home->vehicleButton()->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order,
+                 (QStringList{"userCard", "tab_subject1", "tab_subject4", "tab_fullScore",
+                              "tab_licenseRestore", "studyButton", "examButton", "practiceTile_selected"}));
+        home->tabButton(HomePage::Tab::subject4)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE(home->controller()->currentSubject()->exam, QStringLiteral("4"));
+        QVERIFY(home->isTabSelected(HomePage::Tab::subject4));
+    }
+};
+
+QTEST_MAIN(HomePageTest)
+#include "home_page_test.moc"
