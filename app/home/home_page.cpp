@@ -133,6 +133,16 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
         languages->addAction(a);
     }
     _menu->addSeparator();
+    QAction* progressAction = _menu->addAction(S::current().text(QStringLiteral("progress_title")));
+    progressAction->setObjectName(QStringLiteral("menuProgress"));
+    connect(progressAction, &QAction::triggered, this, [this] {
+        // The progress of the subject on screen (科目一 while a special mode is chosen).
+        const ConfigProvider* c = config();
+        if (!c || !c->currentLicenseType())
+            return;
+        SubjectType subject = _controller->currentSubject().value_or(getSubjectTypeList().value(0));
+        routes::openProgress(this, subject, *c->currentLicenseType());
+    });
     _darkAction = _menu->addAction(QStringLiteral("深色模式"));
     _darkAction->setObjectName(QStringLiteral("menuDarkMode"));
     _darkAction->setCheckable(true);
