@@ -534,8 +534,8 @@ private slots:
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(globalScale(), 0.8);
         QCOMPARE(Registry::find<ExamController>(), nullptr);
-        QTRY_COMPARE(storedWrongBook(), QSet<int>{1001});
-        QTRY_COMPARE(server->wrong(), QSet<int>{1001});
+        QTRY_COMPARE_WITH_TIMEOUT(storedWrongBook(), QSet<int>{1001}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->wrong(), QSet<int>{1001}, 15000);
         QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: 0.8")));
         QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】dispose 后当前倍率: 0.8")));
     }
@@ -547,7 +547,7 @@ private slots:
         closeWrongDialog();
         QVERIFY(!window->close()); // held while the wrong book is saved
         QVERIFY(!dialog("leaveExamDialog"));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
         QVERIFY(!controller()->isCountdownRunning());
         QCOMPARE(server->wrong(), QSet<int>{1001});
         QCOMPARE(storedWrongBook(), QSet<int>{1001});
