@@ -403,6 +403,29 @@ private slots:
         QCOMPARE(controller()->selectedAnswers(), letters.contains("D") ? QStringList{"D"} : QStringList{});
     }
 
+    // The picture strip shows the question's picture as given (a path of the cache folder here, which does
+    // not exist: the placeholder), and nothing for a question without one; a click enlarges it.
+    void pictureStrip() {
+        QuestionList list = paper(1, 2, 0);
+        list[1].image = QStringLiteral("uploads/signs/missing.png");
+        list[2].image = QStringLiteral("   ");
+        open(list);
+        QVERIFY(!page->picture()->isVisible());
+        press(Qt::Key_Right);
+        QTRY_VERIFY(page->picture()->isVisible());
+        QCOMPARE(page->picture()->path(), QStringLiteral("uploads/signs/missing.png"));
+        QCOMPARE(page->picture()->width(), 320); // 160 x 110 units, two pixels a unit
+        QCOMPARE(page->picture()->height(), 220);
+        clickOn(page->picture());
+        QTRY_VERIFY(app->findChild<ImageZoomView*>());
+        press(Qt::Key_Escape);
+        waitForNoDialog();
+        QVERIFY(Navigator::isShown(page)); // Escape closed the picture, not the exam
+        QVERIFY(!dialog("leaveExamDialog"));
+        press(Qt::Key_Right);
+        QTRY_VERIFY(!page->picture()->isVisible());
+    }
+
     void candidatePanel() {
         open();
         ExamCandidatePanel* panel = page->candidatePanel();
