@@ -21,10 +21,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHash>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -85,12 +83,10 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Delivers what is pending (repaints and deferred deletions included) in a short turn of an event loop.
 void settle() {
     for (int i = 0; i < 3; ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 }
 
@@ -148,9 +144,12 @@ double openExam(Stage& stage, QuestionList questions, ExamPage** out = nullptr) 
                               setting(), std::move(questions), new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
-    QObject::connect(page, &ExamPage::questionShown, page, [&drawn] { drawn = true; });
+    // Disconnected before `drawn` goes out of scope: the page redraws its question again later.
+    const QMetaObject::Connection watch =
+        QObject::connect(page, &ExamPage::questionShown, page, [&drawn] { drawn = true; });
     while (!drawn)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(watch);
     stage.window.repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
     if (out)
@@ -165,9 +164,11 @@ double openPractice(Stage& stage, const std::shared_ptr<QuestionList>& questions
                                   ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
-    QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
+    const QMetaObject::Connection watch =
+        QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
     while (!drawn)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(watch);
     stage.window.repaint();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -282,5 +283,10 @@ int main(int argc, char** argv) {
         "%d)\n",
         examMs, practiceMs, rounds);
     std::printf("open ratio exam vs practice: %.2f (goal <= 1.5)\n", examMs / practiceMs);
+    // The fastest of each: less sensitive to a machine shared with other work.
+    const double examMin = *std::min_element(exam.begin(), exam.end());
+    const double practiceMin = *std::min_element(practice.begin(), practice.end());
+    std::printf("open, fastest of %d: exam page %.2f ms, practice page %.2f ms, ratio %.2f\n", rounds,
+                examMin, practiceMin, examMin / practiceMin);
     return 0;
 }
