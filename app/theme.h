@@ -61,6 +61,8 @@ inline const QColor pictureZoomBarrier{0, 0, 0, 222};
 // answered, the shown question's frame).
 inline const QColor tallyRight{0x44, 0xA7, 0x47};
 inline const QColor tallyWrong{0xF3, 0x3A, 0x2F};
+// The collect star of a collected question.
+inline const QColor collected{0xF5, 0xA6, 0x23};
 inline const QColor cellUnanswered{0xF2, 0xF3, 0xF5};
 inline const QColor cellUnansweredText{0x60, 0x62, 0x66};
 inline const QColor cellCurrentFrame{0x40, 0x9E, 0xFF};

@@ -6,6 +6,7 @@
 #include "services/audio_player.h"
 #include "services/question_service.h"
 #include "services/study_counts.h"
+#include "services/study_history.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -162,6 +163,9 @@ void ExamController::handleNext() {
 
         const bool isRight = record.isUserAnswerRight();
         updateRightWrong(record.id, isRight);
+        if (record.id)
+            StudyHistory::current().record({*record.id, _subject.exam, _vehicle.id.value_or(0), record.cate,
+                                            isRight, QStringLiteral("exam"), 0});
         debugPrint(QStringLiteral("【模拟考试】下一题判题 isRight=%1 right=%2 user=%3")
                        .arg(isRight ? QStringLiteral("true") : QStringLiteral("false"),
                             record.right.value_or(QString()), record.userAnswer.join(QLatin1Char(','))));

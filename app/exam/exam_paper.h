@@ -8,6 +8,7 @@
 #include "models/subject_type.h"
 
 #include <QList>
+#include <QMetaType>
 
 // The setting of the paper actually sat: the counts per question type are those of `questions` (a bank
 // may send fewer questions than the exam's setting asks for), the points per question and the minutes
@@ -49,3 +50,5 @@ struct ExamOutcome {
     // Ids judged wrong during the exam, in the order they were judged.
     QList<int> wrongIds;
 };
+
+Q_DECLARE_METATYPE(ExamOutcome)

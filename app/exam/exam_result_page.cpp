@@ -1,6 +1,736 @@
 #include "exam/exam_result_page.h"
 
-ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
-    : QWidget(parent), _outcome(std::move(outcome)) {}
+#include "generated/intl/l10n.h"
+#include "provider/config_provider.h"
+#include "question_views/tap_button.h"
+#include "question_views/view_icons.h"
+#include "routes.h"
+#include "theme.h"
+#include "utils/async.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/delayed_page_scale.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 
-ExamResultPage::~ExamResultPage() = default;
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+// Sizes in design units.
+constexpr double kPageMarginUnits = 8;
+constexpr double kCardPaddingUnits = 12;
+constexpr double kPillHeightUnits = 24;
+constexpr double kPillFontUnits = 12;
+constexpr double kPillIconUnits = 15;
+constexpr double kScoreFontUnits = 38;
+constexpr double kScoreUnitFontUnits = 12;
+constexpr double kPassMarkFontUnits = 11;
+constexpr double kStatValueFontUnits = 16;
+constexpr double kStatCaptionFontUnits = 10.5;
+constexpr double kStatPaddingUnits = 6;
+constexpr double kSummaryFontUnits = 11;
+constexpr double kButtonFontUnits = 13;
+constexpr double kButtonIconUnits = 16;
+constexpr double kButtonGapUnits = 8;
+constexpr double kCardToButtonsUnits = 10;
+// Gaps in the card: under the pill, above the pass mark, above the statistics, above the summary.
+constexpr double kCardGapUnits[] = {4, 0, 8, 6};
+
+// Passed, and the wrong-question colours of the exam terminal.
+const QColor& passColor() {
+    return theme::color::tallyRight;
+}
+const QColor& failColor() {
+    return theme::color::tallyWrong;
+}
+
+QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
+    QFont f = w->font();
+    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
+}
+
+enum class ResultIcon { hourglass, check, cancel, home };
+
+// The page's own icons on a 24-unit grid, in `color`.
+void paintResultIcon(QPainter& p, const QRectF& box, ResultIcon icon, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(box.width(), box.height());
+    p.translate(box.center());
+    p.scale(side / 24.0, side / 24.0);
+    p.translate(-12, -12);
+    QPen pen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (icon) {
+    case ResultIcon::hourglass: {
+        p.drawLine(QPointF(6, 3), QPointF(18, 3));
+        p.drawLine(QPointF(6, 21), QPointF(18, 21));
+        QPainterPath glass;
+        glass.moveTo(7.5, 3);
+        glass.cubicTo(7.5, 8, 11, 10, 11, 12);
+        glass.cubicTo(11, 14, 7.5, 16, 7.5, 21);
+        glass.moveTo(16.5, 3);
+        glass.cubicTo(16.5, 8, 13, 10, 13, 12);
+        glass.cubicTo(13, 14, 16.5, 16, 16.5, 21);
+        p.drawPath(glass);
+        // The sand: a little left above, a heap below.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({QPointF(9.2, 7), QPointF(14.8, 7), QPointF(12, 10.5)}));
+        p.drawPolygon(QPolygonF({QPointF(8.6, 20), QPointF(15.4, 20), QPointF(12, 16.2)}));
+        break;
+    }
+    case ResultIcon::check:
+        p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 12.3), QPointF(10.7, 15.5), QPointF(16.8, 9)}));
+        break;
+    case ResultIcon::cancel:
+        p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+        p.drawLine(QPointF(8.8, 8.8), QPointF(15.2, 15.2));
+        p.drawLine(QPointF(15.2, 8.8), QPointF(8.8, 15.2));
+        break;
+    case ResultIcon::home: {
+        QPainterPath roof;
+        roof.moveTo(3, 11.5);
+        roof.lineTo(12, 3.5);
+        roof.lineTo(21, 11.5);
+        p.drawPath(roof);
+        QPainterPath house;
+        house.moveTo(5.5, 9.5);
+        house.lineTo(5.5, 20.5);
+        house.lineTo(18.5, 20.5);
+        house.lineTo(18.5, 9.5);
+        p.drawPath(house);
+        p.drawRect(QRectF(10, 14, 4, 6.5));
+        break;
+    }
+    }
+    p.restore();
+}
+
+// One of the page's icons as a widget (inside buttons).
+class ResultIconView : public QWidget {
+public:
+    ResultIconView(ResultIcon icon, QColor color, QWidget* parent = nullptr)
+        : QWidget(parent), _icon(icon), _color(color) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setSide(int pixels) { setFixedSize(pixels, pixels); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintResultIcon(p, QRectF(rect()), _icon, _color);
+    }
+
+private:
+    ResultIcon _icon;
+    QColor _color;
+};
+
+// The rounded status pill: an icon and a short text in white on the status colour.
+class StatusPill : public QWidget {
+public:
+    explicit StatusPill(QWidget* parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("statusPill"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setStatus(ResultIcon icon, const QString& text, const QColor& color) {
+        _icon = icon;
+        _text = text;
+        _color = color;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QString text() const { return _text; }
+    QColor color() const { return _color; }
+    void applyScale() {
+        setFont(fontOf(this, kPillFontUnits, QFont::Bold));
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        const int pad = theme::scaled(12);
+        const int icon = theme::scaled(kPillIconUnits);
+        const int gap = theme::scaled(6);
+        return {pad + icon + gap + fontMetrics().horizontalAdvance(_text) + pad,
+                theme::scaled(kPillHeightUnits)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath path;
+        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(path, _color);
+        const int pad = theme::scaled(12);
+        const int icon = theme::scaled(kPillIconUnits);
+        const int gap = theme::scaled(6);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const qreal iconLeft = rtl ? r.right() - pad - icon : r.left() + pad;
+        paintResultIcon(p, QRectF(iconLeft, r.center().y() - icon / 2.0, icon, icon), _icon,
+                        theme::color::onPrimary);
+        const QRectF textBox =
+            rtl ? QRectF(r.left() + pad, r.top(), r.width() - 2 * pad - icon - gap, r.height())
+                : QRectF(iconLeft + icon + gap, r.top(), r.right() - pad - iconLeft - icon - gap, r.height());
+        p.setPen(theme::color::onPrimary);
+        p.setFont(font());
+        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(textBox, _text, option);
+    }
+
+private:
+    ResultIcon _icon = ResultIcon::hourglass;
+    QString _text;
+    QColor _color;
+};
+
+// The white rounded card with a soft edge.
+class ResultCard : public QWidget {
+public:
+    explicit ResultCard(QWidget* parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("resultCard"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double radius = theme::scaled(theme::size::cornerRadius);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p.fillPath(path, theme::color::surface);
+        p.setPen(QPen(theme::color::outline, 1));
+        p.drawPath(path);
+    }
+};
+
+// The light box of the three statistics, with hairlines between the cells.
+class StatsBox : public QWidget {
+public:
+    explicit StatsBox(QWidget* parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("statsBox"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double radius = theme::scaled(8);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p.fillPath(path, theme::color::fieldBackground);
+        p.setPen(QPen(theme::color::outline, 1));
+        p.drawPath(path);
+        const double inset = theme::scaled(9);
+        for (int i = 1; i < 3; ++i) {
+            const double x = std::round(r.left() + r.width() * i / 3.0) + 0.5;
+            p.drawLine(QPointF(x, r.top() + inset), QPointF(x, r.bottom() - inset));
+        }
+    }
+};
+
+// How a button of the page looks.
+struct ButtonLook {
+    QColor background;
+    QColor border; // transparent: none
+    QColor text;
+};
+
+QString vehicleName(const ConfigItemModel& vehicle, bool chinese) {
+    const QString name = vehicle.name.value_or(QString());
+    const QString ugName = vehicle.ugName.value_or(QString());
+    return chinese || ugName.trimmed().isEmpty() ? name : ugName;
+}
+} // namespace
+
+ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
+    : QWidget(parent), _outcome(std::move(outcome)), _savedScale(globalScale()) {
+    setObjectName(QStringLiteral("examResultPage"));
+    // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
+    setFocusPolicy(Qt::ClickFocus);
+    const auto* config = Registry::find<ConfigProvider>();
+    const bool chinese = !config || config->isCurrentLanZH();
+    _direction = chinese ? Qt::LeftToRight : Qt::RightToLeft;
+    const double rate = ScreenUtil::getInstance().rate;
+    _targetScale = kUnitScale / rate;
+    debugPrint(QStringLiteral("【考试结果页】进入时 rate=") + formatScaleNumber(rate) +
+               QStringLiteral("，计算目标 _globalScale=") + formatScaleNumber(_targetScale));
+
+    const S& s = S::current();
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("examResultContent"));
+    _content->setLayoutDirection(_direction);
+
+    _scroll = new QScrollArea(_content);
+    _scroll->setObjectName(QStringLiteral("examResultScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 2px; min-height: 32px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(theme::css(theme::color::pageBackground), theme::css(theme::color::outline)));
+    auto* scrolled = new QWidget;
+    _column = new QWidget(scrolled);
+    _column->setObjectName(QStringLiteral("examResultColumn"));
+    auto* outer = new QVBoxLayout(scrolled);
+    outer->addStretch(1);
+    outer->addWidget(_column);
+    outer->addStretch(1);
+    _scroll->setWidget(scrolled);
+    _scroll->viewport()->installEventFilter(this);
+
+    // The card.
+    _card = new ResultCard(_column);
+    _pill = new StatusPill(_card);
+    _scoreValue = plainLabel(QStringLiteral("--"), QStringLiteral("scoreValue"), _card);
+    _scoreUnit = plainLabel(s.exam_result_score().trimmed(), QStringLiteral("scoreUnit"), _card);
+    setTextColor(_scoreUnit, theme::color::textMuted);
+    const int passMark = passMarkFor(_outcome.setting.totalScore());
+    _passMark = plainLabel(QStringLiteral("及格线 %1 分").arg(passMark), QStringLiteral("passMark"), _card);
+    setTextColor(_passMark, theme::color::textHint);
+
+    _stats = new StatsBox(_card);
+    auto statCell = [this](const QString& caption, const QString& name, QLabel*& value, QLabel*& label) {
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(0);
+        value = plainLabel(QString(), name + QStringLiteral("Value"), _stats);
+        setTextColor(value, theme::color::text);
+        label = plainLabel(caption, name + QStringLiteral("Caption"), _stats);
+        setTextColor(label, theme::color::textMuted);
+        cell->addWidget(value);
+        cell->addWidget(label);
+        return cell;
+    };
+    auto* statsRow = new QHBoxLayout(_stats);
+    statsRow->setSpacing(0);
+    statsRow->addLayout(
+        statCell(s.exam_result_total_score(), QStringLiteral("total"), _totalValue, _totalCaption), 1);
+    statsRow->addLayout(statCell(s.exam_result_cost_time(), QStringLiteral("cost"), _costValue, _costCaption),
+                        1);
+    statsRow->addLayout(
+        statCell(QStringLiteral("错题数"), QStringLiteral("wrong"), _wrongValue, _wrongCaption), 1);
+    _totalValue->setText(QStringLiteral("--"));
+    _costValue->setText(QString::number(costMinutes(_outcome.costSeconds)) + s.exam_result_minute());
+    _wrongValue->setText(QString::number(wrongCount()));
+    setTextColor(_wrongValue, wrongCount() > 0 ? failColor() : passColor());
+
+    _summary = plainLabel(_outcome.subject.name + QStringLiteral(" · ") +
+                              vehicleName(_outcome.vehicle, chinese) + QStringLiteral(" · 共 ") +
+                              QString::number(_outcome.questions.size()) + QStringLiteral(" 题"),
+                          QStringLiteral("summary"), _card);
+    _summary->setWordWrap(true);
+    setTextColor(_summary, theme::color::textSecondary);
+
+    auto* cardColumn = new QVBoxLayout(_card);
+    cardColumn->setSpacing(0);
+    cardColumn->addWidget(_pill, 0, Qt::AlignHCenter);
+    cardColumn->addSpacing(1); // sized in applyScale
+    cardColumn->addWidget(_scoreValue);
+    cardColumn->addWidget(_scoreUnit);
+    cardColumn->addSpacing(1);
+    cardColumn->addWidget(_passMark);
+    cardColumn->addSpacing(1);
+    cardColumn->addWidget(_stats);
+    cardColumn->addSpacing(1);
+    cardColumn->addWidget(_summary);
+
+    // The buttons under the card.
+    auto makeButton = [this](const QString& text, const QString& name, const ButtonLook& look,
+                             std::optional<ResultIcon> icon, bool replayIcon, std::function<void()> onClick) {
+        auto* inner = new QWidget;
+        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* row = new QHBoxLayout(inner);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        if (icon)
+            row->addWidget(new ResultIconView(*icon, look.text, inner));
+        else if (replayIcon)
+            row->addWidget(new IconView(IconView::Kind::replay, look.text, inner));
+        auto* label = plainLabel(text, name + QStringLiteral("Label"), inner);
+        setTextColor(label, look.text);
+        row->addWidget(label);
+        row->addStretch(1);
+        _buttonLabels << label;
+        auto* button = new TapButton(inner, std::move(onClick), _column);
+        button->setObjectName(name);
+        button->setAccessibleName(text);
+        button->setProperty("background", look.background);
+        button->setProperty("border", look.border);
+        return button;
+    };
+    if (!_outcome.wrongIds.isEmpty())
+        _retry = makeButton(QStringLiteral("本次考试错题重练"), QStringLiteral("retryButton"),
+                            {failColor(), Qt::transparent, theme::color::onPrimary}, std::nullopt, true,
+                            [this] { handleRetryWrongThisExam(); });
+    _restart = makeButton(s.exam_result_restart(), QStringLiteral("restartButton"),
+                          {theme::color::surface, theme::color::primary, theme::color::primary}, std::nullopt,
+                          false, [this] { handleRestart(); });
+    _home = makeButton(s.exam_result_go_back(), QStringLiteral("homeButton"),
+                       {passColor(), Qt::transparent, theme::color::onPrimary}, ResultIcon::home, false,
+                       [this] { goHome(); });
+
+    auto* column = new QVBoxLayout(_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_card);
+    column->addSpacing(1);
+    if (_retry) {
+        column->addWidget(_retry);
+        column->addSpacing(1);
+    }
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(0);
+    buttonRow->addWidget(_restart, 1);
+    buttonRow->addSpacing(1);
+    buttonRow->addWidget(_home, 1);
+    column->addLayout(buttonRow);
+
+    auto* contentLayout = new QVBoxLayout(_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(_scroll);
+
+    _scaler = new DelayedPageScale(_targetScale, _content, this);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, &ExamResultPage::onScaleReady);
+
+    refreshStatus();
+
+    _resizeTimer.setSingleShot(true);
+    _resizeTimer.setInterval(kResizeDelayMs);
+    connect(&_resizeTimer, &QTimer::timeout, this, &ExamResultPage::applyWindowScale);
+    if ((_metricsSource = ScreenUtil::rootWidget())) {
+        _metricsSize = _metricsSource->size();
+        _metricsSource->installEventFilter(this);
+    }
+    if (Navigator* nav = Navigator::root()) {
+        // The exam page this page is about to replace: it puts back its own entry factor when it is
+        // deleted, which may come before or after this page has set its factor.
+        if (QWidget* current = nav->currentPage(); current && current != this) {
+            _replaced = current;
+            connect(current, &QObject::destroyed, this, &ExamResultPage::onReplacedPageGone);
+        }
+        connect(nav, &Navigator::currentPageChanged, this, [this](QWidget* page) {
+            if (page == this)
+                onBecameCurrent();
+        });
+    }
+
+    // The timers belong to the page: they never fire once it is gone.
+    _scoreTimer.setSingleShot(true);
+    _scoreTimer.setInterval(kScoreDelayMs);
+    connect(&_scoreTimer, &QTimer::timeout, this, &ExamResultPage::computeScore);
+    _scoreTimer.start();
+}
+
+ExamResultPage::~ExamResultPage() {
+    _scoreTimer.stop();
+    _resizeTimer.stop();
+    if (_metricsSource)
+        _metricsSource->removeEventFilter(this);
+    debugPrint(QStringLiteral("【考试结果页】dispose 被调用，恢复倍率为: ") + formatScaleNumber(_savedScale));
+    restoreScale();
+}
+
+bool ExamResultPage::isReady() const {
+    return _scaler->isReady();
+}
+
+QString ExamResultPage::statusText() const {
+    return static_cast<StatusPill*>(_pill)->text();
+}
+
+QColor ExamResultPage::statusColor() const {
+    return static_cast<StatusPill*>(_pill)->color();
+}
+
+// ---------------------------------------------------------------- the score
+
+void ExamResultPage::computeScore() {
+    if (_navigating)
+        return; // on its way out: nothing more to show
+    _score = scoreExam(_outcome.questions, _outcome.setting);
+    debugPrint(QStringLiteral("【考试结果页】得分 ") + QString::number(_score->score) + QLatin1Char('/') +
+               QString::number(_score->total) + QStringLiteral("，及格线 ") +
+               QString::number(_score->passMark));
+    _scoreValue->setText(QString::number(_score->score));
+    _totalValue->setText(QString::number(_score->total));
+    _passMark->setText(QStringLiteral("及格线 %1 分").arg(_score->passMark));
+    refreshStatus();
+    emit scored();
+}
+
+void ExamResultPage::refreshStatus() {
+    const S& s = S::current();
+    auto* pill = static_cast<StatusPill*>(_pill);
+    if (!_score)
+        pill->setStatus(ResultIcon::hourglass, QStringLiteral("正在统计…"), passColor());
+    else if (_score->passed)
+        pill->setStatus(ResultIcon::check, s.exam_result_passed(), passColor());
+    else
+        pill->setStatus(ResultIcon::cancel, s.exam_result_not_passed(), failColor());
+    setTextColor(_scoreValue, pill->color());
+}
+
+// ---------------------------------------------------------------- the ways on
+
+bool ExamResultPage::beginNavigation() {
+    if (_navigating || !Navigator::isShown(this))
+        return false;
+    _navigating = true;
+    return true;
+}
+
+void ExamResultPage::handleRetryWrongThisExam() {
+    if (_navigating || !Navigator::isShown(this))
+        return;
+    const QSet<int> wrong(_outcome.wrongIds.begin(), _outcome.wrongIds.end());
+    auto questions = std::make_shared<QuestionList>();
+    for (const QuestionModel& question : _outcome.questions) {
+        if (!question.id || !wrong.contains(*question.id))
+            continue;
+        QuestionModel fresh = question;
+        fresh.userAnswer.clear();
+        fresh.isSubmitted = false;
+        questions->append(std::move(fresh));
+    }
+    if (questions->isEmpty()) {
+        showToast(this, QStringLiteral("本次考试没有错题"));
+        return;
+    }
+    if (!beginNavigation())
+        return;
+    restoreScale();
+    runDetached(
+        routes::openPractice(this, 3, _outcome.subject, _outcome.vehicle, std::move(questions), true));
+}
+
+void ExamResultPage::handleRestart() {
+    if (!beginNavigation())
+        return;
+    QuestionList questions = _outcome.questions;
+    for (QuestionModel& question : questions) {
+        question.userAnswer.clear();
+        question.isSubmitted = false;
+    }
+    restoreScale();
+    runDetached(routes::openExam(this, _outcome.subject, _outcome.vehicle, _outcome.setting,
+                                 std::move(questions), true));
+}
+
+void ExamResultPage::goHome() {
+    if (!beginNavigation())
+        return;
+    restoreScale();
+    Navigator::popPage(this);
+}
+
+// ---------------------------------------------------------------- scale
+
+void ExamResultPage::onScaleReady() {
+    if (_scaleRestored) { // gone before the first frame: the factor just set is undone at once
+        setGlobalScale(_savedScale);
+        return;
+    }
+    // The window may have changed size since the page opened.
+    const double wanted = kUnitScale / ScreenUtil::getInstance().rate;
+    if (wanted != _targetScale)
+        setGlobalScale(wanted);
+    _appliedScale = globalScale();
+    applyScale();
+}
+
+void ExamResultPage::onReplacedPageGone() {
+    // The replaced page has put back the factor it found (the one of the screen that started the exam):
+    // that is the one to restore when this page goes, and this page's own factor goes on.
+    if (_scaleRestored)
+        return;
+    const double now = globalScale();
+    if (!_appliedScale) {
+        _savedScale = now; // set before this page's first frame: its own factor comes after
+        return;
+    }
+    if (now == *_appliedScale)
+        return;
+    _savedScale = now;
+    if (!Navigator::isShown(this))
+        return;
+    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
+    _appliedScale = globalScale();
+    applyScale();
+}
+
+void ExamResultPage::onBecameCurrent() {
+    // Pushed over a page that stays (not replacing it): that page's deletion is no sign of anything.
+    if (Navigator* nav = Navigator::of(this); nav && _replaced && nav->pages().contains(_replaced)) {
+        disconnect(_replaced, nullptr, this, nullptr);
+        _replaced = nullptr;
+    }
+}
+
+bool ExamResultPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _metricsSource && event->type() == QEvent::Resize &&
+        _metricsSource->size() != _metricsSize) {
+        _metricsSize = _metricsSource->size();
+        debugPrint(QStringLiteral("【考试结果页】窗口大小改变，重新计算 _globalScale"));
+        resetInstance();
+        _resizeTimer.start();
+    }
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
+        fitColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExamResultPage::fitColumn() {
+    // The column keeps to kCardMaxWidthUnits, centred, with a margin all round.
+    const int margin = theme::scaled(kPageMarginUnits);
+    const int width = _scroll->viewport()->width();
+    const int column = qMin(width - 2 * margin, theme::scaled(kCardMaxWidthUnits));
+    const int side = qMax(margin, (width - column) / 2);
+    _scroll->widget()->layout()->setContentsMargins(side, margin, side, margin);
+}
+
+void ExamResultPage::applyWindowScale() {
+    if (!Navigator::isShown(this) || _scaleRestored || _navigating || !isReady())
+        return;
+    const double rate = ScreenUtil::getInstance().rate;
+    const double scale = kUnitScale / rate;
+    debugPrint(QStringLiteral("【考试结果页】新 rate=") + formatScaleNumber(rate) +
+               QStringLiteral("，新 _globalScale=") + formatScaleNumber(scale));
+    setGlobalScale(scale);
+    _appliedScale = globalScale();
+    applyScale();
+}
+
+void ExamResultPage::restoreScale() {
+    if (_scaleRestored)
+        return;
+    _scaleRestored = true;
+    _resizeTimer.stop();
+    // Only this page's own factor is undone: a page that set one since restores its own.
+    if (_appliedScale && globalScale() == *_appliedScale)
+        setGlobalScale(_savedScale);
+}
+
+void ExamResultPage::applyScale() {
+    static_cast<StatusPill*>(_pill)->applyScale();
+    _scoreValue->setFont(fontOf(_scoreValue, kScoreFontUnits, QFont::Bold));
+    // Digits only: the line need not hold the Chinese font's tall ascent and descent.
+    _scoreValue->setFixedHeight(qRound(_scoreValue->font().pixelSize() * 1.15));
+    _scoreUnit->setFont(fontOf(_scoreUnit, kScoreUnitFontUnits));
+    _passMark->setFont(fontOf(_passMark, kPassMarkFontUnits));
+    for (QLabel* value : {_totalValue, _costValue, _wrongValue})
+        value->setFont(fontOf(value, kStatValueFontUnits, QFont::Bold));
+    for (QLabel* caption : {_totalCaption, _costCaption, _wrongCaption})
+        caption->setFont(fontOf(caption, kStatCaptionFontUnits));
+    _summary->setFont(fontOf(_summary, kSummaryFontUnits));
+
+    const int pad = theme::scaled(kCardPaddingUnits);
+    auto* card = static_cast<QVBoxLayout*>(_card->layout());
+    card->setContentsMargins(pad, pad, pad, pad);
+    int gap = 0;
+    for (int i = 0; i < card->count() && gap < 4; ++i)
+        if (QSpacerItem* spacer = card->itemAt(i)->spacerItem())
+            spacer->changeSize(0, qMax(0, theme::scaled(kCardGapUnits[gap++])), QSizePolicy::Minimum,
+                               QSizePolicy::Fixed);
+    const int statPad = theme::scaled(kStatPaddingUnits);
+    _stats->layout()->setContentsMargins(statPad, statPad, statPad, statPad);
+
+    auto* column = static_cast<QVBoxLayout*>(_column->layout());
+    bool first = true;
+    for (int i = 0; i < column->count(); ++i)
+        if (QSpacerItem* spacer = column->itemAt(i)->spacerItem()) {
+            spacer->changeSize(0, theme::scaled(first ? kCardToButtonsUnits : kButtonGapUnits),
+                               QSizePolicy::Minimum, QSizePolicy::Fixed);
+            first = false;
+        }
+    for (int i = 0; i < column->count(); ++i)
+        if (auto* row = qobject_cast<QHBoxLayout*>(column->itemAt(i)->layout()))
+            for (int j = 0; j < row->count(); ++j)
+                if (QSpacerItem* spacer = row->itemAt(j)->spacerItem())
+                    spacer->changeSize(theme::scaled(kButtonGapUnits), 0, QSizePolicy::Fixed,
+                                       QSizePolicy::Minimum);
+
+    const int radius = theme::scaled(8);
+    const int border = qMax(1, theme::scaled(0.75));
+    QList<TapButton*> buttons{_restart, _home};
+    if (_retry)
+        buttons.prepend(_retry);
+    for (TapButton* button : buttons) {
+        const QColor background = button->property("background").value<QColor>();
+        const QColor edge = button->property("border").value<QColor>();
+        button->setNormalDecoration(FrameDecoration{edge, edge.alpha() ? border : 0, radius, background});
+        button->setFocusedDecoration(
+            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, background});
+        button->setFixedHeight(theme::scaled(ExamResultPage::kButtonHeightUnits));
+        button->child()->layout()->setSpacing(theme::scaled(6));
+        for (QWidget* icon : button->child()->findChildren<QWidget*>()) {
+            if (auto* view = dynamic_cast<ResultIconView*>(icon))
+                view->setSide(theme::scaled(kButtonIconUnits));
+            else if (auto* replay = qobject_cast<IconView*>(icon))
+                replay->setSide(theme::scaled(kButtonIconUnits));
+        }
+    }
+    for (QLabel* label : _buttonLabels)
+        label->setFont(fontOf(label, kButtonFontUnits, QFont::Bold));
+
+    // Sizes set while the page was still hidden did not reach the layouts' cached size hints: measure
+    // everything again.
+    for (QWidget* w : _content->findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* layout : _content->findChildren<QLayout*>())
+        layout->invalidate();
+    fitColumn();
+}
+
+// ---------------------------------------------------------------- keyboard and drawing
+
+void ExamResultPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        // The system back is refused: the page is left through its buttons only.
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ExamResultPage::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), theme::color::pageBackground);
+}

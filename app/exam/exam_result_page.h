@@ -2,18 +2,140 @@
 // The result of a handed-in mock exam: pass or fail, the score against the paper's full mark and pass
 // mark, time used and wrong answers, and the ways on: retry this exam's wrong questions, sit the same
 // paper again, or go home. The record was stored at hand-in; this page only shows it.
+//
+// The page scores the paper kScoreDelayMs after it opens ("正在统计…" until then), draws at the exam
+// page's enlargement (page factor 2 / the window factor) and puts back the factor it found when it
+// goes. It is left only through its buttons: Escape does nothing here.
 #include "exam/exam_paper.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
+
+class DelayedPageScale;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class TapButton;
 
 class ExamResultPage : public QWidget {
     Q_OBJECT
 public:
+    // The page factor times the window factor, as on the exam page.
+    static constexpr double kUnitScale = 2.0;
+    // How long "正在统计…" shows before the score.
+    static constexpr int kScoreDelayMs = 300;
+    // A change of the window size is applied this long after it settles.
+    static constexpr int kResizeDelayMs = 50;
+    // The widest the card and the buttons under it get, design units.
+    static constexpr double kCardMaxWidthUnits = 520;
+    // The height of the buttons under the card, design units.
+    static constexpr double kButtonHeightUnits = 34;
+
     explicit ExamResultPage(ExamOutcome outcome, QWidget* parent = nullptr);
     ~ExamResultPage() override;
 
     const ExamOutcome& outcome() const { return _outcome; }
 
+    // Until the score is worked out.
+    bool isComputing() const { return !_score.has_value(); }
+    const std::optional<ExamScore>& score() const { return _score; }
+    bool isPassed() const { return _score && _score->passed; }
+    // 错题数: the ids judged wrong in the exam.
+    int wrongCount() const { return int(_outcome.wrongIds.size()); }
+
+    double savedScale() const { return _savedScale; }
+    double targetScale() const { return _targetScale; }
+    bool isScaleRestored() const { return _scaleRestored; }
+    bool isReady() const;
+    // A button's navigation is under way: further taps are ignored.
+    bool isNavigating() const { return _navigating; }
+
+    // "本次考试错题重练": this exam's wrong questions, answers cleared, as wrong-question practice in
+    // place of this page; a toast when none of them is on the paper.
+    void handleRetryWrongThisExam();
+    // "重新考试": the same paper with every answer cleared, in place of this page, with the full time.
+    void handleRestart();
+    // "返回首页": closes this page; the screen that started the exam shows again.
+    void goHome();
+
+    // What the page shows (for tests and accessibility).
+    QString statusText() const;
+    QColor statusColor() const;
+    QLabel* scoreLabel() const { return _scoreValue; }
+    QLabel* passMarkLabel() const { return _passMark; }
+    QLabel* totalLabel() const { return _totalValue; }
+    QLabel* costLabel() const { return _costValue; }
+    QLabel* wrongCountLabel() const { return _wrongValue; }
+    QLabel* summaryLabel() const { return _summary; }
+    // Null when there are no wrong ids.
+    TapButton* retryButton() const { return _retry; }
+    TapButton* restartButton() const { return _restart; }
+    TapButton* homeButton() const { return _home; }
+    Qt::LayoutDirection textDirection() const { return _direction; }
+
+    // Sizes and fonts of every part for the current window and page factor.
+    void applyScale();
+
+signals:
+    // The score is shown.
+    void scored();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
 private:
+    void computeScore();
+    void refreshStatus();
+    void onScaleReady();
+    void onReplacedPageGone();
+    void onBecameCurrent();
+    void applyWindowScale();
+    void restoreScale();
+    void fitColumn();
+    // Starts a navigation once: false (and nothing happens) while one is under way or the page is no
+    // longer the one shown.
+    bool beginNavigation();
+
     ExamOutcome _outcome;
+    std::optional<ExamScore> _score;
+    Qt::LayoutDirection _direction = Qt::LeftToRight;
+
+    double _savedScale;
+    double _targetScale;
+    std::optional<double> _appliedScale;
+    bool _scaleRestored = false;
+    bool _navigating = false;
+
+    DelayedPageScale* _scaler;
+    QWidget* _content;
+    QScrollArea* _scroll;
+    QWidget* _column;
+    QWidget* _card;
+    QWidget* _pill;
+    QLabel* _scoreValue;
+    QLabel* _scoreUnit;
+    QLabel* _passMark;
+    QWidget* _stats;
+    QLabel* _totalValue;
+    QLabel* _totalCaption;
+    QLabel* _costValue;
+    QLabel* _costCaption;
+    QLabel* _wrongValue;
+    QLabel* _wrongCaption;
+    QLabel* _summary;
+    TapButton* _retry = nullptr;
+    TapButton* _restart;
+    TapButton* _home;
+    QList<QLabel*> _buttonLabels;
+
+    QTimer _scoreTimer;
+    QTimer _resizeTimer;
+    QPointer<QWidget> _metricsSource;
+    QSize _metricsSize;
+    // The page this one replaced (the exam page), while it lingers until its deferred deletion.
+    QPointer<QWidget> _replaced;
 };

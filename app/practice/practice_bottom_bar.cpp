@@ -31,6 +31,7 @@ struct ToolSpec {
 // In the order of PracticeBottomBar::Tool.
 const ToolSpec kTools[] = {
     {PracticeIcon::grid, "题卡", "answerCardTool", "K"},
+    {PracticeIcon::star, "收藏", "collectTool", "S"},
     {PracticeIcon::headphones, "语音技巧", "skillTipTool", nullptr},
     {PracticeIcon::microphone, "读题", "readAloudTool", "空格"},
     {PracticeIcon::text, "关键字", "keywordTool", nullptr},
@@ -182,6 +183,11 @@ void PracticeBottomBar::setKeywordOn(bool on) {
     colourKeywordTool();
 }
 
+void PracticeBottomBar::setCollected(bool collected) {
+    _collected = collected;
+    colourKeywordTool();
+}
+
 void PracticeBottomBar::colourKeywordTool() {
     const int i = int(Tool::keyword);
     const QColor colour = _keywordOn ? theme::color::primary : theme::color::textSecondary;
@@ -193,6 +199,16 @@ void PracticeBottomBar::colourKeywordTool() {
             _toolCaptions[t]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                                 .arg(theme::css(theme::color::textSecondary)));
     _tools[i]->setAccessibleDescription(_keywordOn ? QStringLiteral("on") : QStringLiteral("off"));
+
+    const int star = int(Tool::collect);
+    const QColor starColour = _collected ? theme::color::collected : theme::color::textSecondary;
+    _toolIcons[star]->setIcon(_collected ? PracticeIcon::starFilled : PracticeIcon::star);
+    _toolIcons[star]->setColor(starColour);
+    _toolCaptions[star]->setText(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+    _toolCaptions[star]->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme::css(starColour)));
+    _tools[star]->setAccessibleName(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+    _tools[star]->setAccessibleDescription(_collected ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 void PracticeBottomBar::applyScale() {

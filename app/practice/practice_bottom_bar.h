@@ -1,7 +1,8 @@
 #pragma once
 // The practice page's bottom bar: "上一题" and "下一题", the session tally (a green badge with the
-// right answers, a red one with the wrong answers, then number / total) and the five tools, each an
-// icon over a caption, in a row that scrolls sideways when the bar is narrow.
+// right answers, a red one with the wrong answers, then number / total) and the tools, each an
+// icon over a caption (the collect star shows whether the shown question is collected), in a row that scrolls
+// sideways when the bar is narrow.
 #include <QList>
 #include <QWidget>
 
@@ -35,7 +36,7 @@ class PracticeBottomBar : public QWidget {
 public:
     static constexpr double kHeightUnits = 58;
 
-    enum class Tool { answerCard, skillTip, readAloud, keyword, settings };
+    enum class Tool { answerCard, collect, skillTip, readAloud, keyword, settings };
 
     explicit PracticeBottomBar(QWidget* parent = nullptr);
     ~PracticeBottomBar() override;
@@ -45,6 +46,9 @@ public:
     void setProgress(int number, int total);
     // The key-word tool shows whether marking is on.
     void setKeywordOn(bool on);
+    // The star is filled while the shown question is in the collection.
+    void setCollected(bool collected);
+    bool isCollected() const { return _collected; }
     void applyScale();
 
     TapButton* previousButton() const { return _previous; }
@@ -79,4 +83,5 @@ private:
     QList<PracticeIconView*> _toolIcons;
     QList<QLabel*> _toolCaptions;
     bool _keywordOn = true;
+    bool _collected = false;
 };

@@ -1,6 +1,7 @@
 #include "practice/practice_controller.h"
 
 #include "services/audio_player.h"
+#include "services/study_history.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -139,6 +140,9 @@ void PracticeController::handleAnswer(const QString& letter) {
 
     const bool right = judged.isUserAnswerRight();
     updateRightWrong(id, right);
+    if (id)
+        StudyHistory::current().record(
+            {*id, exam(), vehicleId(), judged.cate, right, QStringLiteral("practice"), 0});
     if (!right) {
         setAnalysisConfirmed(false);
         setAnalysisDialogRequested(true);

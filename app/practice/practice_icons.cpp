@@ -105,6 +105,28 @@ void paintCross(QPainter& p, const QRectF& b) {
                QPointF(b.left() + w * 0.22, b.top() + w * 0.78));
 }
 
+// A five-pointed star, outlined or filled.
+void paintStar(QPainter& p, const QRectF& b, bool filled, const QColor& color) {
+    const QPointF centre(b.center().x(), b.top() + b.height() * 0.54);
+    const double outer = b.width() * 0.48;
+    const double inner = outer * 0.42;
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? outer : inner;
+        const double angle = qDegreesToRadians(-90.0 + i * 36.0);
+        const QPointF point(centre.x() + radius * qCos(angle), centre.y() + radius * qSin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    if (filled)
+        p.setBrush(color);
+    p.drawPath(star);
+    p.setBrush(Qt::NoBrush);
+}
+
 } // namespace
 
 void paintPracticeIcon(QPainter& painter, const QRectF& box, PracticeIcon icon, const QColor& color) {
@@ -138,6 +160,10 @@ void paintPracticeIcon(QPainter& painter, const QRectF& box, PracticeIcon icon, 
     case PracticeIcon::cross:
         paintCross(painter, b);
         break;
+    case PracticeIcon::star:
+    case PracticeIcon::starFilled:
+        paintStar(painter, b, icon == PracticeIcon::starFilled, color);
+        break;
     }
     painter.restore();
 }
@@ -151,6 +177,13 @@ void PracticeIconView::setColor(const QColor& color) {
     if (color == _color)
         return;
     _color = color;
+    update();
+}
+
+void PracticeIconView::setIcon(PracticeIcon icon) {
+    if (icon == _icon)
+        return;
+    _icon = icon;
     update();
 }
 

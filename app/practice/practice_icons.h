@@ -1,14 +1,14 @@
 #pragma once
 // The icons of the practice screen, painted from paths so that they stay sharp at the page's large scale
-// and take any colour: the five tools (answer card grid, headphones, microphone, text, gear) and the
-// tally marks (check, cross).
+// and take any colour: the tools (answer card grid, star outlined or filled, headphones, microphone, text,
+// gear) and the tally marks (check, cross).
 #include <QColor>
 #include <QRectF>
 #include <QWidget>
 
 class QPainter;
 
-enum class PracticeIcon { grid, headphones, microphone, text, gear, check, cross };
+enum class PracticeIcon { grid, headphones, microphone, text, gear, check, cross, star, starFilled };
 
 // Draws `icon` into `box` (square boxes look best).
 void paintPracticeIcon(QPainter& painter, const QRectF& box, PracticeIcon icon, const QColor& color);
@@ -20,6 +20,7 @@ public:
     PracticeIcon icon() const { return _icon; }
     QColor color() const { return _color; }
     void setColor(const QColor& color);
+    void setIcon(PracticeIcon icon);
     // Square side in pixels.
     void setSide(int pixels);
 

@@ -112,6 +112,9 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
         case PracticeBottomBar::Tool::answerCard:
             openAnswerCard();
             break;
+        case PracticeBottomBar::Tool::collect:
+            _controller->toggleCollection();
+            break;
         case PracticeBottomBar::Tool::skillTip:
             openSkillTip();
             break;
@@ -139,7 +142,10 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
     connect(_controller, &PracticeController::currentIndexChanged, this, &PracticePage::refreshProgress);
     connect(_controller, &PracticeController::sessionRightIdsChanged, this, &PracticePage::refreshTally);
     connect(_controller, &PracticeController::sessionWrongIdsChanged, this, &PracticePage::refreshTally);
+    connect(_controller, &PracticeController::collectionIdsChanged, this, &PracticePage::refreshCollected);
+    connect(_controller, &PracticeController::currentQuestionChanged, this, &PracticePage::refreshCollected);
     _bottomBar->setKeywordOn(_controller->keywordEnabled());
+    refreshCollected();
     refreshTally();
     refreshProgress();
 
@@ -331,6 +337,12 @@ void PracticePage::refreshTally() {
                          int(_controller->sessionWrongIds().size()));
 }
 
+void PracticePage::refreshCollected() {
+    const std::optional<QuestionModel>& question = _controller->currentQuestion();
+    _bottomBar->setCollected(question && question->id &&
+                             _controller->collectionIds().contains(*question->id));
+}
+
 void PracticePage::refreshProgress() {
     _bottomBar->setProgress(_controller->currentIndex() + 1, int(_controller->questions()->size()));
 }
@@ -498,6 +510,9 @@ void PracticePage::keyPressEvent(QKeyEvent* event) {
     } else if (key == Qt::Key_K) {
         if (!repeat)
             openAnswerCard();
+    } else if (key == Qt::Key_S) {
+        if (!repeat)
+            _controller->toggleCollection();
     } else if (key == Qt::Key_Escape) {
         if (!repeat)
             leave();

@@ -99,6 +99,7 @@ private:
     void refreshBody();
     void refreshTally();
     void refreshProgress();
+    void refreshCollected();
     void fixTabOrder();
     void answerFromKey(const QString& letter);
 

@@ -66,9 +66,9 @@ QVariantMap pageFields(const QString& car, int exam, const QString& mode, int li
             {QStringLiteral("limit"), limit}, {QStringLiteral("page"), page}, {QStringLiteral("lang"), lang}};
 }
 
-QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang) {
-    QVariantMap map =
-        pageFields(car, exam, QStringLiteral("order"), question_service::kPageLimit, page, lang);
+QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang,
+                        int limit = question_service::kPageLimit) {
+    QVariantMap map = pageFields(car, exam, QStringLiteral("order"), limit, page, lang);
     map.insert(QStringLiteral("leimu"), leimu);
     return map;
 }
@@ -580,6 +580,17 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
     co_return result;
 }
 
+QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel vehicle, int leimu) {
+    const QByteArray reply = co_await Net::postRaw(
+        QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
+        leimuFields(vehicleCode(vehicle), subject.examNumber(), leimu, 1, langParam(), 1));
+    QuestionList ignored;
+    const question_reply::PageInfo info = question_reply::appendPage(reply, ignored);
+    if (!info.isObject || !info.total)
+        throw std::runtime_error("no total in the reply");
+    co_return *info.total;
+}
+
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
                                                            int count, int type) {
     const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
@@ -619,12 +630,8 @@ QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
                                           int totalScore, bool passed, std::chrono::milliseconds duration) {
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-    try {
-        co_await Net::post(QStringLiteral("/api/index/examlog"), {},
-                           examLogFields(vehicleCode(vehicle), subject.examNumber(), score, seconds));
-    } catch (...) {
-        // The local history is kept whether or not the server heard about the exam.
-    }
+    // The local history first: it is kept whether or not the server hears about the exam, also when the
+    // application ends while the report is under way.
     const QString entry = historyEntry(subject, vehicle, score, totalScore, passed, seconds);
     const QString key = historyKey(subject.exam, vehicle.id.value_or(0));
     QSettings& store = Prefs::store();
@@ -632,6 +639,12 @@ QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel v
     history.append(entry);
     store.setValue(key, history);
     store.sync();
+    try {
+        co_await Net::post(QStringLiteral("/api/index/examlog"), {},
+                           examLogFields(vehicleCode(vehicle), subject.examNumber(), score, seconds));
+    } catch (...) {
+        // A failed report is not retried; the local history has the exam.
+    }
 }
 
 #include "question_service.moc"

@@ -9,7 +9,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from questions import K1_TF, K1_SC, K4_TF, K4_SC, K4_MC, UYGHUR, VOICED, SANLI_TF, SANLI_SC  # noqa: E402
+from questions import (K1_TF, K1_SC, K4_TF, K4_SC, K4_MC, K4_TF_MORE, K4_SC_MORE, K4_MC_MORE,  # noqa: E402
+                       UYGHUR, VOICED, SANLI_TF, SANLI_SC)
 
 MEDIA = os.path.join(HERE, "media")
 
@@ -149,29 +150,44 @@ def main():
     for row in K1_SC:
         leimu, text, opts, right, kw, reason = row[:6]
         add(1, 1, leimu, text, right, sc_explain(kw, reason, right), opts, row[6] if len(row) > 6 else "")
+    # Subject 4 for every vehicle type: at least 40 true/false, 40 single and 20 multiple choice, a full
+    # truck or bus paper. The second batch comes after the first, so the first keeps its ids.
     nid = 501
-    for leimu, text, ok, kw, reason in K4_TF:
-        add(4, 2, leimu, text, "A" if ok else "B", tf_explain(kw, reason, ok))
-    for leimu, text, opts, right, kw, reason in K4_SC:
-        add(4, 1, leimu, text, right, sc_explain(kw, reason, right), opts)
-    for leimu, text, opts, right, kw, reason in K4_MC:
-        add(4, 3, leimu, text, right, sc_explain(kw, reason, right.replace("|", "")), opts)
+    for tf, sc, mc in ((K4_TF, K4_SC, K4_MC), (K4_TF_MORE, K4_SC_MORE, K4_MC_MORE)):
+        for leimu, text, ok, kw, reason in tf:
+            add(4, 2, leimu, text, "A" if ok else "B", tf_explain(kw, reason, ok))
+        for leimu, text, opts, right, kw, reason in sc:
+            add(4, 1, leimu, text, right, sc_explain(kw, reason, right), opts)
+        for leimu, text, opts, right, kw, reason in mc:
+            add(4, 3, leimu, text, right, sc_explain(kw, reason, right.replace("|", "")), opts)
 
-    # Full-score study bank: the rules a driver who reached 12 points studies again.
+    # Full-score study bank: the rules a driver who reached 12 points studies again. Enough of every
+    # type for its largest mock exam (40 true/false, 60 single choice; 20 multiple choice for a truck
+    # or bus); the first 48 records keep their ids.
     manfen, mid = [], 2001
-    for leimu, text, ok, kw, reason in K1_TF[:20]:
-        manfen.append({"id": mid, "question_type": 1, "question": text, "answer_options": ["正确", "错误"],
-                       "answer_correct": "A" if ok else "B", "keywords": kw, "skill_text": tf_explain(kw, reason, ok),
-                       "explain_text": reason})
-        mid += 1
-    for leimu, text, opts, right, kw, reason, *img in K1_SC[:20]:
-        manfen.append({"id": mid, "question_type": 2, "question": text, "answer_options": opts, "answer_correct": right,
-                       "keywords": kw, "skill_text": sc_explain(kw, reason, right), "explain_text": reason})
-        mid += 1
-    for leimu, text, opts, right, kw, reason in K4_MC[:8]:
-        manfen.append({"id": mid, "question_type": 3, "question": text, "answer_options": opts, "answer_correct": right,
-                       "keywords": kw, "skill_text": sc_explain(kw, reason, right.replace("|", "")), "explain_text": reason})
-        mid += 1
+
+    def manfen_batch(tf_rows, sc_rows, mc_rows):
+        nonlocal mid
+        for leimu, text, ok, kw, reason in tf_rows:
+            manfen.append({"id": mid, "question_type": 1, "question": text, "answer_options": ["正确", "错误"],
+                           "answer_correct": "A" if ok else "B", "keywords": kw,
+                           "skill_text": tf_explain(kw, reason, ok), "explain_text": reason})
+            mid += 1
+        for leimu, text, opts, right, kw, reason, *img in sc_rows:
+            q = {"id": mid, "question_type": 2, "question": text, "answer_options": opts, "answer_correct": right,
+                 "keywords": kw, "skill_text": sc_explain(kw, reason, right), "explain_text": reason}
+            if img and img[0]:
+                q["image"] = img[0]
+            manfen.append(q)
+            mid += 1
+        for leimu, text, opts, right, kw, reason in mc_rows:
+            manfen.append({"id": mid, "question_type": 3, "question": text, "answer_options": opts,
+                           "answer_correct": right, "keywords": kw,
+                           "skill_text": sc_explain(kw, reason, right.replace("|", "")), "explain_text": reason})
+            mid += 1
+
+    manfen_batch(K1_TF[:20], K1_SC[:20], K4_MC[:8])
+    manfen_batch(K1_TF[20:40], K1_SC[20:60], K4_MC[8:] + K4_MC_MORE)
     manfen[0]["question_voice"] = "/uploads/voice/q1.mp3"
 
     # Cancellation-recovery bank: answers are option numbers "1" to "4".
@@ -225,7 +241,13 @@ def main():
     for q in questions:
         counts[(q["kemu"], q["type"])] = counts.get((q["kemu"], q["type"]), 0) + 1
     print("questions per (kemu, type):", dict(sorted(counts.items())))
-    print("full-score", len(manfen), "cancellation-recovery", len(zhuxiao), "three-ability", len(sanli), "signs", len(signs))
+    def by_type(bank):
+        out = {}
+        for q in bank:
+            out[q["question_type"]] = out.get(q["question_type"], 0) + 1
+        return dict(sorted(out.items()))
+    print("full-score", len(manfen), by_type(manfen), "cancellation-recovery", len(zhuxiao), by_type(zhuxiao),
+          "three-ability", len(sanli), by_type(sanli), "signs", len(signs))
 
 
 if __name__ == "__main__":

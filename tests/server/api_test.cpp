@@ -340,10 +340,18 @@ TEST_F(Api, ExamSetHoldsEnoughOfEveryTypeAndIsShuffled) {
     EXPECT_GE(count(a, "2"), 40);
     EXPECT_GE(count(a, "1"), 60);
     EXPECT_NE(ids(a), ids(b));
-    auto k4 = call("/api/index/flutterExam", {{"car", "xiaoche"}, {"exam", "4"}})["data"];
-    EXPECT_GE(count(k4, "2"), 20);
-    EXPECT_GE(count(k4, "1"), 20);
-    EXPECT_GE(count(k4, "3"), 10);
+    // The demo bank holds a full paper of both subjects for every vehicle type: the largest paper of
+    // subject 1 asks 40 + 60, of subject 4 (truck or bus) 40 + 40 + 20.
+    for (const char* car : {"xiaoche", "huoche", "keche", "motuoche"}) {
+        SCOPED_TRACE(car);
+        auto k1 = call("/api/index/flutterExam", {{"car", car}, {"exam", "1"}})["data"];
+        EXPECT_EQ(count(k1, "2"), 40);
+        EXPECT_EQ(count(k1, "1"), 60);
+        auto k4 = call("/api/index/flutterExam", {{"car", car}, {"exam", "4"}})["data"];
+        EXPECT_EQ(count(k4, "2"), 40);
+        EXPECT_GE(count(k4, "1"), 40);
+        EXPECT_EQ(count(k4, "3"), 20);
+    }
 }
 
 TEST_F(Api, BadParametersGiveAClearEnvelope) {
@@ -481,13 +489,17 @@ TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms) {
         EXPECT_TRUE(right.size() == 1 && right[0] >= 'A' && right[0] <= 'D') << right;
     }
     auto ordered = call("/api/manfenxuexiapi/getTestQuestions",
-                        {{"car_type", "1"}, {"count", "100"}, {"random", "0"}})["data"]["questions"];
-    EXPECT_GE(ordered.size(), 45u);
+                        {{"car_type", "1"}, {"count", "500"}, {"random", "0"}})["data"]["questions"];
+    EXPECT_GE(ordered.size(), 120u);
     EXPECT_TRUE(
         std::is_sorted(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a["id"] < b["id"]; }));
     auto ms = call("/api/manfenxuexiapi/getStatistics", {{"car_type", "1"}})["data"];
     EXPECT_EQ(ms["total"], ordered.size());
-    EXPECT_EQ(ms["types"].size(), 3u);
+    ASSERT_EQ(ms["types"].size(), 3u);
+    // Enough for the bank's largest mock exam: 40 true/false, 60 single, 20 multiple choice.
+    EXPECT_GE(ms["types"][0]["count"].get<int>(), 40);
+    EXPECT_GE(ms["types"][1]["count"].get<int>(), 60);
+    EXPECT_GE(ms["types"][2]["count"].get<int>(), 20);
     auto cfg = call("/api/manfenxuexiapi/getConfig")["data"]["categories"];
     EXPECT_EQ(cfg.size(), 3u);
 

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(countType(danxuan, "1"), 71);
         const QuestionList duoxuan = runTask(
             loadQuestionListBySubjectAndLicense(kSubject4, xiaoche, QuestionTypeModel{3, {}, {}, {}, {}}));
-        QCOMPARE(duoxuan.size(), 12);
+        QCOMPARE(duoxuan.size(), 26); // the demo bank's subject 4: 45 true/false, 44 single, 26 multiple
         for (const auto& q : duoxuan)
             QVERIFY(q.isMultiple() && q.right->contains('|'));
 
@@ -112,7 +112,8 @@ private slots:
         const QuestionList panduan = runTask(loadQuestionListForSimulatedExam(kSubject1, xiaoche, 40, 2));
         QCOMPARE(panduan.size(), 40);
         QCOMPARE(countType(panduan, "2"), 40);
-        QCOMPARE(runTask(loadQuestionListForSimulatedExam(kSubject4, car(2, "huoche"), 20, 3)).size(), 12);
+        // A truck's subject-4 paper gets all 20 multiple-choice questions it asks for.
+        QCOMPARE(runTask(loadQuestionListForSimulatedExam(kSubject4, car(2, "huoche"), 20, 3)).size(), 20);
 
         // Uyghur text where a question has it; the request carries lang=ug.
         config.updateLan(QStringLiteral("UG"));

@@ -5,6 +5,7 @@
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "recording_audio_player.h"
+#include "study_list_server.h"
 #include "test_env.h"
 
 #include "practice/practice_controller.h"
@@ -75,61 +76,6 @@ QSet<int> storedIds(const char* name) {
     const QList<int> ids = question_service::localIds(question_service::recordKey(name, "CN", "1", 1));
     return QSet<int>(ids.cbegin(), ids.cend());
 }
-
-// The server side of the two lists: reads answer the current members, a post to cuoti / like flips one
-// id, as the question-bank server does. Reads can be held back to let answers come first.
-class StudyListServer {
-public:
-    StudyListServer() {
-        _http.on("/api/index/flutterQuestions", [this](const RecordedRequest& r) {
-            std::lock_guard lock(_mutex);
-            const QSet<int>& ids = r.form.value("mode") == "cuoti" ? _wrong : _collection;
-            QJsonArray list;
-            for (int id : ids)
-                list.append(QJsonObject{{"id", id}});
-            FixtureReply reply = HttpFixture::envelope(
-                1, QJsonDocument(QJsonObject{{"list", list}, {"total", int(ids.size())}}).toJson());
-            reply.delayMs = _readDelayMs;
-            return reply;
-        });
-        _http.on("/api/index/cuoti", [this](const RecordedRequest& r) { return flip(_wrong, r); });
-        _http.on("/api/index/like", [this](const RecordedRequest& r) { return flip(_collection, r); });
-    }
-
-    QString baseUrl() const { return _http.baseUrl(); }
-    void setLists(const QSet<int>& wrong, const QSet<int>& collection) {
-        std::lock_guard lock(_mutex);
-        _wrong = wrong;
-        _collection = collection;
-    }
-    void setReadDelay(int ms) {
-        std::lock_guard lock(_mutex);
-        _readDelayMs = ms;
-    }
-    QSet<int> wrong() const {
-        std::lock_guard lock(_mutex);
-        return _wrong;
-    }
-    QSet<int> collection() const {
-        std::lock_guard lock(_mutex);
-        return _collection;
-    }
-
-private:
-    FixtureReply flip(QSet<int>& ids, const RecordedRequest& r) {
-        std::lock_guard lock(_mutex);
-        const int id = r.form.value("id").toInt();
-        if (!ids.remove(id))
-            ids.insert(id);
-        return HttpFixture::envelope(1);
-    }
-
-    HttpFixture _http;
-    mutable std::mutex _mutex;
-    QSet<int> _wrong;
-    QSet<int> _collection;
-    int _readDelayMs = 0;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "recording_audio_player.h"
+#include "study_list_server.h"
 #include "test_env.h"
 
 #include "app.h"
@@ -97,68 +98,6 @@ ConfigItemModel vehicle() {
     return v;
 }
 const SubjectType kSubject{"1", QStringLiteral("科目一")};
-
-// The server side of the two lists: reads answer the current members, a post to cuoti / like flips one id.
-// Reads and flips can be slowed down.
-class StudyListServer {
-public:
-    StudyListServer() {
-        _http.on("/api/index/flutterQuestions", [this](const RecordedRequest& r) {
-            std::lock_guard lock(_mutex);
-            const QSet<int>& ids = r.form.value("mode") == "cuoti" ? _wrong : _collection;
-            QJsonArray list;
-            for (int id : ids)
-                list.append(QJsonObject{{"id", id}});
-            FixtureReply reply = HttpFixture::envelope(
-                1, QJsonDocument(QJsonObject{{"list", list}, {"total", int(ids.size())}}).toJson());
-            reply.delayMs = _readDelayMs;
-            return reply;
-        });
-        _http.on("/api/index/cuoti", [this](const RecordedRequest& r) { return flip(_wrong, r); });
-        _http.on("/api/index/like", [this](const RecordedRequest& r) { return flip(_collection, r); });
-    }
-
-    QString baseUrl() const { return _http.baseUrl(); }
-    void setWrong(const QSet<int>& wrong) {
-        std::lock_guard lock(_mutex);
-        _wrong = wrong;
-    }
-    void setDelays(int readMs, int flipMs) {
-        std::lock_guard lock(_mutex);
-        _readDelayMs = readMs;
-        _flipDelayMs = flipMs;
-    }
-    QSet<int> wrong() const {
-        std::lock_guard lock(_mutex);
-        return _wrong;
-    }
-    // Requests to one path.
-    int count(const QString& path) const {
-        int n = 0;
-        for (const RecordedRequest& r : _http.requests())
-            n += r.path == path ? 1 : 0;
-        return n;
-    }
-    int total() const { return int(_http.requests().size()); }
-
-private:
-    FixtureReply flip(QSet<int>& ids, const RecordedRequest& r) {
-        std::lock_guard lock(_mutex);
-        const int id = r.form.value("id").toInt();
-        if (!ids.remove(id))
-            ids.insert(id);
-        FixtureReply reply = HttpFixture::envelope(1, QByteArray("{\"id\":") + QByteArray::number(id) + "}");
-        reply.delayMs = _flipDelayMs;
-        return reply;
-    }
-
-    HttpFixture _http;
-    mutable std::mutex _mutex;
-    QSet<int> _wrong;
-    QSet<int> _collection;
-    int _readDelayMs = 0;
-    int _flipDelayMs = 0;
-};
 
 const QString kCuoti = QStringLiteral("/api/index/cuoti");
 const QString kReads = QStringLiteral("/api/index/flutterQuestions");
@@ -358,13 +297,13 @@ private slots:
         // Every button is reachable with Tab, in the order they are drawn.
         waitForBody();
         QStringList visited;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 12; ++i) {
             press(Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(visited, (QStringList{"headerBack", "optionA", "optionB", "previousButton", "nextButton",
-                                       "answerCardTool", "skillTipTool", "readAloudTool", "keywordTool",
-                                       "settingsTool", "headerBack"}));
+                                       "answerCardTool", "collectTool", "skillTipTool", "readAloudTool",
+                                       "keywordTool", "settingsTool", "headerBack"}));
         // A focused button takes Enter and Space itself.
         page->bottomBar()->toolButton(PracticeBottomBar::Tool::keyword)->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
@@ -661,6 +600,30 @@ private slots:
         QCOMPARE(server->count(kCuoti), 0);
         QCOMPARE(globalScale(), 1.0);
         QCOMPARE(app->navigator()->depth(), 1);
+    }
+
+    // The star collects the shown question (by click and by S), shows the state per question, and the
+    // server's collection follows when the page is left.
+    void collectStar() {
+        server->setLists({}, {2});
+        open();
+        QTRY_COMPARE(controller()->collectionIds(), QSet<int>{2});
+        PracticeBottomBar* bar = page->bottomBar();
+        QVERIFY(!bar->isCollected());
+        clickTool(PracticeBottomBar::Tool::collect);
+        QVERIFY(bar->isCollected());
+        QCOMPARE(bar->toolButton(PracticeBottomBar::Tool::collect)->accessibleName(),
+                 QStringLiteral("已收藏"));
+        controller()->handleTapTargetIndex(1); // collected before: shown filled
+        QVERIFY(bar->isCollected());
+        press(Qt::Key_S); // out again
+        QVERIFY(!bar->isCollected());
+        controller()->handleTapTargetIndex(2);
+        QVERIFY(!bar->isCollected());
+
+        clickOn(page->header()->backButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(server->collection(), QSet<int>{1});
     }
 
     void escapeLeaves() {
