@@ -511,8 +511,11 @@ private slots:
         QCOMPARE(result->outcome().questions.at(0).userAnswer, QStringList{"A"});
         QVERIFY(result->outcome().questions.at(0).isSubmitted);
         QCOMPARE(app->navigator()->depth(), 2);
-        // The exam's own factor is undone before the result page sets its own.
-        QCOMPARE(globalScale(), 1.0);
+        // The exam's own factor is undone before the result page is built: the result page keeps the
+        // factor of the page under the exam to put back, and draws at the exam's scale itself.
+        QCOMPARE(result->savedScale(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(result->isReady(), 5000);
+        QCOMPARE(globalScale(), 3.0);
         QTRY_VERIFY(!page);
         QTRY_COMPARE(storedWrongBook(), (QSet<int>{1031, 1032}));
         QTRY_COMPARE(server->wrong(), (QSet<int>{1031, 1032}));
