@@ -32,8 +32,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The exam body's colour shows through: only the border is drawn.
         QPainter p(this);
-        p.fillRect(rect(), panelBackground);
         const double line = qMax(1.0, scaleSize(kPanelBorderUnits));
         p.setPen(QPen(panelBorder, line));
         p.drawRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2));
@@ -132,6 +132,8 @@ QString PlainTextLine::shownText() const {
 }
 
 void PlainTextLine::setColor(const QColor& color) {
+    if (color == _color)
+        return;
     _color = color;
     update();
 }
@@ -207,11 +209,9 @@ ExamCandidatePanel::ExamCandidatePanel(const ConfigItemModel& vehicle, const Sub
     auto* middleBox = new PanelBox(this);
     _middleScroll = new QScrollArea(middleBox);
     _middleScroll->setObjectName(QStringLiteral("candidateInfoScroll"));
-    _middleScroll->setFrameShape(QFrame::NoFrame);
+    makePlainScroller(_middleScroll);
     _middleScroll->setWidgetResizable(true);
     _middleScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _middleScroll->setFocusPolicy(Qt::NoFocus);
-    _middleScroll->setStyleSheet(scrollStyle());
     _infoCaption = new PlainTextLine;
     _infoCaption->setText(QStringLiteral("考生信息"));
     _infoCaption->setColor(caption);
@@ -226,7 +226,7 @@ ExamCandidatePanel::ExamCandidatePanel(const ConfigItemModel& vehicle, const Sub
     }
     _lines[0]->setObjectName(QStringLiteral("candidateName"));
     _middle = new CandidateInfo(_infoCaption, _avatar, _lines, nullptr);
-    _middleScroll->setWidget(_middle);
+    setScrollContent(_middleScroll, _middle);
     auto* middleColumn = new QVBoxLayout(middleBox);
     middleColumn->addWidget(_middleScroll);
 

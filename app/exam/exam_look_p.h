@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
 #include <functional>
 
@@ -67,16 +69,29 @@ inline QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont
     return f;
 }
 
-// Scroll areas of the terminal: transparent over the panels, with slim grey scroll bars.
-inline QString scrollStyle() {
-    return QStringLiteral(
-               "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-               "QScrollBar:vertical { background: transparent; width: 6px; margin: 1px; }"
-               "QScrollBar:horizontal { background: transparent; height: 6px; margin: 1px; }"
-               "QScrollBar::handle { background: %1; border-radius: 2px; min-height: 16px; min-width: 16px; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; border: none; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-        .arg(theme::css(panelBorder));
+// Scroll areas of the terminal: frameless and see-through over the panels, with slim grey scroll bars.
+// The bars are styled one by one, so no style sheet reaches the content (and its many cells).
+inline void makePlainScroller(QScrollArea* scroll) {
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    const QString style =
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 6px; margin: 1px; }"
+            "QScrollBar:horizontal { background: transparent; height: 6px; margin: 1px; }"
+            "QScrollBar::handle { background: %1; border-radius: 2px; min-height: 16px; min-width: 16px; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; border: none; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(theme::css(panelBorder));
+    for (QScrollBar* bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()})
+        bar->setStyleSheet(style);
+}
+
+// `content` in `scroll`, drawn over what is behind the scroller (setWidget would fill it).
+inline void setScrollContent(QScrollArea* scroll, QWidget* content) {
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 // A label that shows its text literally.
@@ -92,7 +107,9 @@ inline TapButton* actionButton(const QString& text, const QString& objectName, s
                                QWidget* parent) {
     auto* label = plainLabel(text);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
     auto* button = new TapButton(label, std::move(onClick), parent);
     button->setObjectName(objectName);
     button->setAccessibleName(text);

@@ -161,6 +161,7 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
         });
 
     _controller->start();
+    fixTabOrder();
 }
 
 ExamPage::~ExamPage() {
@@ -268,8 +269,10 @@ void ExamPage::applyScale() {
     _pictureStrip->setFixedHeight(theme::scaled(kPictureStripUnits));
     // Sizes set while the page was still hidden did not reach the layouts' cached size hints (a hidden
     // widget's geometry changes are not passed up): measure everything again.
+    // The grid places its cells itself.
     for (QWidget* w : _content->findChildren<QWidget*>())
-        w->updateGeometry();
+        if (w->parentWidget() == nullptr || w->parentWidget()->layout())
+            w->updateGeometry();
     for (QLayout* layout : _content->findChildren<QLayout*>())
         layout->invalidate();
 }
@@ -306,7 +309,6 @@ void ExamPage::refresh() {
             _picture->show();
         }
         refreshAnswers();
-        fixTabOrder();
         // An answer button that had the keyboard may be gone with the old question: the page takes it.
         if (focusInRow) {
             QWidget* now = QApplication::focusWidget();
@@ -325,15 +327,13 @@ void ExamPage::refreshAnswers() {
 }
 
 void ExamPage::fixTabOrder() {
+    // Once: Tab passes over the hidden controls (answer buttons a question does not have, the picture of a
+    // question without one, the cells past a short last block), so the order never needs redoing.
     QList<QWidget*> chain{_header->backButton()};
-    for (ExamAnswerButton* button : _answerRow->answerButtons())
-        chain << button;
-    chain << _answerRow->previousButton() << _answerRow->nextButton();
+    chain << _answerRow->tabOrder();
     for (ExamGridCell* cell : _grid->cells())
         chain << cell;
-    chain << _operationBar->submitButton();
-    if (_picture->isVisibleTo(_pictureStrip))
-        chain << _picture;
+    chain << _operationBar->submitButton() << _picture;
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
@@ -449,5 +449,5 @@ void ExamPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void ExamPage::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), panelBackground);
+    // Nothing: the scaler covers the page, white before the first frame and the exam body after it.
 }

@@ -132,7 +132,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.fillRect(event->rect(), panelBackground);
         const int columns = _grid->columns();
         if (columns < 1)
             return;
@@ -166,6 +165,7 @@ void ExamGridCell::setIndex(int index) {
     if (index == _index)
         return;
     _index = index;
+    _numberDirty = true;
     setObjectName(QStringLiteral("gridCell%1").arg(index + 1));
     setAccessibleName(QString::number(index + 1));
     update();
@@ -232,8 +232,35 @@ void ExamGridCell::paintEvent(QPaintEvent*) {
         p.drawRect(QRectF(rect()).adjusted(inset + frame / 2.0, inset + frame / 2.0, -inset - frame / 2.0,
                                            -inset - frame / 2.0));
     }
+    if (_numberDirty) {
+        _numberDirty = false;
+        const QString text = QString::number(_index + 1);
+        _numberDrawFont = _numberFont;
+        const int room = qMax(1, width() - 2);
+        const int advance = QFontMetrics(_numberDrawFont).horizontalAdvance(text);
+        if (advance > room && _numberDrawFont.pixelSize() > 1)
+            _numberDrawFont.setPixelSize(qMax(1, _numberDrawFont.pixelSize() * room / advance));
+        _number.setText(text);
+        _number.setTextFormat(Qt::PlainText);
+        _number.prepare(QTransform(), _numberDrawFont);
+    }
     p.setPen(textColor());
-    drawFitted(p, rect(), QString::number(_index + 1), fontOf(this, kCellFontUnits));
+    p.setFont(_numberDrawFont);
+    const QSizeF size = _number.size();
+    p.drawStaticText(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), _number);
+}
+
+void ExamGridCell::resizeEvent(QResizeEvent* event) {
+    TapButton::resizeEvent(event);
+    _numberDirty = true;
+}
+
+void ExamGridCell::setNumberFont(const QFont& font) {
+    if (font == _numberFont)
+        return;
+    _numberFont = font;
+    _numberDirty = true;
+    update();
 }
 
 // ---------------------------------------------------------------- ExamQuestionGrid
@@ -241,20 +268,17 @@ void ExamGridCell::paintEvent(QPaintEvent*) {
 ExamQuestionGrid::ExamQuestionGrid(ExamController* controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
     setObjectName(QStringLiteral("examQuestionGrid"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     _header = new ExamGridHeader(this, this);
     _header->setObjectName(QStringLiteral("gridHeader"));
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("gridScroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
+    makePlainScroller(_scroll);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setFocusPolicy(Qt::NoFocus);
-    _scroll->setStyleSheet(scrollStyle());
     _rows = new ExamGridRows(this, nullptr);
     _rows->setObjectName(QStringLiteral("gridRows"));
     _rows->onWidthChanged = [this](int width) { _header->setColumnsWidth(width); };
-    _scroll->setWidget(_rows);
+    setScrollContent(_scroll, _rows);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -308,6 +332,7 @@ void ExamQuestionGrid::showBlockOf(int index) {
     while (_cells.size() < _count) {
         auto* cell = new ExamGridCell(
             _controller, [this](int i) { _controller->handleTapTargetIndex(i); }, _rows);
+        cell->setNumberFont(fontOf(this, kCellFontUnits));
         _cells << cell;
     }
     for (int i = 0; i < _cells.size(); ++i) {
@@ -320,8 +345,6 @@ void ExamQuestionGrid::showBlockOf(int index) {
             cell->setIndex(-1);
         }
     }
-    for (int i = 0; i + 1 < _count; ++i)
-        QWidget::setTabOrder(_cells[i], _cells[i + 1]);
     applyScale();
     _header->update();
     _rows->update();
@@ -338,10 +361,13 @@ void ExamQuestionGrid::applyScale() {
     // shared out by the rows themselves up to their design height.
     _rows->setMinimumHeight(rows() * theme::scaled(kMinRowHeightUnits));
     _rows->setMaximumHeight(qMax(1, rows()) * theme::scaled(kRowHeightUnits));
+    const QFont numberFont = fontOf(this, kCellFontUnits);
+    for (ExamGridCell* cell : std::as_const(_cells))
+        cell->setNumberFont(numberFont);
     _rows->place();
     _header->update();
 }
 
-void ExamQuestionGrid::paintEvent(QPaintEvent* event) {
-    QPainter(this).fillRect(event->rect(), panelBackground);
+void ExamQuestionGrid::paintEvent(QPaintEvent*) {
+    // The exam body's colour shows through between and below the cells.
 }

@@ -6,6 +6,7 @@
 // to a readable minimum; below it the rows scroll.
 #include "question_views/tap_button.h"
 
+#include <QStaticText>
 #include <QWidget>
 
 class ExamController;
@@ -26,13 +27,21 @@ public:
     QColor fillColor() const;
     QColor textColor() const;
     QColor frameColor() const;
+    // The font of the number (the grid sets it for all its cells).
+    void setNumberFont(const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     const ExamController* _controller;
     int _index = -1;
+    QFont _numberFont;
+    // The number laid out once for its font and the cell's width (a grid of 100 draws fast).
+    QStaticText _number;
+    QFont _numberDrawFont;
+    bool _numberDirty = true;
 };
 
 class ExamQuestionGrid : public QWidget {

@@ -46,10 +46,8 @@ const QString kRightLabel = QStringLiteral("正确答案：");
 
 QScrollArea* plainScroller(QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
+    makePlainScroller(scroll);
     scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(scrollStyle());
     return scroll;
 }
 } // namespace
@@ -127,7 +125,7 @@ ExamQuestionPanel::ExamQuestionPanel(QWidget* parent)
     _text->setObjectName(QStringLiteral("examQuestionText"));
     _scroll->setObjectName(QStringLiteral("examQuestionScroll"));
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setWidget(_text);
+    setScrollContent(_scroll, _text);
     _chip->install(_text->document());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(_scroll);
@@ -219,13 +217,11 @@ void ExamQuestionPanel::applyScale() {
 
 void ExamQuestionPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QFont font = fontOf(this, kCaptionFontUnits, kSemiBold);
     const QFontMetrics metrics(font);
     const double line = qMax(1.0, scaleSize(kPanelBorderUnits));
     // The border runs through the middle of the caption.
     const QRectF box = QRectF(rect()).adjusted(line / 2, metrics.height() / 2.0, -line / 2, -line / 2);
-    p.fillRect(box, panelBackground);
     const QString text = QStringLiteral("考试题目");
     const int indent = theme::scaled(kCaptionIndentUnits);
     const int pad = theme::scaled(4);
@@ -243,10 +239,6 @@ void ExamQuestionPanel::paintEvent(QPaintEvent*) {
 
 ExamAnswerRow::ExamAnswerRow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("examAnswerRow"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, panelBackground);
-    setPalette(palette);
 
     _left = new QWidget(this);
     _chosen = new PlainTextLine(_left);
@@ -284,7 +276,7 @@ ExamAnswerRow::ExamAnswerRow(QWidget* parent) : QWidget(parent) {
     buttonRow->addWidget(_previous);
     buttonRow->addWidget(_next);
     buttonRow->addStretch(1);
-    _scroll->setWidget(_buttons);
+    setScrollContent(_scroll, _buttons);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

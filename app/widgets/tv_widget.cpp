@@ -19,12 +19,14 @@ TVWidget::TVWidget(QWidget* child, std::function<void()> onClick, bool focusable
     setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     _decoration = defaultNormalDecoration();
+    // A control that draws itself (no child) needs no layout: grids of many such cells open faster.
+    if (!child)
+        return;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(_decoration.borderWidth, _decoration.borderWidth, _decoration.borderWidth,
                                _decoration.borderWidth);
     layout->setSpacing(0);
-    if (child)
-        layout->addWidget(child);
+    layout->addWidget(child);
 }
 
 void TVWidget::setFocusedDecoration(const std::optional<FrameDecoration>& d) {

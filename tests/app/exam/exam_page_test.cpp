@@ -403,6 +403,29 @@ private slots:
         QCOMPARE(controller()->selectedAnswers(), letters.contains("D") ? QStringList{"D"} : QStringList{});
     }
 
+    // The picture strip shows the question's picture as given (a path of the cache folder here, which does
+    // not exist: the placeholder), and nothing for a question without one; a click enlarges it.
+    void pictureStrip() {
+        QuestionList list = paper(1, 2, 0);
+        list[1].image = QStringLiteral("uploads/signs/missing.png");
+        list[2].image = QStringLiteral("   ");
+        open(list);
+        QVERIFY(!page->picture()->isVisible());
+        press(Qt::Key_Right);
+        QTRY_VERIFY(page->picture()->isVisible());
+        QCOMPARE(page->picture()->path(), QStringLiteral("uploads/signs/missing.png"));
+        QCOMPARE(page->picture()->width(), 320); // 160 x 110 units, two pixels a unit
+        QCOMPARE(page->picture()->height(), 220);
+        clickOn(page->picture());
+        QTRY_VERIFY(app->findChild<ImageZoomView*>());
+        press(Qt::Key_Escape);
+        waitForNoDialog();
+        QVERIFY(Navigator::isShown(page)); // Escape closed the picture, not the exam
+        QVERIFY(!dialog("leaveExamDialog"));
+        press(Qt::Key_Right);
+        QTRY_VERIFY(!page->picture()->isVisible());
+    }
+
     void candidatePanel() {
         open();
         ExamCandidatePanel* panel = page->candidatePanel();
@@ -488,8 +511,11 @@ private slots:
         QCOMPARE(result->outcome().questions.at(0).userAnswer, QStringList{"A"});
         QVERIFY(result->outcome().questions.at(0).isSubmitted);
         QCOMPARE(app->navigator()->depth(), 2);
-        // The exam's own factor is undone before the result page sets its own.
-        QCOMPARE(globalScale(), 1.0);
+        // The exam's own factor is undone before the result page is built: the result page keeps the
+        // factor of the page under the exam to put back, and draws at the exam's scale itself.
+        QCOMPARE(result->savedScale(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(result->isReady(), 5000);
+        QCOMPARE(globalScale(), 3.0);
         QTRY_VERIFY(!page);
         QTRY_COMPARE(storedWrongBook(), (QSet<int>{1031, 1032}));
         QTRY_COMPARE(server->wrong(), (QSet<int>{1031, 1032}));
