@@ -4,6 +4,7 @@
 #include "exam/exam_result_page.h"
 #include "home/home_page.h"
 #include "practice/practice_page.h"
+#include "progress/progress_page.h"
 #include "sign_in/login_page.h"
 #include "sign_in/post_login_page.h"
 #include "widgets/navigator.h"
@@ -74,6 +75,11 @@ QCoro::Task<void> openExam(QWidget* context, SubjectType subject, ConfigItemMode
 void replaceWithExamResult(QWidget* context, ExamOutcome outcome) {
     if (Navigator* nav = Navigator::of(context))
         nav->replace(new ExamResultPage(std::move(outcome)), Transition::instant);
+}
+
+void openProgress(QWidget* context, SubjectType subject, ConfigItemModel vehicle) {
+    if (Navigator* nav = Navigator::of(context))
+        nav->push(new ProgressPage(std::move(subject), std::move(vehicle)), Transition::standard);
 }
 
 } // namespace routes

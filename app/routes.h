@@ -45,4 +45,7 @@ QCoro::Task<void> openExam(QWidget* context, SubjectType subject, ConfigItemMode
                            ExamSettingModel setting, QuestionList questions, bool replace = false);
 // Replaces the exam page holding `context` with the result page of `outcome`.
 void replaceWithExamResult(QWidget* context, ExamOutcome outcome);
+
+// Opens "学习记录", the learner's progress for `subject` and `vehicle`, over the page holding `context`.
+void openProgress(QWidget* context, SubjectType subject, ConfigItemModel vehicle);
 } // namespace routes

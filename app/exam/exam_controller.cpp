@@ -47,6 +47,10 @@ QCoro::Task<void> mergeWrongIds(QString lan, QString exam, int vehicleId, QSet<i
     StudyCounts::instance()->announceWrongCount(lan, exam, vehicleId, int(merged.size()));
 }
 
+QCoro::Task<void> nothingToDo() {
+    co_return;
+}
+
 } // namespace
 
 ExamController::ExamController(QWidget* pageContext, SubjectType subject, ConfigItemModel vehicle,
@@ -282,15 +286,19 @@ QCoro::Task<void> ExamController::offerHandIn(bool fromWrongOffer) {
 }
 
 void ExamController::updateCachedWrongQuestion() {
+    runDetached(mergeWrongBook());
+}
+
+QCoro::Task<void> ExamController::mergeWrongBook() {
     debugPrint(QStringLiteral("更新错题数据 ") + idsText(_sessionWrongIds));
     if (_sessionWrongIds.isEmpty())
-        return;
+        return nothingToDo();
     if (_subject.exam.isEmpty()) {
         debugPrint(QStringLiteral("科目或车辆类型为空，无法更新错题数据"));
-        return;
+        return nothingToDo();
     }
-    runDetached(mergeWrongIds(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
-                              _sessionWrongIds));
+    return mergeWrongIds(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
+                         _sessionWrongIds);
 }
 
 void ExamController::finishExam() {

@@ -63,6 +63,9 @@ public:
     // exam's wrong ids (through the change-based save) and reports the new size through
     // wrongBookMerged. Called at hand-in and when the page is left without hand-in.
     void updateCachedWrongQuestion();
+    // The same merge as a task to wait for (a window close waits for it before the window goes). It works
+    // on copied values; the controller may go while it runs.
+    QCoro::Task<void> mergeWrongBook();
 
     const SubjectType& subject() const { return _subject; }
     const ConfigItemModel& vehicle() const { return _vehicle; }

@@ -1,13 +1,453 @@
 #include "exam/exam_page.h"
 
+#include "exam/exam_candidate_panel.h"
 #include "exam/exam_controller.h"
+#include "exam/exam_leave_dialog.h"
+#include "exam/exam_look_p.h"
+#include "exam/exam_operation_bar.h"
+#include "exam/exam_question_grid.h"
+#include "exam/exam_question_section.h"
+#include "provider/config_provider.h"
+#include "question_views/question_header_bar.h"
+#include "question_views/zoomable_image.h"
+#include "routes.h"
+#include "utils/async.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/delayed_page_scale.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace exam_look;
+
+namespace {
+QString vehicleName(const ConfigItemModel& vehicle) {
+    const auto* config = Registry::find<ConfigProvider>();
+    const bool chinese = !config || config->isCurrentLanZH();
+    return (chinese ? vehicle.name : vehicle.ugName).value_or(QString());
+}
+
+// The exam body's background.
+class BodyArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), panelBackground); }
+};
+} // namespace
 
 ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingModel setting,
                    QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _savedScale(globalScale()) {
+    setObjectName(QStringLiteral("examPage"));
+    // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
+    setFocusPolicy(Qt::ClickFocus);
+    const double rate = ScreenUtil::getInstance().rate;
+    _targetScale = kUnitScale / rate;
+    debugPrint(QStringLiteral("【模拟考试页】进入时 rate=") + formatScaleNumber(rate) +
+               QStringLiteral("，计算目标 _globalScale=") + formatScaleNumber(_targetScale));
+
+    const QString subtitle = vehicleName(vehicle);
     const ExamSettingModel paper = paperSetting(setting, questions);
-    _controller = new ExamController(this, std::move(subject), std::move(vehicle), paper,
-                                     std::move(questions), audioPlayer, this);
+    _controller = new ExamController(this, subject, vehicle, paper, std::move(questions), audioPlayer, this);
+
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("examContent"));
+    _header = new QuestionHeaderBar(titleForExamFlag(1), subtitle, _content);
+
+    _body = new BodyArea(_content);
+    _candidate = new ExamCandidatePanel(vehicle, subject, _body);
+    _section = new QWidget(_body);
+    _questionPanel = new ExamQuestionPanel(_section);
+    _answerRow = new ExamAnswerRow(_section);
+    auto* sectionColumn = new QVBoxLayout(_section);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    sectionColumn->addWidget(_questionPanel, 1);
+    sectionColumn->addWidget(_answerRow);
+    _grid = new ExamQuestionGrid(_controller, _body);
+    // The two columns share the width 7 : 4 whatever their contents ask for.
+    _section->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _operationBar = new ExamOperationBar(_body);
+    _pictureStrip = new QWidget(_body);
+    _pictureStrip->setObjectName(QStringLiteral("pictureStrip"));
+    _picture = new ZoomableImage(QString(), kPictureWidthUnits, kPictureHeightUnits, _pictureStrip);
+    _picture->setObjectName(QStringLiteral("examPicture"));
+    _picture->hide();
+    auto* stripLayout = new QHBoxLayout(_pictureStrip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(_picture, 0, Qt::AlignCenter);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_candidate);
+    row->addWidget(_section, 7);
+    row->addWidget(_grid, 4);
+    auto* bodyColumn = new QVBoxLayout(_body);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addLayout(row, 1);
+    bodyColumn->addWidget(_operationBar);
+    bodyColumn->addWidget(_pictureStrip);
+
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header);
+    column->addWidget(_body, 1);
+
+    _scaler = new DelayedPageScale(_targetScale, _content, this);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, &ExamPage::onScaleReady);
+
+    // The page's controls take the keyboard from Tab only, never from a click: after a click the page
+    // keeps it, and the arrows, Enter and the letters go on working.
+    _header->backButton()->setFocusPolicy(Qt::TabFocus);
+    for (QWidget* w : _answerRow->tabOrder())
+        w->setFocusPolicy(Qt::TabFocus);
+    _operationBar->submitButton()->setFocusPolicy(Qt::TabFocus);
+    _picture->setFocusPolicy(Qt::TabFocus);
+    // Scrollers would take ← and → for themselves; here they turn questions.
+    for (QScrollArea* scroller : _content->findChildren<QScrollArea*>())
+        scroller->installEventFilter(this);
+
+    connect(_header, &QuestionHeaderBar::backClicked, this, &ExamPage::leave);
+    connect(_answerRow, &ExamAnswerRow::answerTapped, this, [this](const QString& letter) {
+        if (!_leaving)
+            _controller->handleAnswer(letter);
+    });
+    connect(_answerRow, &ExamAnswerRow::previousClicked, this, [this] {
+        if (!_leaving)
+            _controller->handlePrevious();
+    });
+    connect(_answerRow, &ExamAnswerRow::nextClicked, this, [this] {
+        if (!_leaving)
+            _controller->handleNext();
+    });
+    connect(_operationBar, &ExamOperationBar::submitClicked, this, [this] {
+        if (!_leaving)
+            _controller->handleExamCommit();
+    });
+
+    connect(_controller, &ExamController::currentIndexChanged, this, &ExamPage::scheduleRefresh);
+    connect(_controller, &ExamController::selectedAnswersChanged, this, &ExamPage::scheduleRefresh);
+    connect(_controller, &ExamController::showResultChanged, this, &ExamPage::scheduleRefresh);
+    // Only the time label follows the countdown.
+    connect(_controller, &ExamController::remainingSecondsChanged, _candidate,
+            &ExamCandidatePanel::setRemainingSeconds);
+    connect(_controller, &ExamController::handedIn, this, &ExamPage::onHandedIn);
+
+    _resizeTimer.setSingleShot(true);
+    _resizeTimer.setInterval(kResizeDelayMs);
+    connect(&_resizeTimer, &QTimer::timeout, this, &ExamPage::applyWindowScale);
+    if ((_metricsSource = ScreenUtil::rootWidget())) {
+        _metricsSize = _metricsSource->size();
+        _metricsSource->installEventFilter(this);
+    }
+    if (Navigator* nav = Navigator::root())
+        connect(nav, &Navigator::currentPageChanged, this, [this](QWidget* page) {
+            if (page == this)
+                onBecameCurrent();
+        });
+
+    _controller->start();
 }
 
-ExamPage::~ExamPage() = default;
+ExamPage::~ExamPage() {
+    _resizeTimer.stop();
+    // No tick may act on a closed page.
+    _controller->stopCountdown();
+    if (_metricsSource)
+        _metricsSource->removeEventFilter(this);
+    closeLeaveDialog();
+    debugPrint(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: ") + formatScaleNumber(_savedScale));
+    restoreScale();
+    debugPrint(QStringLiteral("【模拟考试页】dispose 后当前倍率: ") + formatScaleNumber(globalScale()));
+    // The controller goes first, while the page that listens to it is still whole.
+    disconnect(_controller, nullptr, this, nullptr);
+    delete _controller;
+}
+
+bool ExamPage::isReady() const {
+    return _scaler->isReady();
+}
+
+// ---------------------------------------------------------------- scale
+
+void ExamPage::onScaleReady() {
+    if (_scaleRestored) { // left before the first frame: the factor just set is undone at once
+        setGlobalScale(_savedScale);
+        return;
+    }
+    // The window may have changed size since the page opened.
+    const double wanted = kUnitScale / ScreenUtil::getInstance().rate;
+    if (wanted != _targetScale)
+        setGlobalScale(wanted);
+    _appliedScale = globalScale();
+    applyScale();
+    refresh();
+}
+
+void ExamPage::onBecameCurrent() {
+    Registry::put<ExamController>(_controller);
+    if (_scaleRestored || _leaving || !isReady())
+        return;
+    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
+    _appliedScale = globalScale();
+    applyScale();
+}
+
+bool ExamPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QScrollArea*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (watched == _metricsSource && event->type() == QEvent::Resize &&
+        _metricsSource->size() != _metricsSize) {
+        _metricsSize = _metricsSource->size();
+        onWindowMetricsChanged();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExamPage::onWindowMetricsChanged() {
+    debugPrint(QStringLiteral("【模拟考试页】窗口大小改变，重新计算 _globalScale"));
+    resetInstance();
+    _resizeTimer.start();
+}
+
+void ExamPage::applyWindowScale() {
+    if (!Navigator::isShown(this) || _scaleRestored || _leaving || !isReady())
+        return;
+    const double rate = ScreenUtil::getInstance().rate;
+    const double scale = kUnitScale / rate;
+    debugPrint(QStringLiteral("【模拟考试页】新 rate=") + formatScaleNumber(rate) +
+               QStringLiteral("，新 _globalScale=") + formatScaleNumber(scale));
+    setGlobalScale(scale);
+    _appliedScale = globalScale();
+    applyScale();
+}
+
+void ExamPage::restoreScale() {
+    if (_scaleRestored)
+        return;
+    _scaleRestored = true;
+    _resizeTimer.stop();
+    // Only this page's own factor is undone: when another page set one since, that page restores its own.
+    if (_appliedScale && globalScale() == *_appliedScale)
+        setGlobalScale(_savedScale);
+}
+
+void ExamPage::applyScale() {
+    _header->applyScale();
+    _candidate->applyScale();
+    _questionPanel->applyScale();
+    _answerRow->applyScale();
+    _grid->applyScale();
+    _operationBar->applyScale();
+    _picture->applyScale();
+    const int side = theme::scaled(kSidePaddingUnits);
+    _body->layout()->setContentsMargins(side, theme::scaled(kColumnGapUnits), side, 0);
+    auto* row = static_cast<QHBoxLayout*>(_body->layout()->itemAt(0)->layout());
+    row->setSpacing(theme::scaled(kColumnGapUnits));
+    row->setContentsMargins(0, 0, 0, theme::scaled(kColumnGapUnits));
+    static_cast<QVBoxLayout*>(_section->layout())->setSpacing(theme::scaled(kSectionGapUnits));
+    _pictureStrip->setFixedHeight(theme::scaled(kPictureStripUnits));
+    // Sizes set while the page was still hidden did not reach the layouts' cached size hints (a hidden
+    // widget's geometry changes are not passed up): measure everything again.
+    for (QWidget* w : _content->findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* layout : _content->findChildren<QLayout*>())
+        layout->invalidate();
+}
+
+// ---------------------------------------------------------------- drawing the exam
+
+void ExamPage::scheduleRefresh() {
+    if (_refreshPending)
+        return;
+    _refreshPending = true;
+    // One redraw for the several changes a single step makes.
+    QMetaObject::invokeMethod(this, &ExamPage::refresh, Qt::QueuedConnection);
+}
+
+void ExamPage::refresh() {
+    _refreshPending = false;
+    if (!isReady())
+        return; // drawn when the page factor is in place
+    const int index = _controller->currentIndex();
+    const std::optional<QuestionModel>& question = _controller->currentQuestion();
+    if (index != _shownIndex) {
+        // A new question: its text, hints and picture. Answering alone redraws the answer row only.
+        QWidget* focus = QApplication::focusWidget();
+        const bool focusInRow = focus && _answerRow->isAncestorOf(focus);
+        _shownIndex = index;
+        _questionPanel->setQuestion(question, index + 1);
+        _operationBar->setQuestionType(question ? question->type : QString(),
+                                       question ? question->getQuestionTypeStr() : QString());
+        const QString image = question ? question->image.value_or(QString()) : QString();
+        if (image.trimmed().isEmpty()) {
+            _picture->hide();
+        } else {
+            _picture->setPath(image);
+            _picture->show();
+        }
+        refreshAnswers();
+        fixTabOrder();
+        // An answer button that had the keyboard may be gone with the old question: the page takes it.
+        if (focusInRow) {
+            QWidget* now = QApplication::focusWidget();
+            if (!now || !now->isVisible())
+                setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        refreshAnswers();
+    }
+    emit questionShown();
+}
+
+void ExamPage::refreshAnswers() {
+    _answerRow->setState(_controller->currentQuestion(), _controller->selectedAnswers(),
+                         _controller->showResult());
+}
+
+void ExamPage::fixTabOrder() {
+    QList<QWidget*> chain{_header->backButton()};
+    for (ExamAnswerButton* button : _answerRow->answerButtons())
+        chain << button;
+    chain << _answerRow->previousButton() << _answerRow->nextButton();
+    for (ExamGridCell* cell : _grid->cells())
+        chain << cell;
+    chain << _operationBar->submitButton();
+    if (_picture->isVisibleTo(_pictureStrip))
+        chain << _picture;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+// ---------------------------------------------------------------- hand-in and leaving
+
+void ExamPage::onHandedIn(const ExamOutcome& outcome) {
+    if (!Navigator::isShown(this))
+        return;
+    _leaving = true;
+    _merged = true; // the controller started the merge with the hand-in
+    closeLeaveDialog();
+    // The result page opens over the page under this one and sets the same page factor for itself.
+    restoreScale();
+    routes::replaceWithExamResult(this, outcome);
+}
+
+void ExamPage::leave() {
+    if (_leaving || _askingToLeave)
+        return; // asked already, or on the way out
+    runDetached(askAndLeave());
+}
+
+QCoro::Task<void> ExamPage::askAndLeave() {
+    QPointer<ExamPage> self(this);
+    _askingToLeave = true;
+    OverlayHost* host = OverlayHost::of(this);
+    const QSize window = host && host->surface() ? host->surface()->size() : size();
+    const std::function<QWidget*()> builder = [self, window] {
+        QWidget* dialog = buildLeaveExamDialog(window);
+        if (self)
+            self->_leaveDialog = dialog;
+        return dialog;
+    };
+    const QVariant answer = co_await showCustomDialog(this, builder, true, theme::color::barrier);
+    if (!self)
+        co_return;
+    _askingToLeave = false;
+    _leaveDialog = nullptr;
+    if (!answer.toBool() || _leaving || _controller->isHandedIn() || !Navigator::isShown(this))
+        co_return;
+    leaveNow();
+}
+
+void ExamPage::leaveNow() {
+    _leaving = true;
+    _resizeTimer.stop();
+    _controller->stopCountdown();
+    _controller->stopAudioPlay();
+    if (!std::exchange(_merged, true))
+        _controller->updateCachedWrongQuestion();
+    restoreScale();
+    Navigator::popPage(this);
+}
+
+void ExamPage::closeLeaveDialog() {
+    if (_leaveDialog)
+        closeDialog(_leaveDialog, false);
+    _leaveDialog = nullptr;
+}
+
+QCoro::Task<void> ExamPage::prepareWindowClose() {
+    QPointer<ExamPage> self(this);
+    debugPrint(QStringLiteral("【模拟考试页】收到窗口关闭请求，savedScale=") +
+               formatScaleNumber(_savedScale));
+    _leaving = true;
+    _resizeTimer.stop();
+    _controller->stopCountdown();
+    _controller->stopAudioPlay();
+    // A window close cannot wait for an answer: the wrong answers are kept without asking.
+    if (!std::exchange(_merged, true))
+        co_await _controller->mergeWrongBook();
+    if (!self)
+        co_return;
+    restoreScale();
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void ExamPage::answerFromKey(const QString& letter) {
+    // The question decides (its row may still show the previous question until the next turn).
+    const std::optional<QuestionModel>& question = _controller->currentQuestion();
+    if (question && answerLetters(*question).contains(letter))
+        _controller->handleAnswer(letter);
+}
+
+void ExamPage::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const int key = event->key();
+    if (modifiers != Qt::NoModifier || _leaving || (!isReady() && key != Qt::Key_Escape)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool repeat = event->isAutoRepeat();
+    if (key >= Qt::Key_A && key <= Qt::Key_D) {
+        if (!repeat)
+            answerFromKey(QString(QChar(u'A' + (key - Qt::Key_A))));
+    } else if (key >= Qt::Key_1 && key <= Qt::Key_4) {
+        if (!repeat)
+            answerFromKey(QString(QChar(u'A' + (key - Qt::Key_1))));
+    } else if (key == Qt::Key_Left) {
+        _controller->handlePrevious();
+    } else if (key == Qt::Key_Right || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        _controller->handleNext();
+    } else if (key == Qt::Key_Escape) {
+        if (!repeat)
+            leave();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ExamPage::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), panelBackground);
+}

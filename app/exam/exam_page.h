@@ -3,16 +3,46 @@
 // candidate, time left), the question with its answer row, the grid of all questions, the operation bar
 // with "交卷", and the picture strip. The page owns its ExamController and forwards every tap to it; on
 // hand-in the result page takes its place.
+//
+// Leaving before hand-in (the header's back button or Escape) asks "确定退出考试？" first; a window
+// close cannot wait for an answer and keeps the wrong answers without asking. Either way the countdown
+// stops with the page and the wrong answers go into the wrong book. The page is drawn at a fixed
+// enlargement (page factor 2 / the window factor) and puts the previous factor back when it goes.
 #include "exam/exam_paper.h"
+#include "widgets/window_close_guard.h"
 
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class AudioPlayer;
+class DelayedPageScale;
+class ExamAnswerRow;
+class ExamCandidatePanel;
 class ExamController;
+class ExamOperationBar;
+class ExamQuestionGrid;
+class ExamQuestionPanel;
+class QuestionHeaderBar;
+class ZoomableImage;
 
-class ExamPage : public QWidget {
+class ExamPage : public QWidget, public WindowCloseGuard {
     Q_OBJECT
 public:
+    // The page factor times the window factor: how many pixels a design unit takes on this page.
+    static constexpr double kUnitScale = 2.0;
+    // A change of the window size is applied this long after it settles.
+    static constexpr int kResizeDelayMs = 50;
+    // Design sizes of the fixed parts.
+    static constexpr double kSidePaddingUnits = 10;
+    static constexpr double kColumnGapUnits = 6;
+    static constexpr double kSectionGapUnits = 8;
+    static constexpr double kPictureStripUnits = 120;
+    static constexpr double kPictureWidthUnits = 160;
+    static constexpr double kPictureHeightUnits = 110;
+
     // `setting` is the exam's setting; the page sits the paper made of `questions` (not empty), whose
     // counts and pass mark come from paperSetting. `audioPlayer` is for tests.
     ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingModel setting, QuestionList questions,
@@ -20,7 +50,84 @@ public:
     ~ExamPage() override;
 
     ExamController* controller() const { return _controller; }
+    QuestionHeaderBar* header() const { return _header; }
+    ExamCandidatePanel* candidatePanel() const { return _candidate; }
+    ExamQuestionPanel* questionPanel() const { return _questionPanel; }
+    ExamAnswerRow* answerRow() const { return _answerRow; }
+    ExamQuestionGrid* grid() const { return _grid; }
+    ExamOperationBar* operationBar() const { return _operationBar; }
+    // The picture of the current question (hidden when it has none).
+    ZoomableImage* picture() const { return _picture; }
+
+    double savedScale() const { return _savedScale; }
+    double targetScale() const { return _targetScale; }
+    bool isScaleRestored() const { return _scaleRestored; }
+    // The page factor is applied and the page is drawn (from its second frame on).
+    bool isReady() const;
+    bool isLeaving() const { return _leaving; }
+    // "确定退出考试？" is open.
+    bool isAskingToLeave() const { return _askingToLeave; }
+
+    // The header's back action (also Escape): asks first, then stops the countdown, keeps the wrong
+    // answers, restores the scale and closes the page.
+    void leave();
+    // The window is closing: stop the countdown, keep the wrong answers (waited for) and the scale.
+    QCoro::Task<void> prepareWindowClose() override;
+
+    // Sizes and fonts of every part for the current window and page factor.
+    void applyScale();
+
+signals:
+    // The parts show the controller's current question (after the coalesced redraw).
+    void questionShown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
+    QCoro::Task<void> askAndLeave();
+    void leaveNow();
+    void closeLeaveDialog();
+    void onHandedIn(const ExamOutcome& outcome);
+    void onScaleReady();
+    void onBecameCurrent();
+    void onWindowMetricsChanged();
+    void applyWindowScale();
+    void restoreScale();
+    void scheduleRefresh();
+    void refresh();
+    void refreshAnswers();
+    void fixTabOrder();
+    void answerFromKey(const QString& letter);
+
+    double _savedScale;
+    double _targetScale;
+    // The page factor this page set last (the one to undo when it closes).
+    std::optional<double> _appliedScale;
+    bool _scaleRestored = false;
+    bool _leaving = false;
+    bool _merged = false;
+    bool _askingToLeave = false;
+    bool _refreshPending = false;
+    int _shownIndex = -1;
+    QPointer<QWidget> _leaveDialog;
+
     ExamController* _controller;
+    DelayedPageScale* _scaler;
+    QWidget* _content;
+    QuestionHeaderBar* _header;
+    QWidget* _body;
+    ExamCandidatePanel* _candidate;
+    QWidget* _section;
+    ExamQuestionPanel* _questionPanel;
+    ExamAnswerRow* _answerRow;
+    ExamQuestionGrid* _grid;
+    ExamOperationBar* _operationBar;
+    QWidget* _pictureStrip;
+    ZoomableImage* _picture;
+    QTimer _resizeTimer;
+    QPointer<QWidget> _metricsSource;
+    QSize _metricsSize;
 };

@@ -11,7 +11,7 @@
 #include <QTextDocument>
 
 namespace {
-enum ChipProperty { labelProperty = QTextFormat::UserProperty + 1, chipFontProperty };
+enum ChipProperty { labelProperty = QTextFormat::UserProperty + 1, chipFontProperty, fillProperty };
 
 constexpr double kChipFontShare = 0.62; // of the stem's text size
 constexpr double kPaddingX = 0.45;      // of the chip's text size, each side
@@ -33,10 +33,16 @@ void TypeChipHandler::insert(QTextCursor& cursor, const QString& label, const QF
     QFont font = textFont;
     font.setPixelSize(qMax(1, qRound(textFont.pixelSize() * kChipFontShare)));
     font.setWeight(kSemiBold);
+    insert(cursor, label, textFont, font, theme::color::primary);
+}
+
+void TypeChipHandler::insert(QTextCursor& cursor, const QString& label, const QFont& textFont,
+                             const QFont& chipFont, const QColor& fill) {
     QTextCharFormat format;
     format.setObjectType(kObjectType);
     format.setProperty(labelProperty, label);
-    format.setProperty(chipFontProperty, font);
+    format.setProperty(chipFontProperty, chipFont);
+    format.setProperty(fillProperty, fill);
     // Middle alignment is measured with the surrounding text's font, so the chip sits on its line.
     format.setFont(textFont);
     format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
@@ -64,7 +70,8 @@ void TypeChipHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDoc
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(chip, size * 0.3, size * 0.3);
-    painter->fillPath(path, theme::color::primary);
+    const QVariant fill = format.property(fillProperty);
+    painter->fillPath(path, fill.isValid() ? fill.value<QColor>() : theme::color::primary);
     painter->setPen(theme::color::onPrimary);
     painter->setFont(font);
     painter->drawText(chip, Qt::AlignCenter, format.property(labelProperty).toString());

@@ -74,9 +74,9 @@ QVariantMap countFields(const QString& car, int exam, const QString& lang) {
             {QStringLiteral("lang"), lang}};
 }
 
-QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang) {
-    QVariantMap map =
-        pageFields(car, exam, QStringLiteral("order"), question_service::kPageLimit, page, lang);
+QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang,
+                        int limit = question_service::kPageLimit) {
+    QVariantMap map = pageFields(car, exam, QStringLiteral("order"), limit, page, lang);
     map.insert(QStringLiteral("leimu"), leimu);
     return map;
 }
@@ -599,6 +599,17 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
             break;
     }
     co_return result;
+}
+
+QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel vehicle, int leimu) {
+    const QByteArray reply = co_await Net::postRaw(
+        QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
+        leimuFields(vehicleCode(vehicle), subject.examNumber(), leimu, 1, langParam(), 1));
+    QuestionList ignored;
+    const question_reply::PageInfo info = question_reply::appendPage(reply, ignored);
+    if (!info.isObject || !info.total)
+        throw std::runtime_error("no total in the reply");
+    co_return *info.total;
 }
 
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,

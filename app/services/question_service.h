@@ -36,6 +36,8 @@ QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, ConfigItemModel 
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle);
 // One category (类目) in order, page after page, stopping once 500 or more have arrived.
 QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu);
+// How many questions the bank holds in one category (the server's total); throws when it does not say.
+QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel vehicle, int leimu);
 // Questions for a simulated exam: type 0 gives everything the server sent; type 1, 2 or 3 gives the first
 // `count` of that type, in server order.
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <atomic>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,10 @@ const char* const kSchema[] = {
     " vehicle_id INTEGER NOT NULL, category TEXT NOT NULL DEFAULT '', is_right INTEGER NOT NULL,"
     " mode TEXT NOT NULL, answered_at INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS answers_by_scope ON answers(subject, vehicle_id, category, question_id)",
+    // The review schedule of the wrong book: one card per question (Leitner box and due time).
+    "CREATE TABLE IF NOT EXISTS review_cards ("
+    " subject TEXT NOT NULL, vehicle_id INTEGER NOT NULL, question_id INTEGER NOT NULL, box INTEGER NOT NULL,"
+    " due_at INTEGER NOT NULL, PRIMARY KEY(subject, vehicle_id, question_id))",
 };
 
 QString uniqueConnectionName(const char* role) {
@@ -146,6 +151,10 @@ void closeCurrentHistory() {
 }
 } // namespace
 
+void StudyHistory::closeCurrent() {
+    closeCurrentHistory();
+}
+
 StudyHistory& StudyHistory::current() {
     static QString openKey;
     QString key = QStringLiteral("guest");
@@ -154,7 +163,8 @@ StudyHistory& StudyHistory::current() {
         key = QStringLiteral("u%1").arg(*user->userInfo()->id);
     std::unique_ptr<StudyHistory>& history = currentHistory();
     if (!history || key != openKey) {
-        if (!history)
+        static bool closesWithTheApplication = false;
+        if (!std::exchange(closesWithTheApplication, true))
             qAddPostRoutine(closeCurrentHistory);
         history.reset();
         history = std::make_unique<StudyHistory>(pathForUser(key));
@@ -233,11 +243,88 @@ bool StudyHistory::writeBatch(const std::vector<JudgedAnswer>& batch) {
                        "answered_at) VALUES(?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariantList& column : {questionIds, subjects, vehicleIds, categories, rights, modes, times})
         q.addBindValue(column);
-    if (!q.execBatch()) {
+    if (!q.execBatch() || !updateReviewCards(db, batch)) {
         db.rollback();
         return false;
     }
     return db.commit();
+}
+
+bool StudyHistory::updateReviewCards(QSqlDatabase& db, const std::vector<JudgedAnswer>& batch) {
+    QSqlQuery read(db);
+    read.prepare(QStringLiteral(
+        "SELECT box, due_at FROM review_cards WHERE subject = ? AND vehicle_id = ? AND question_id = ?"));
+    QSqlQuery store(db);
+    store.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO review_cards(subject, vehicle_id, question_id, box, due_at) "
+                       "VALUES(?, ?, ?, ?, ?)"));
+    QSqlQuery drop(db);
+    drop.prepare(
+        QStringLiteral("DELETE FROM review_cards WHERE subject = ? AND vehicle_id = ? AND question_id = ?"));
+    const auto bindKey = [](QSqlQuery& query, const JudgedAnswer& a) {
+        query.bindValue(0, a.subject.isNull() ? QStringLiteral("") : a.subject);
+        query.bindValue(1, a.vehicleId);
+        query.bindValue(2, a.questionId);
+    };
+    for (const JudgedAnswer& a : batch) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(a.answeredAtMs);
+        std::optional<ReviewCard> card;
+        bool keep = true;
+        if (a.mode == QLatin1String(kReviewMode)) {
+            bindKey(read, a);
+            if (!read.exec())
+                return false;
+            ReviewCard current = read.next()
+                                     ? ReviewCard{a.questionId, read.value(0).toInt(),
+                                                  QDateTime::fromMSecsSinceEpoch(read.value(1).toLongLong())}
+                                     : review_schedule::enter(a.questionId, at);
+            read.finish();
+            keep = review_schedule::answer(current, a.right, at);
+            card = current;
+        } else if (!a.right) {
+            card = review_schedule::enter(a.questionId, at); // into the wrong book, or back to box 1
+        } else if (a.mode == QLatin1String("practice")) {
+            keep = false; // a right answer in practice takes the question out of the wrong book
+        } else {
+            continue; // a right answer in a mock exam leaves the schedule alone
+        }
+        if (keep && card) {
+            bindKey(store, a);
+            store.bindValue(3, card->box);
+            store.bindValue(4, card->due.toMSecsSinceEpoch());
+            if (!store.exec())
+                return false;
+        } else if (!keep) {
+            bindKey(drop, a);
+            if (!drop.exec())
+                return false;
+        }
+    }
+    return true;
+}
+
+QList<ReviewCard> StudyHistory::reviewCards(const QString& subject, int vehicleId) const {
+    QList<ReviewCard> cards;
+    ReadConnection read(_path);
+    if (!read.ok())
+        return cards;
+    QSqlQuery q(read.db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT question_id, box, due_at FROM review_cards WHERE subject = ? AND vehicle_id = ? "
+        "ORDER BY due_at, question_id"));
+    q.addBindValue(subject);
+    q.addBindValue(vehicleId);
+    if (!q.exec())
+        return cards;
+    while (q.next())
+        cards << ReviewCard{q.value(0).toInt(), q.value(1).toInt(),
+                            QDateTime::fromMSecsSinceEpoch(q.value(2).toLongLong())};
+    return cards;
+}
+
+int StudyHistory::dueReviewCount(const QString& subject, int vehicleId, const QDateTime& now) const {
+    return int(review_schedule::dueIds(reviewCards(subject, vehicleId), now).size());
 }
 
 QList<CategoryTally> StudyHistory::categoryTallies(const QString& subject, int vehicleId) const {

@@ -4,6 +4,8 @@
 // queued and a worker thread writes them in batches, each batch one transaction in write-ahead-log mode,
 // so a crash of the application loses at most the batch not yet written. A file that is not a readable
 // history is set aside (renamed, with a log line) and a new history started; nothing here throws.
+#include "services/review_schedule.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -32,8 +34,15 @@ struct CategoryTally {
     int questionsSeen = 0; // distinct questions answered at least once
 };
 
+class QSqlDatabase;
+
 class StudyHistory {
 public:
+    // Answers given in the review of the wrong book: they move the question through the Leitner boxes.
+    // Elsewhere a wrong answer puts the question in box 1 (due a day later) and a right answer in practice
+    // takes it out of the schedule (as it leaves the wrong book); mock-exam right answers change nothing.
+    static constexpr const char* kReviewMode = "review";
+
     // A batch is written once this many answers wait, or kFlushDelayMs after the first one waits.
     static constexpr int kBatchSize = 256;
     static constexpr int kFlushDelayMs = 500;
@@ -48,6 +57,8 @@ public:
     // The history of the signed-in learner (its own folder per account; a shared one when nobody is
     // signed in). Follows the account: a new sign-in opens that learner's history.
     static StudyHistory& current();
+    // Writes and closes the current history (the next current() opens it again).
+    static void closeCurrent();
     // Where the history of the account `userKey` lives.
     static QString pathForUser(const QString& userKey);
 
@@ -67,10 +78,15 @@ public:
     QList<CategoryTally> categoryTallies(const QString& subject, int vehicleId) const;
     // Total answers recorded for a subject and vehicle type.
     int answerCount(const QString& subject, int vehicleId) const;
+    // The review cards of a subject and vehicle type, the earliest due first.
+    QList<ReviewCard> reviewCards(const QString& subject, int vehicleId) const;
+    // How many are due by the end of the day of `now`.
+    int dueReviewCount(const QString& subject, int vehicleId, const QDateTime& now) const;
 
 private:
     void run();
     bool writeBatch(const std::vector<JudgedAnswer>& batch);
+    static bool updateReviewCards(QSqlDatabase& db, const std::vector<JudgedAnswer>& batch);
     QString readConnection() const;
 
     QString _path;

@@ -9,6 +9,7 @@
 
 #include "exam/exam_controller.h"
 #include "question_views/tap_button.h"
+#include "question_views/text_block_view.h"
 #include "services/net.h"
 #include "services/question_service.h"
 #include "services/study_counts.h"
@@ -256,9 +257,9 @@ private slots:
         QTRY_VERIFY(dialogContent("examFinishDialog"));
         QVERIFY(controller->wrongPromptShown());
         QCOMPARE(controller->currentIndex(), 4);
-        auto* counts = dialogContent("examFinishDialog")->findChild<QLabel*>("examFinishLine2");
+        auto* counts = dialogContent("examFinishDialog")->findChild<TextBlockView*>("examFinishLine2");
         QVERIFY(counts);
-        QCOMPARE(counts->text(), QStringLiteral("你当前考试答对0题，答错5题，未答5题。"));
+        QCOMPARE(counts->plainText(), QStringLiteral("你当前考试答对0题，答错5题，未答5题。"));
         if (confirm) {
             press("examFinishDialog", "examFinishConfirm");
             QTRY_COMPARE(handedIn.count(), 1);

@@ -71,12 +71,12 @@ private slots:
 
     void everyTableHasEveryKey() {
         const QStringList keys = messageKeys();
-        QCOMPARE(keys.size(), 90);
-        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 90);
+        QVERIFY(keys.size() >= 90); // the keys the application started with, and those added since
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()); // no key twice
         for (const QString& name : messageTableNames()) {
             const MessageTable* table = findExact(name);
             QVERIFY(table);
-            QCOMPARE(table->size(), 90);
+            QCOMPARE(table->size(), keys.size());
             for (const QString& key : keys)
                 QVERIFY2(!table->value(key).isEmpty(), qPrintable(name + QLatin1Char(' ') + key));
         }

@@ -78,6 +78,54 @@ private slots:
         QCOMPARE(seen, 50);
     }
 
+    // The wrong book's review schedule follows the answers: wrong anywhere → box 1 due a day later; a right
+    // review answer climbs a box, a wrong one falls back; a right practice answer ends the schedule (the
+    // question leaves the wrong book), a right exam answer changes nothing; the last box's right answer ends
+    // it.
+    void reviewCardsFollowTheAnswers() {
+        QTemporaryDir dir;
+        StudyHistory history(dir.filePath("h.sqlite"));
+        const QDateTime t0(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+        const auto at = [&](int id, bool right, const char* mode, const QDateTime& when) {
+            JudgedAnswer a = answer(id, "1", right);
+            a.mode = QString::fromLatin1(mode);
+            a.answeredAtMs = when.toMSecsSinceEpoch();
+            history.record(a);
+        };
+        const auto card = [&](int id) -> std::optional<ReviewCard> {
+            history.flush();
+            for (const ReviewCard& c : history.reviewCards("1", 1))
+                if (c.questionId == id)
+                    return c;
+            return std::nullopt;
+        };
+        at(1, false, "practice", t0);
+        QCOMPARE(card(1)->box, 1);
+        QCOMPARE(card(1)->due, t0.addDays(1));
+        at(1, true, StudyHistory::kReviewMode, t0.addDays(1));
+        QCOMPARE(card(1)->box, 2);
+        QCOMPARE(card(1)->due, t0.addDays(3));
+        at(1, true, "exam", t0.addDays(2)); // a right exam answer: unchanged
+        QCOMPARE(card(1)->box, 2);
+        at(1, false, StudyHistory::kReviewMode, t0.addDays(3));
+        QCOMPARE(card(1)->box, 1);
+        at(2, false, "exam", t0);
+        QCOMPARE(card(2)->box, 1);
+        at(2, true, "practice", t0.addDays(1)); // out of the wrong book
+        QVERIFY(!card(2));
+        // Through all five boxes: the last right answer ends the schedule.
+        QDateTime when = t0;
+        at(3, false, "practice", when);
+        for (int box = 1; box <= review_schedule::kBoxCount; ++box) {
+            when = card(3)->due;
+            at(3, true, StudyHistory::kReviewMode, when);
+        }
+        QVERIFY(!card(3));
+        // Due today: question 1 (box 1, due a day after day 3) on day 4.
+        QCOMPARE(history.dueReviewCount("1", 1, t0.addDays(3)), 0);
+        QCOMPARE(history.dueReviewCount("1", 1, t0.addDays(4)), 1);
+    }
+
     void aDamagedFileIsSetAsideAndANewHistoryStarted() {
         QTemporaryDir dir;
         const QString path = dir.filePath("h.sqlite");

@@ -25,6 +25,9 @@ public:
 
     // Runs another subcommand against the same database; returns its exit code.
     int run(const QStringList& args, const QByteArray& stdinData = {}, QString* output = nullptr) const;
+    // Rows of a read-only query on the server's database, each as its column texts (for checking what
+    // the server stored where it offers no way to read it back).
+    QList<QStringList> query(const QString& sql) const;
     // Adds an account with the given password.
     bool addUser(const QString& name, const QString& password) const;
 

@@ -1,0 +1,30 @@
+#include "exam/exam_leave_dialog.h"
+
+#include "exam/exam_dialog_parts_p.h"
+#include "theme.h"
+#include "widgets/overlay_host.h"
+
+#include <QFrame>
+#include <QLayout>
+
+QWidget* buildLeaveExamDialog(QSize windowSize) {
+    QFrame* card = exam_dialog::card(QStringLiteral("leaveExamDialog"), {0.3, 300, 400}, windowSize);
+    // A thin blue band on top, as the terminal's other dialogs have their title there.
+    auto* band = new QWidget(card);
+    band->setFixedHeight(theme::scaled(8));
+    card->layout()->addWidget(band);
+    exam_dialog::body({QStringLiteral("确定退出考试？")}, false, QStringLiteral("leaveExamLine"), card,
+                      Qt::AlignHCenter);
+    exam_dialog::footer(QStringLiteral("确定"), QStringLiteral("leaveExamConfirm"), QStringLiteral("取消"),
+                        QStringLiteral("leaveExamCancel"), card);
+    card->adjustSize();
+    return card;
+}
+
+QCoro::Task<bool> showLeaveExamDialog(QWidget* context) {
+    OverlayHost* host = OverlayHost::of(context);
+    const QSize window = host && host->surface() ? host->surface()->size() : QSize(1280, 720);
+    const std::function<QWidget*()> builder = [window] { return buildLeaveExamDialog(window); };
+    const QVariant result = co_await showCustomDialog(context, builder, true, QColor(0, 0, 0, 138));
+    co_return result.toBool();
+}

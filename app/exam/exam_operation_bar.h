@@ -1,0 +1,36 @@
+#pragma once
+// The exam terminal's operation bar: two hint lines for the current question on the left ("操作提示："
+// with its type, and what to do), and "交卷" on the right.
+#include <QWidget>
+
+class TapButton;
+namespace exam_parts {
+class PlainTextLine;
+}
+
+class ExamOperationBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kHeightUnits = 40;
+
+    explicit ExamOperationBar(QWidget* parent = nullptr);
+    ~ExamOperationBar() override;
+
+    // The hints for a question of `type` ("1", "2", "3"; "" when there is none) with type text `typeText`.
+    void setQuestionType(const QString& type, const QString& typeText);
+    QString typeLine() const;
+    QString hintLine() const;
+    TapButton* submitButton() const { return _submit; }
+    void applyScale();
+
+signals:
+    void submitClicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    exam_parts::PlainTextLine* _typeLine;
+    exam_parts::PlainTextLine* _hintLine;
+    TapButton* _submit;
+};

@@ -1,0 +1,70 @@
+#include "progress/progress_data.h"
+
+#include "generated/intl/l10n.h"
+#include "services/question_service.h"
+#include "utils/prefs.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId) {
+    QList<ExamPoint> exams;
+    const QStringList entries =
+        Prefs::store().value(question_service::historyKey(exam, vehicleId)).toStringList();
+    for (const QString& entry : entries) {
+        const QJsonObject o = QJsonDocument::fromJson(entry.toUtf8()).object();
+        if (o.isEmpty() || !o.value("score").isDouble())
+            continue; // an entry this version cannot read is skipped, never fatal
+        ExamPoint point;
+        point.at = QDateTime::fromMSecsSinceEpoch(qint64(o.value("ts").toDouble()));
+        point.score = o.value("score").toInt();
+        point.total = o.value("totalScore").toInt();
+        point.passed = o.value("passed").toBool();
+        point.costSeconds = o.value("costSeconds").toInt();
+        exams << point;
+    }
+    std::stable_sort(exams.begin(), exams.end(),
+                     [](const ExamPoint& a, const ExamPoint& b) { return a.at < b.at; });
+    return exams;
+}
+
+ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,
+                           const QList<ExamPoint>& exams, const QMap<int, int>& bankTotals,
+                           int paperQuestions, int paperTotal) {
+    ProgressData data;
+    data.exams = exams;
+    const QList<ExamPoint> recent = exams.mid(std::max<qsizetype>(0, exams.size() - progress::kRecentExams));
+    data.recentCount = int(recent.size());
+    for (const ExamPoint& e : recent)
+        data.recentPassed += e.passed ? 1 : 0;
+
+    QMap<QString, CategoryTally> tallies;
+    for (const CategoryTally& t : history.categoryTallies(exam, vehicleId))
+        tallies.insert(t.category, t);
+    QList<CategoryAccuracy> accuracy;
+    for (const progress::Category& c : progress::kCategories) {
+        const CategoryTally t = tallies.value(QString::number(c.leimu));
+        CategoryProgress p;
+        p.leimu = c.leimu;
+        p.name = S::current().text(QString::fromLatin1(c.nameKey));
+        p.answered = t.answered;
+        p.right = t.right;
+        p.seen = t.questionsSeen;
+        p.bankTotal = bankTotals.value(c.leimu, 0);
+        data.categories << p;
+        accuracy << CategoryAccuracy{p.name, p.answered, p.right, double(p.bankTotal)};
+    }
+    // Without the bank's counts every category weighs the same.
+    const bool anyTotal = std::any_of(data.categories.cbegin(), data.categories.cend(),
+                                      [](const CategoryProgress& p) { return p.bankTotal > 0; });
+    if (!anyTotal)
+        for (CategoryAccuracy& a : accuracy)
+            a.paperShare = 1;
+    QList<double> mocks; // newest first
+    for (auto it = exams.crbegin(); it != exams.crend(); ++it)
+        if (it->total > 0)
+            mocks << double(it->score) / it->total;
+    data.readiness = estimateReadiness(accuracy, mocks, paperQuestions, paperTotal);
+    return data;
+}

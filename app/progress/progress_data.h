@@ -1,0 +1,58 @@
+#pragma once
+// What the progress page shows, gathered in one step: the mock exams over time, the pass rate of the
+// recent ones, accuracy and coverage per question category, and the readiness estimate. Aggregated in SQL
+// by the study history; the page only draws it.
+#include "services/readiness.h"
+#include "services/study_history.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace progress {
+// The categories of the ordinary bank, in the order the home screen lists them: (category number, key of
+// the name in the message tables).
+struct Category {
+    int leimu;
+    const char* nameKey;
+};
+inline constexpr Category kCategories[] = {{6, "leimu_6"}, {1, "leimu_1"}, {2, "leimu_2"},
+                                           {3, "leimu_3"}, {4, "leimu_4"}, {5, "leimu_5"}};
+inline constexpr int kRecentExams = 10;
+} // namespace progress
+
+struct ExamPoint {
+    QDateTime at;
+    int score = 0;
+    int total = 0;
+    bool passed = false;
+    int costSeconds = 0;
+};
+
+struct CategoryProgress {
+    int leimu = 0;
+    QString name;
+    int answered = 0;
+    int right = 0;
+    int seen = 0;      // distinct questions answered
+    int bankTotal = 0; // questions of this category in the bank; 0 when unknown
+};
+
+struct ProgressData {
+    QList<ExamPoint> exams; // oldest first
+    int recentCount = 0;    // of the last kRecentExams
+    int recentPassed = 0;
+    QList<CategoryProgress> categories; // in kCategories order
+    ReadinessEstimate readiness;
+};
+
+// The mock exams stored on this machine for a subject and vehicle type, oldest first.
+QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId);
+
+// Everything the page shows. `bankTotals` maps category numbers to the bank's question counts (missing:
+// unknown; the category then weighs by the answers alone); `paperQuestions`/`paperTotal` describe the real
+// paper of this subject and vehicle type.
+ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,
+                           const QList<ExamPoint>& exams, const QMap<int, int>& bankTotals,
+                           int paperQuestions, int paperTotal);

@@ -1,0 +1,408 @@
+#include "progress/progress_page.h"
+
+#include "generated/intl/l10n.h"
+#include "provider/config_provider.h"
+#include "question_views/question_header_bar.h"
+#include "services/question_service.h"
+#include "theme.h"
+#include "utils/async.h"
+#include "utils/home_conversions.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/delayed_page_scale.h"
+#include "widgets/navigator.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPointer>
+#include <QScatterSeries>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr int kResizeDelayMs = 50;
+constexpr double kCardWidthUnits = 560;
+constexpr double kChartHeightUnits = 120;
+
+QString message(const char* key) {
+    return S::current().text(QString::fromLatin1(key));
+}
+
+bool isChinese() {
+    const ConfigProvider* config = Registry::find<ConfigProvider>();
+    return !config || config->isCurrentLanZH();
+}
+
+QFont unitFont(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
+    QFont f = w->font();
+    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel* textLabel(const QString& text, double units, const QColor& colour, QWidget* parent,
+                  QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(unitFont(parent, units, weight));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(colour)));
+    return label;
+}
+
+// A white rounded card with a title.
+QWidget* card(const QString& objectName, const QString& title, QWidget* parent, QVBoxLayout** body) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
+                             .arg(objectName, theme::css(theme::color::surface))
+                             .arg(theme::scaled(8)));
+    auto* column = new QVBoxLayout(frame);
+    const int padding = theme::scaled(12);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(theme::scaled(6));
+    if (!title.isEmpty())
+        column->addWidget(textLabel(title, 12, theme::color::text, frame, QFont::Bold));
+    *body = column;
+    return frame;
+}
+
+QChartView* chartView(QChart* chart, QWidget* parent) {
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    auto* view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(theme::scaled(kChartHeightUnits));
+    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->setFocusPolicy(Qt::NoFocus);
+    return view;
+}
+
+QFont axisFont(const QWidget* w) {
+    return unitFont(w, 8);
+}
+} // namespace
+
+ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget* parent)
+    : QWidget(parent), _subject(std::move(subject)), _vehicle(std::move(vehicle)),
+      _savedScale(globalScale()) {
+    setObjectName(QStringLiteral("progressPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    const QList<ExamSettingModel> settings = home_conversions::rebuildExamSettings(_vehicle);
+    const ExamSettingModel paper = settings.value(_subject.exam == QLatin1String("4") ? 1 : 0);
+    _paperQuestions = paper.danxuan + paper.panduan + paper.duoxuan;
+    _paperTotal = paper.totalScore();
+
+    _content = new QWidget;
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString vehicleName = isChinese() ? _vehicle.name.value_or(QString())
+                                            : _vehicle.ugName.value_or(_vehicle.name.value_or(QString()));
+    _header = new QuestionHeaderBar(message("progress_title"), vehicleName, _content);
+    connect(_header, &QuestionHeaderBar::backClicked, this, &ProgressPage::leave);
+    column->addWidget(_header);
+    auto* scroll = new QScrollArea(_content);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    QPalette background = scroll->viewport()->palette();
+    background.setColor(QPalette::Window, theme::color::pageBackground);
+    scroll->viewport()->setPalette(background);
+    scroll->viewport()->setAutoFillBackground(true);
+    _cards = new QWidget;
+    _cardsLayout = new QVBoxLayout(_cards);
+    scroll->setWidget(_cards);
+    column->addWidget(scroll, 1);
+    _content->setLayoutDirection(isChinese() ? Qt::LeftToRight : Qt::RightToLeft);
+
+    _scaler = new DelayedPageScale(kUnitScale / ScreenUtil::getInstance().rate, _content, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, [this] {
+        _header->applyScale();
+        rebuild();
+    });
+    _resizeTimer.setSingleShot(true);
+    _resizeTimer.setInterval(kResizeDelayMs);
+    connect(&_resizeTimer, &QTimer::timeout, this, &ProgressPage::applyWindowScale);
+
+    reload();
+    QTimer::singleShot(0, this, [this] { runDetached(loadBankTotals()); });
+}
+
+ProgressPage::~ProgressPage() {
+    setGlobalScale(_savedScale);
+}
+
+QCoro::Task<void> ProgressPage::loadBankTotals() {
+    QPointer<ProgressPage> self(this);
+    // All six at once; a category whose size cannot be read stays unknown.
+    std::vector<QCoro::Task<int>> requests;
+    for (const progress::Category& c : progress::kCategories)
+        requests.push_back(loadLeimuQuestionTotal(_subject, _vehicle, c.leimu));
+    QMap<int, int> totals;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        try {
+            const int total = co_await std::move(requests[i]);
+            if (!self)
+                co_return;
+            totals.insert(progress::kCategories[i].leimu, total);
+        } catch (const std::exception& e) {
+            if (!self)
+                co_return;
+            debugPrint(QStringLiteral("【学习记录】题库分类数量读取失败: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    _bankTotals = totals;
+    _complete = true;
+    reload();
+}
+
+void ProgressPage::reload() {
+    StudyHistory& history = StudyHistory::current();
+    history.flush(); // the answers just given count
+    const int vehicleId = _vehicle.id.value_or(0);
+    _data = buildProgress(history, _subject.exam, vehicleId, localExamHistory(_subject.exam, vehicleId),
+                          _bankTotals, _paperQuestions, _paperTotal);
+    if (_scaler->isReady())
+        rebuild();
+}
+
+void ProgressPage::rebuild() {
+    // The cards are built afresh for the data and the current scale.
+    while (QLayoutItem* item = _cardsLayout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    _estimate = _verdict = _passRate = nullptr;
+    _examChart = _categoryChart = nullptr;
+    const int margin = theme::scaled(12);
+    _cardsLayout->setContentsMargins(margin, margin, margin, margin);
+    _cardsLayout->setSpacing(theme::scaled(10));
+    const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
+
+    // The estimate.
+    QVBoxLayout* body = nullptr;
+    QWidget* estimateCard = card(QStringLiteral("estimateCard"), message("progress_estimate"), _cards, &body);
+    const ReadinessEstimate& r = _data.readiness;
+    if (r.known) {
+        _estimate =
+            textLabel(QStringLiteral("%1 %2  (%3 – %4)")
+                          .arg(qRound(r.score))
+                          .arg(S::current().exam_result_score().trimmed())
+                          .arg(qRound(r.low))
+                          .arg(qRound(r.high)),
+                      20, r.ready ? theme::color::tallyRight : theme::color::text, estimateCard, QFont::Bold);
+        _verdict = textLabel(r.ready ? message("progress_ready")
+                                     : message("progress_not_ready") + QStringLiteral(" · ") +
+                                           message("progress_pass_line") + QLatin1Char(' ') +
+                                           QString::number(r.passMark),
+                             11, r.ready ? theme::color::tallyRight : theme::color::collected, estimateCard);
+    } else {
+        _verdict = textLabel(message("progress_no_estimate"), 11, theme::color::textSecondary, estimateCard);
+    }
+    _verdict->setObjectName(QStringLiteral("verdict"));
+    if (_estimate) {
+        _estimate->setObjectName(QStringLiteral("estimate"));
+        body->addWidget(_estimate);
+    }
+    body->addWidget(_verdict);
+    estimateCard->setFixedWidth(width);
+    _cardsLayout->addWidget(estimateCard, 0, Qt::AlignHCenter);
+
+    // The mock exams over time.
+    QWidget* examCard = card(QStringLiteral("examCard"), message("progress_scores"), _cards, &body);
+    if (_data.exams.isEmpty()) {
+        body->addWidget(textLabel(message("progress_no_exam"), 11, theme::color::textSecondary, examCard));
+    } else {
+        const int rate = _data.recentCount > 0 ? qRound(100.0 * _data.recentPassed / _data.recentCount) : 0;
+        _passRate = textLabel(QStringLiteral("%1：%2%（%3/%4）")
+                                  .arg(message("progress_recent_pass_rate"))
+                                  .arg(rate)
+                                  .arg(_data.recentPassed)
+                                  .arg(_data.recentCount),
+                              10, theme::color::textSecondary, examCard);
+        _passRate->setObjectName(QStringLiteral("passRate"));
+        body->addWidget(_passRate);
+        auto* chart = new QChart;
+        auto* scores = new QLineSeries(chart);
+        auto* dots = new QScatterSeries(chart);
+        auto* passLine = new QLineSeries(chart);
+        int top = 100;
+        for (int i = 0; i < _data.exams.size(); ++i) {
+            const ExamPoint& e = _data.exams[i];
+            scores->append(i + 1, e.score);
+            dots->append(i + 1, e.score);
+            top = qMax(top, e.total);
+        }
+        const int pass = _data.readiness.passMark > 0 ? _data.readiness.passMark : 90;
+        passLine->append(0.5, pass);
+        passLine->append(_data.exams.size() + 0.5, pass);
+        scores->setPen(QPen(theme::color::primary, theme::scaled(1.5)));
+        dots->setColor(theme::color::primary);
+        dots->setBorderColor(theme::color::primary);
+        dots->setMarkerSize(theme::scaled(5));
+        QPen dashed(theme::color::tallyWrong, theme::scaled(1));
+        dashed.setStyle(Qt::DashLine);
+        passLine->setPen(dashed);
+        chart->addSeries(passLine);
+        chart->addSeries(scores);
+        chart->addSeries(dots);
+        auto* x = new QValueAxis(chart);
+        x->setRange(0.5, _data.exams.size() + 0.5);
+        x->setLabelFormat(QStringLiteral("%d"));
+        x->setTickCount(qMin(int(_data.exams.size()), 10) + 1);
+        x->setLabelsVisible(false);
+        auto* y = new QValueAxis(chart);
+        y->setRange(0, top);
+        y->setTickCount(6);
+        y->setLabelFormat(QStringLiteral("%d"));
+        for (QValueAxis* axis : {x, y}) {
+            axis->setLabelsFont(axisFont(this));
+            axis->setGridLineColor(theme::color::outline);
+            chart->addAxis(axis, axis == x ? Qt::AlignBottom : Qt::AlignLeft);
+        }
+        for (QAbstractSeries* series : chart->series()) {
+            series->attachAxis(x);
+            series->attachAxis(y);
+        }
+        _examChart = chartView(chart, examCard);
+        _examChart->setObjectName(QStringLiteral("examChart"));
+        body->addWidget(_examChart);
+    }
+    examCard->setFixedWidth(width);
+    _cardsLayout->addWidget(examCard, 0, Qt::AlignHCenter);
+
+    // Accuracy and coverage per category.
+    QWidget* categoryCard =
+        card(QStringLiteral("categoryCard"), message("progress_categories"), _cards, &body);
+    const bool anyAnswer = std::any_of(_data.categories.cbegin(), _data.categories.cend(),
+                                       [](const CategoryProgress& c) { return c.answered > 0; });
+    if (!anyAnswer) {
+        body->addWidget(
+            textLabel(message("progress_no_answers"), 11, theme::color::textSecondary, categoryCard));
+    } else {
+        auto* chart = new QChart;
+        auto* set = new QBarSet(message("progress_accuracy"), chart);
+        QStringList names;
+        for (const CategoryProgress& c : _data.categories) {
+            *set << (c.answered > 0 ? 100.0 * c.right / c.answered : 0.0);
+            names << c.name;
+        }
+        set->setColor(theme::color::primary);
+        set->setBorderColor(theme::color::primary);
+        auto* bars = new QBarSeries(chart);
+        bars->append(set);
+        bars->setLabelsVisible(true);
+        bars->setLabelsFormat(QStringLiteral("@value%"));
+        bars->setLabelsPrecision(3);
+        chart->addSeries(bars);
+        auto* x = new QBarCategoryAxis(chart);
+        x->append(names);
+        auto* y = new QValueAxis(chart);
+        y->setRange(0, 100);
+        y->setTickCount(6);
+        y->setLabelFormat(QStringLiteral("%d%"));
+        for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(y)}) {
+            axis->setLabelsFont(axisFont(this));
+            axis->setGridLineColor(theme::color::outline);
+        }
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        bars->attachAxis(x);
+        bars->attachAxis(y);
+        _categoryChart = chartView(chart, categoryCard);
+        _categoryChart->setObjectName(QStringLiteral("categoryChart"));
+        body->addWidget(_categoryChart);
+    }
+    // Coverage: questions seen out of the bank's.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(theme::scaled(12));
+    grid->setVerticalSpacing(theme::scaled(3));
+    for (int i = 0; i < _data.categories.size(); ++i) {
+        const CategoryProgress& c = _data.categories[i];
+        const QString seen =
+            c.bankTotal > 0
+                ? QStringLiteral("%1 %2/%3").arg(message("progress_seen")).arg(c.seen).arg(c.bankTotal)
+                : QStringLiteral("%1 %2").arg(message("progress_seen")).arg(c.seen);
+        auto* name = textLabel(c.name, 10, theme::color::text, categoryCard);
+        auto* coverage = textLabel(seen, 10, theme::color::textSecondary, categoryCard);
+        coverage->setObjectName(QStringLiteral("coverage%1").arg(c.leimu));
+        grid->addWidget(name, i / 2, (i % 2) * 2);
+        grid->addWidget(coverage, i / 2, (i % 2) * 2 + 1);
+    }
+    body->addLayout(grid);
+    categoryCard->setFixedWidth(width);
+    _cardsLayout->addWidget(categoryCard, 0, Qt::AlignHCenter);
+    _cardsLayout->addStretch(1);
+    emit refreshed();
+}
+
+QString ProgressPage::estimateText() const {
+    return _estimate ? _estimate->text() : QString();
+}
+
+QString ProgressPage::verdictText() const {
+    return _verdict ? _verdict->text() : QString();
+}
+
+QString ProgressPage::passRateText() const {
+    return _passRate ? _passRate->text() : QString();
+}
+
+bool ProgressPage::showsExamChart() const {
+    return _examChart != nullptr;
+}
+
+bool ProgressPage::showsCategoryChart() const {
+    return _categoryChart != nullptr;
+}
+
+void ProgressPage::applyWindowScale() {
+    if (!_scaler->isReady() || !Navigator::isShown(this))
+        return;
+    resetInstance();
+    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
+    _header->applyScale();
+    rebuild();
+}
+
+void ProgressPage::leave() {
+    setGlobalScale(_savedScale);
+    Navigator::popPage(this);
+}
+
+void ProgressPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ProgressPage::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), theme::color::pageBackground);
+}
+
+void ProgressPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_scaler->isReady())
+        _resizeTimer.start();
+}

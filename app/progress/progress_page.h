@@ -1,0 +1,78 @@
+#pragma once
+// "学习记录": the learner's progress for one subject and vehicle type — the estimated exam score with its
+// range and whether it is time to sit the real exam, the mock-exam scores over time against the pass
+// line with the pass rate of the recent ones, and accuracy and coverage per question category. Drawn from
+// the study history at once; the bank's category sizes (for coverage and weights) follow from the server.
+#include "models/config_item_model.h"
+#include "models/subject_type.h"
+#include "progress/progress_data.h"
+
+#include <QCoroTask>
+#include <QTimer>
+#include <QWidget>
+
+class DelayedPageScale;
+class QChartView;
+class QLabel;
+class QuestionHeaderBar;
+class QVBoxLayout;
+
+class ProgressPage : public QWidget {
+    Q_OBJECT
+public:
+    // Design units are drawn this many pixels each, whatever the window size.
+    static constexpr double kUnitScale = 2.0;
+
+    ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget* parent = nullptr);
+    ~ProgressPage() override;
+
+    const ProgressData& data() const { return _data; }
+    QuestionHeaderBar* header() const { return _header; }
+    // The bank's category sizes have arrived (or failed).
+    bool isComplete() const { return _complete; }
+    // The texts shown, for tests: the estimate line, the verdict, the pass rate, the empty-state lines.
+    QString estimateText() const;
+    QString verdictText() const;
+    QString passRateText() const;
+    bool showsExamChart() const;
+    bool showsCategoryChart() const;
+    QChartView* examChart() const { return _examChart; }
+    QChartView* categoryChart() const { return _categoryChart; }
+
+signals:
+    // The page shows new data (after opening and after the bank's sizes arrived).
+    void refreshed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> loadBankTotals();
+    void reload();
+    void rebuild();
+    void applyWindowScale();
+    void leave();
+
+    SubjectType _subject;
+    ConfigItemModel _vehicle;
+    int _paperQuestions = 0;
+    int _paperTotal = 0;
+    QMap<int, int> _bankTotals;
+    ProgressData _data;
+    bool _complete = false;
+    double _savedScale;
+
+    DelayedPageScale* _scaler;
+    QWidget* _content;
+    QuestionHeaderBar* _header;
+    QWidget* _cards;
+    QVBoxLayout* _cardsLayout;
+    QLabel* _estimate = nullptr;
+    QLabel* _verdict = nullptr;
+    QLabel* _passRate = nullptr;
+    QChartView* _examChart = nullptr;
+    QChartView* _categoryChart = nullptr;
+    QTimer _resizeTimer;
+};

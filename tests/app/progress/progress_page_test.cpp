@@ -1,0 +1,213 @@
+// The progress page in an app window over a history built by hand: empty states, a learner with twelve
+// mock exams and answers in every category (points, pass rate, bars, coverage once the bank's sizes
+// arrive), the verdict both ways, a server that cannot tell the sizes, Uyghur; screenshots of each.
+#include "app_window.h"
+#include "http_fixture.h"
+#include "screenshots.h"
+#include "test_env.h"
+
+#include "progress/progress_page.h"
+#include "provider/config_provider.h"
+#include "question_views/question_header_bar.h"
+#include "services/net.h"
+#include "services/question_service.h"
+#include "utils/app_settings.h"
+#include "utils/prefs.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTest>
+
+namespace {
+const SubjectType kSubject{"1", QStringLiteral("科目一")};
+ConfigItemModel car() {
+    ConfigItemModel v;
+    v.id = 1;
+    v.type = QStringLiteral("xiaoche");
+    v.name = QStringLiteral("小车");
+    v.ugName = QStringLiteral("پىكاپ");
+    return v;
+}
+
+void addExam(qint64 ts, int score) {
+    const QString key = question_service::historyKey("1", 1);
+    QStringList entries = Prefs::store().value(key).toStringList();
+    entries << QStringLiteral(
+                   "{\"ts\":%1,\"subject\":\"1\",\"licenseTypeId\":1,\"score\":%2,\"totalScore\":100,"
+                   "\"passed\":%3,\"costSeconds\":1200}")
+                   .arg(ts)
+                   .arg(score)
+                   .arg(score >= 90 ? "true" : "false");
+    Prefs::store().setValue(key, entries);
+}
+
+// `right` of `answered` answers in category `leimu`, over `distinct` questions.
+void addAnswers(int leimu, int answered, int right, int distinct) {
+    for (int i = 0; i < answered; ++i)
+        StudyHistory::current().record({leimu * 1000 + i % distinct, "1", 1, QString::number(leimu),
+                                        i < right, QStringLiteral("practice"), 0});
+    StudyHistory::current().flush();
+}
+} // namespace
+
+class ProgressPageTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<HttpFixture> server;
+    std::unique_ptr<QWidget> window;
+    AppRoot* app = nullptr;
+    QPointer<ProgressPage> page;
+    int historyUser = 0;
+
+    void open(QSize size = QSize(1280, 720)) {
+        app = openAppWindow(window);
+        window->resize(size);
+        app->resize(size);
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY(app->navigator()->currentPage());
+        page = new ProgressPage(kSubject, car());
+        app->navigator()->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isComplete() && page->isVisible(), 5000);
+        QTest::qWait(50);
+    }
+
+    // A learner whose history holds twelve exams (the last ten: 8 passed) and answers in every category.
+    void buildFullHistory(bool strong) {
+        const qint64 day = 24LL * 3600 * 1000;
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 30 * day;
+        const QList<int> scores = strong ? QList<int>{70, 78, 92, 95, 91, 96, 97, 88, 94, 95, 98, 89}
+                                         : QList<int>{60, 64, 70, 91, 72, 93, 90, 95, 92, 94, 93, 91};
+        for (int i = 0; i < scores.size(); ++i)
+            addExam(start + i * day, scores[i]);
+        const double rate = strong ? 0.97 : 0.8;
+        for (int leimu = 1; leimu <= 6; ++leimu) {
+            const int answered = 60 + leimu * 20;
+            addAnswers(leimu, answered, int(answered * (leimu == 4 && !strong ? 0.5 : rate)), 30 + leimu * 5);
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        TestEnv::isolate();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init() {
+        Prefs::store().clear();
+        server = std::make_unique<HttpFixture>();
+        server->on("/api/qutyarapi/getLeimuQuestions", [](const RecordedRequest& r) {
+            const int leimu = r.form.value("leimu").toInt();
+            return HttpFixture::envelope(1, QByteArray("{\"list\":[],\"total\":") +
+                                                QByteArray::number(100 + leimu * 10) + "}");
+        });
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        Net::session().setToken(QStringLiteral("tok"));
+        // Each test writes into a history of its own.
+        StudyHistory::closeCurrent();
+        QFile::remove(StudyHistory::pathForUser(QStringLiteral("guest")));
+        setGlobalScale(1.0);
+    }
+
+    void cleanup() {
+        window.reset();
+        app = nullptr;
+        QTest::qWait(10);
+        server.reset();
+    }
+
+    void emptyHistorySaysWhatToDo() {
+        open();
+        QVERIFY(!page->showsExamChart());
+        QVERIFY(!page->showsCategoryChart());
+        QCOMPARE(page->verdictText(), QStringLiteral("做题或考试后可估计得分"));
+        QVERIFY(page->findChildren<QLabel*>().end() !=
+                std::find_if(page->findChildren<QLabel*>().begin(), page->findChildren<QLabel*>().end(),
+                             [](QLabel* l) { return l->text() == QStringLiteral("先做一次模拟考试"); }));
+        QCOMPARE(page->header()->title(), QStringLiteral("学习记录"));
+        saveScreenshot(window.get(), "study_progress_empty_1280x720");
+        // Escape goes back and puts the page factor back.
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QCOMPARE(globalScale(), 1.0);
+    }
+
+    void aFullHistory_data() {
+        QTest::addColumn<bool>("strong");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("strong 1280x720") << true << QSize(1280, 720);
+        QTest::newRow("weak in 记分罚款 1920x1080") << false << QSize(1920, 1080);
+    }
+    void aFullHistory() {
+        QFETCH(bool, strong);
+        QFETCH(QSize, size);
+        buildFullHistory(strong);
+        open(size);
+        const ProgressData& data = page->data();
+        QCOMPARE(data.exams.size(), 12);
+        QCOMPARE(data.recentCount, 10);
+        QVERIFY(page->showsExamChart());
+        auto* line = qobject_cast<QLineSeries*>(page->examChart()->chart()->series().at(1));
+        QVERIFY(line);
+        QCOMPARE(line->count(), 12);
+        QCOMPARE(line->at(11).y(), strong ? 89.0 : 91.0);
+        auto* passLine = qobject_cast<QLineSeries*>(page->examChart()->chart()->series().at(0));
+        QCOMPARE(passLine->at(0).y(), 90.0);
+        QCOMPARE(page->passRateText(), QStringLiteral("最近10次通过率：80%（8/10）"));
+
+        // Bars in the home screen's order (安全驾驶 first), coverage out of the bank's sizes.
+        auto* bars = qobject_cast<QBarSeries*>(page->categoryChart()->chart()->series().at(0));
+        QVERIFY(bars);
+        QCOMPARE(bars->barSets().at(0)->count(), 6);
+        QCOMPARE(data.categories.at(0).name, QStringLiteral("安全驾驶"));
+        QCOMPARE(data.categories.at(0).bankTotal, 160);
+        QCOMPARE(data.categories.at(0).seen, 60);
+        QCOMPARE(page->findChild<QLabel*>("coverage6")->text(), QStringLiteral("已练 60/160"));
+        // 记分罚款 is fifth in the order 6, 1, 2, 3, 4, 5.
+        QVERIFY(qAbs(bars->barSets().at(0)->at(4) - (strong ? 97 : 50)) <= 1);
+
+        QCOMPARE(data.readiness.ready, strong);
+        QCOMPARE(page->verdictText().startsWith(QStringLiteral("可以去考试了")), strong);
+        saveScreenshot(window.get(),
+                       strong ? "study_progress_ready_1280x720" : "study_progress_not_ready_1920x1080");
+    }
+
+    void sizesUnknownStillShowsTheRest() {
+        server->on("/api/qutyarapi/getLeimuQuestions", [](const RecordedRequest&) {
+            return FixtureReply{500, "oops"};
+        });
+        addAnswers(1, 10, 8, 10);
+        open();
+        QVERIFY(page->showsCategoryChart());
+        QCOMPARE(page->findChild<QLabel*>("coverage1")->text(), QStringLiteral("已练 10"));
+        QVERIFY(page->data().readiness.known);
+    }
+
+    void uyghur() {
+        buildFullHistory(true);
+        Prefs::store().setValue(QStringLiteral("lan"), QStringLiteral("UG"));
+        app = openAppWindow(window);
+        if (ConfigProvider* config = app->configProvider())
+            config->updateLan(QStringLiteral("UG"));
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY(app->navigator()->currentPage());
+        page = new ProgressPage(kSubject, car());
+        app->navigator()->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isComplete() && page->isVisible(), 5000);
+        QTest::qWait(50);
+        QCOMPARE(page->header()->title(), QStringLiteral("ئۆگىنىش خاتىرىسى"));
+        QCOMPARE(page->header()->subtitle(), QStringLiteral("پىكاپ"));
+        saveScreenshot(window.get(), "study_progress_uyghur_1280x720");
+        app->configProvider()->updateLan(QStringLiteral("CN"));
+    }
+};
+
+QTEST_MAIN(ProgressPageTest)
+#include "progress_page_test.moc"
