@@ -371,8 +371,12 @@ QCoro::Task<void> HomeController::refreshQuestionInfo(std::optional<SubjectType>
     }
     if (!self)
         co_return;
-    if (load != _totalLoad || _currentMode || _currentSubject != subject ||
-        _currentLicenseType != licenseType) {
+    // The subject by its number (its name follows the interface language), the vehicle type by what the
+    // query sent.
+    const bool sameSubject = _currentSubject && _currentSubject->exam == subject->exam;
+    const bool sameVehicle = _currentLicenseType && _currentLicenseType->id == licenseType->id &&
+                             carTypeCode(_currentLicenseType) == carTypeCode(licenseType);
+    if (load != _totalLoad || _currentMode || !sameSubject || !sameVehicle) {
         logDropped(QStringLiteral("题目数量"));
         co_return;
     }
