@@ -135,7 +135,8 @@ HomeSession makeSession(int examFlag, const SubjectType& subject, const ConfigIt
 
 } // namespace
 
-HomeController::HomeController(QWidget* context, QObject* parent) : QObject(parent), _context(context) {
+HomeController::HomeController(QWidget* context, QObject* parent)
+    : QObject(parent), _context(context), _hasContext(context != nullptr) {
     Registry::put<HomeController>(this);
     _opener = [this](HomeSession session) {
         QWidget* context = _context;
@@ -239,7 +240,7 @@ void HomeController::toast(const QString& text) {
 void HomeController::open(HomeSession session) {
     // The learner may have left home (or a signed-out session put the login page in its place) while the
     // questions loaded: nothing opens then.
-    if (_context && !Navigator::isShown(_context))
+    if (_hasContext && (!_context || !Navigator::isShown(_context)))
         return;
     if (_opener)
         _opener(std::move(session));
@@ -370,8 +371,12 @@ QCoro::Task<void> HomeController::refreshQuestionInfo(std::optional<SubjectType>
     }
     if (!self)
         co_return;
-    if (load != _totalLoad || _currentMode || _currentSubject != subject ||
-        _currentLicenseType != licenseType) {
+    // The subject by its number (its name follows the interface language), the vehicle type by what the
+    // query sent.
+    const bool sameSubject = _currentSubject && _currentSubject->exam == subject->exam;
+    const bool sameVehicle = _currentLicenseType && _currentLicenseType->id == licenseType->id &&
+                             carTypeCode(_currentLicenseType) == carTypeCode(licenseType);
+    if (load != _totalLoad || _currentMode || !sameSubject || !sameVehicle) {
         logDropped(QStringLiteral("题目数量"));
         co_return;
     }

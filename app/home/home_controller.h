@@ -154,6 +154,8 @@ private:
     void announceIfFilled();
 
     QPointer<QWidget> _context;
+    // Made with a page: once the page is gone nothing opens any more.
+    bool _hasContext;
     SessionOpener _opener;
 
     QList<SubjectType> _subjectList;

@@ -104,7 +104,8 @@ protected:
                 p.fillPath(shadow, QColor(0x1E, 0x88, 0xE5, int(18 * t)));
             }
         }
-        const QColor plain = c.card;
+        // An unmarked card sits on a light grey ground, so the white circle behind its icon shows.
+        const QColor plain = darkTheme() ? c.card : theme::color::fieldBackground;
         const QColor marked = darkTheme() ? QColor(0x12, 0x33, 0x52) : QColor(0xE3, 0xF2, 0xFD);
         const QColor border = blend(QColor(0xCF, 0xD8, 0xDC), theme::color::primary, t);
         const double borderWidth = theme::scaled(1.0 + 1.5 * t);
@@ -134,10 +135,10 @@ protected:
             p.drawEllipse(check.adjusted(1, 1, -1, -1));
         }
 
-        // The white circle behind the icon (a light grey one on a white card).
+        // The white circle behind the icon.
         const double circle = theme::scaled(64);
         p.setPen(Qt::NoPen);
-        p.setBrush(t > 0.5 || darkTheme() ? QColor(Qt::white) : QColor(0xEE, 0xF2, 0xF6));
+        p.setBrush(Qt::white);
         p.drawEllipse(QRectF((width() - circle) / 2, theme::scaled(20), circle, circle));
 
         // The name, one line.

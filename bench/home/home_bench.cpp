@@ -71,7 +71,10 @@ double firstCompleteFrame(QWidget* window, Navigator* nav, const std::function<Q
     QWidget* page = make();
     nav->push(page);
     if (!waitUntil([&] { return complete(page); })) {
-        std::fprintf(stderr, "the page did not complete within 10 s\n");
+        std::fprintf(stderr, "the %s did not complete within 10 s\n", page->metaObject()->className());
+        if (auto* home = qobject_cast<HomePage*>(page))
+            std::fprintf(stderr, "home: total %d, filled %d\n", home->controller()->questionCount(),
+                         int(home->controller()->isFilled()));
         std::exit(1);
     }
     window->repaint();

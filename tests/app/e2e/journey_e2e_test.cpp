@@ -1,6 +1,7 @@
 // A learner's whole journey against the reference server, through the real widgets as a learner drives
 // them: register, land on home, choose 货车 in the vehicle chooser, 科目四, 去学习 and a few answers (one
-// wrong), back home with the wrong book one larger, 去考试 (the truck's subject-4 paper), 满分学习 and its
+// wrong), back home with the wrong book one larger, 去考试 (the truck's subject-4 paper) with a few answers
+// (one wrong) and hand-in, the result page, 本次考试错题重练 in its place and back home, 满分学习 and its
 // practice, the interface in Uyghur and back, and logging out to the login page alone. A picture of
 // every step lands in build/screenshots/journey_NN_*.png.
 #include "app_window.h"
@@ -11,7 +12,10 @@
 
 #include "app.h"
 #include "exam/exam_controller.h"
+#include "exam/exam_operation_bar.h"
 #include "exam/exam_page.h"
+#include "exam/exam_question_section.h"
+#include "exam/exam_result_page.h"
 #include "home/home_page.h"
 #include "home/vehicle_chooser_dialog.h"
 #include "practice/practice_bottom_bar.h"
@@ -230,17 +234,61 @@ private slots:
 
         // 去考试: the truck's subject-4 paper, 40 true/false, 40 single and 20 multiple choice.
         clickOn(home->examButton());
-        ExamPage* exam = currentPage<ExamPage>();
+        QPointer<ExamPage> exam = currentPage<ExamPage>();
         QVERIFY(exam);
-        const ExamSettingModel& paper = exam->controller()->setting();
+        ExamController* sitting = exam->controller();
+        const ExamSettingModel& paper = sitting->setting();
         QCOMPARE(paper.kemu, QStringLiteral("4"));
         QCOMPARE(paper.categoryId, 2);
         QCOMPARE((QList<int>{paper.panduan, paper.danxuan, paper.duoxuan}), (QList<int>{40, 40, 20}));
+        QTRY_VERIFY_WITH_TIMEOUT(exam->isReady(), 5000);
         shot(QStringLiteral("exam"));
-        // Answering, hand-in, the result page and 本次考试错题重练 follow once the exam page is built; until
-        // then the learner leaves it as it is.
-        Navigator::popPage(exam);
-        QTRY_COMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(home));
+        // Three answers, the second one wrong, each judged with 下一题.
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(sitting->currentQuestion() && sitting->currentIndex() == i);
+            const QuestionModel q = *sitting->currentQuestion();
+            const bool wrong = i == 1;
+            const QString letter = letterJudged(q, !wrong);
+            QTRY_VERIFY(exam->answerRow()->answerButton(letter) &&
+                        exam->answerRow()->answerButton(letter)->isVisible());
+            clickOn(exam->answerRow()->answerButton(letter));
+            clickOn(exam->answerRow()->nextButton());
+            if (wrong) {
+                QTRY_VERIFY(app->findChild<QWidget*>("wrongQuestionDialog"));
+                QTest::qWait(DialogLayer::kTransitionMs + 80);
+                shot(QStringLiteral("exam_wrong_answer"));
+                clickOn(app->findChild<QWidget*>("wrongQuestionDialog")->findChild<QWidget*>("wrongClose"));
+                QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
+            }
+        }
+        QTRY_COMPARE(sitting->currentIndex(), 3);
+        // Hand in through the confirmation.
+        clickOn(exam->operationBar()->submitButton());
+        QTRY_VERIFY(app->findChild<QWidget*>("examFinishDialog"));
+        QTest::qWait(DialogLayer::kTransitionMs + 80);
+        shot(QStringLiteral("exam_hand_in"));
+        clickOn(app->findChild<QWidget*>("examFinishDialog")->findChild<QWidget*>("examFinishConfirm"));
+        ExamResultPage* result = currentPage<ExamResultPage>();
+        QVERIFY(result);
+        QTRY_VERIFY(!exam);
+        QCOMPARE(result->outcome().wrongIds.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(result->retryButton() && result->retryButton()->isVisible(), 5000);
+        shot(QStringLiteral("exam_result"));
+        // The exam's wrong answer joins the wrong book home shows (the same subject and vehicle type).
+        QTRY_COMPARE_WITH_TIMEOUT(home->controller()->wrongQuestionCount(), 2, 5000);
+
+        // 本次考试错题重练: the practice page in the result page's place; back leads home.
+        QPointer<ExamResultPage> resultGuard(result);
+        clickOn(result->retryButton());
+        practice = currentPage<PracticePage>();
+        QVERIFY(practice);
+        QTRY_VERIFY(!resultGuard);
+        QCOMPARE(practice->controller()->questions()->size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(practice->isReady() && practice->body()->isVisible(), 5000);
+        shot(QStringLiteral("retry_wrong_questions"));
+        leavePractice(practice, home);
+        QCOMPARE(globalScale(), HomePage::kPageScale);
+        shot(QStringLiteral("home_after_exam"));
 
         // 满分学习 and its practice.
         clickOn(home->tabButton(HomePage::Tab::fullScore));

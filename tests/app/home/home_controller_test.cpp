@@ -373,6 +373,13 @@ private slots:
         QCOMPARE(controller->questionCount(), 44);
         QCOMPARE(controller->wrongQuestionCount(), 1);
 
+        // A change of language meanwhile renames the subject but keeps its total.
+        server->setTotal("1", R"({"total":12})", 400);
+        controller->updateCurrentSubject(subject("1"));
+        config.updateLan(QStringLiteral("UG"));
+        QTRY_COMPARE(controller->questionCount(), 12);
+        config.updateLan(QStringLiteral("CN"));
+
         // The same for a mode chosen while a subject's total is on its way.
         server->setTotal("4", R"({"total":444})", 600);
         controller->updateCurrentSubject(subject("4"));
