@@ -588,7 +588,10 @@ private slots:
         questions = std::make_shared<QuestionList>(sessionQuestions());
         page = new PracticePage(2, kSubject, vehicle(), questions, new RecordingAudioPlayer);
         app->navigator()->push(page);
-        QTest::qWait(afterMs);
+        if (reads > 0) // leave once the lists are on their way, however long the page took to ask
+            QTRY_COMPARE_WITH_TIMEOUT(server->count(kReads), reads, 5000);
+        else
+            QTest::qWait(afterMs);
         if (page->isReady())
             clickOn(page->header()->backButton());
         else
