@@ -185,28 +185,50 @@ const Category* BankSnapshot::category(const std::string& carParam) const {
     return nullptr;
 }
 
-std::shared_ptr<const std::vector<std::string>> BankSnapshot::serialized(const std::string& base,
-                                                                         Lang lang) const {
-    auto key = std::make_pair(base, static_cast<int>(lang));
+MediaText questionMediaText(const json& record) {
+    MediaText out;
+    out.text = "{";
+    bool first = true;
+    for (auto& [key, value] : record.items()) {
+        if (!first)
+            out.text += ',';
+        first = false;
+        out.text += dumpJson(key);
+        out.text += ':';
+        bool media = key == "image" || key == "question_voice" || key == "explain_voice";
+        if (media && value.is_string()) {
+            std::string path = value.get<std::string>();
+            if (!path.empty() && path.rfind("http://", 0) != 0 && path.rfind("https://", 0) != 0) {
+                if (path[0] != '/')
+                    path.insert(path.begin(), '/');
+                std::string quoted = dumpJson(path);
+                out.text += '"';
+                out.cuts.push_back(static_cast<std::uint32_t>(out.text.size()));
+                out.text.append(quoted, 1, std::string::npos);
+                continue;
+            }
+        }
+        out.text += dumpJson(value);
+    }
+    out.text += '}';
+    return out;
+}
+
+std::shared_ptr<const std::vector<MediaText>> BankSnapshot::serialized(Lang lang) const {
+    int l = static_cast<int>(lang);
     {
         std::lock_guard lock(_mutex);
-        auto it = _serialized.find(key);
-        if (it != _serialized.end())
-            return it->second;
+        if (_serialized[l])
+            return _serialized[l];
     }
-    auto out = std::make_shared<std::vector<std::string>>();
+    auto out = std::make_shared<std::vector<MediaText>>();
     out->reserve(questions.size());
-    for (auto& q : questions) {
-        json t = q.text[static_cast<int>(lang)];
-        absolutizeMedia(t, base, {"image", "question_voice", "explain_voice"});
-        out->push_back(dumpJson(t));
-    }
+    for (auto& q : questions)
+        out->push_back(questionMediaText(q.text[l]));
     std::lock_guard lock(_mutex);
-    // The base comes from the request's Host header: keep only a few of them.
-    if (_serialized.size() >= 8)
-        _serialized.clear();
-    _serialized[key] = out;
-    return out;
+    if (!_serialized[l])
+        _serialized[l] = out;
+    return _serialized[l];
 }
 
 std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string& key) const {
@@ -216,13 +238,20 @@ std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string&
 }
 
 void BankSnapshot::storeReply(const std::string& key, std::shared_ptr<const SharedAnswer> value) const {
+    // The answer is kept twice (data and the built envelope); bounded by size as well as count,
+    // since paging values can be varied at will.
+    size_t bytes = 2 * value->data().text.size() + key.size();
     std::lock_guard lock(_mutex);
-    if (_replies.size() >= 512)
+    if (_replies.size() >= 512 || _replyBytes + bytes > kReplyCacheBytes) {
         _replies.clear();
-    _replies[key] = std::move(value);
+        _replyBytes = 0;
+    }
+    if (_replies.emplace(key, std::move(value)).second)
+        _replyBytes += bytes;
 }
 
 std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
+    Transaction tx(c, false);
     auto snap = std::make_shared<BankSnapshot>();
     {
         Statement st(c.handle(), "SELECT value FROM settings WHERE key = 'bank_revision'");
@@ -314,6 +343,7 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
             snap->signs.push_back(std::move(s));
         }
     }
+    tx.commit();
     return snap;
 }
 

@@ -3,6 +3,7 @@
 #include "api_server.h"
 #include "bank_import.h"
 #include "drovana_version.h"
+#include "names.h"
 #include "package_signing.h"
 
 #include <csignal>
@@ -113,8 +114,10 @@ fs::path demoDir() {
 
 // ---------------------------------------------------------------- serve
 int cmdServe(const std::vector<std::string>& in) {
-    Args a = parse(
-        in, {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body"}, {});
+    Args a = parse(in,
+                   {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body",
+                    "--trusted-proxy"},
+                   {});
     if (a.help) {
         std::cout << R"(Usage: drovana-server serve --db PATH [options]
 
@@ -125,6 +128,8 @@ int cmdServe(const std::vector<std::string>& in) {
   --public-url URL    base address put in front of media paths (default: from the request's Host)
   --threads N         worker threads; each keep-alive connection holds one (default 64)
   --max-body BYTES    largest request body accepted (default 1048576)
+  --trusted-proxy IP  a proxy (comma-separated list allowed) whose X-Real-IP header names the
+                      client; login and registration limits count per client address
 
 Prints "drovana-server listening on http://HOST:PORT/" once it accepts connections;
 stops cleanly on SIGINT or SIGTERM.
@@ -160,6 +165,9 @@ stops cleanly on SIGINT or SIGTERM.
             throw UsageError("--threads must be 2..1024");
         o.threads = static_cast<int>(*n);
     }
+    for (auto& ip : split(a.opt("--trusted-proxy"), ','))
+        if (!trim(ip).empty())
+            o.trustedProxies.push_back(trim(ip));
     if (a.options.count("--max-body")) {
         auto n = parseInt(a.opt("--max-body"));
         if (!n || *n < 1024)
@@ -291,6 +299,10 @@ int cmdUser(const std::vector<std::string>& in) {
     Database d(db);
     const std::string& action = a.positional[0];
     std::string name = trim(a.positional[1]);
+    if (auto normal = normalizedAccountName(name))
+        name = *normal;
+    else
+        throw UsageError("the account name holds invalid characters (control, invisible or direction marks)");
     if (action == "add") {
         if (utf8Length(name) < 3)
             throw UsageError("the account name needs at least 3 characters");

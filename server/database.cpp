@@ -217,6 +217,8 @@ CREATE TABLE IF NOT EXISTS versions (
     id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '',
     enforce INTEGER NOT NULL DEFAULT 0, file TEXT NOT NULL, size INTEGER NOT NULL, md5 TEXT NOT NULL,
     published_at INTEGER NOT NULL, signature TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS throttle (key TEXT PRIMARY KEY, hits INTEGER NOT NULL, expires_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS throttle_expiry ON throttle(expires_at);
 INSERT OR IGNORE INTO settings(key, value) VALUES ('schema', 'drovana-server 1');
 INSERT OR IGNORE INTO settings(key, value) VALUES ('register_enabled', '1');
 INSERT OR IGNORE INTO settings(key, value) VALUES ('bank_revision', '0');
@@ -224,9 +226,17 @@ INSERT OR IGNORE INTO settings(key, value) VALUES ('bank_revision', '0');
 }
 
 void upgradeSchema(Connection& c) {
-    Statement st(c.handle(), "SELECT COUNT(*) FROM pragma_table_info('versions') WHERE name = 'signature'");
-    if (st.step() && st.int64(0) == 0)
+    bool hasSignature = false;
+    {
+        Statement st(c.handle(),
+                     "SELECT COUNT(*) FROM pragma_table_info('versions') WHERE name = 'signature'");
+        hasSignature = st.step() && st.int64(0) != 0;
+    }
+    if (!hasSignature)
         c.exec("ALTER TABLE versions ADD COLUMN signature TEXT NOT NULL DEFAULT ''");
+    c.exec("CREATE TABLE IF NOT EXISTS throttle (key TEXT PRIMARY KEY, hits INTEGER NOT NULL, "
+           "expires_at INTEGER NOT NULL);"
+           "CREATE INDEX IF NOT EXISTS throttle_expiry ON throttle(expires_at);");
 }
 
 void checkDatabase(const std::string& path) {

@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -83,18 +89,30 @@ CommandResult runServerCommand(const std::vector<std::string>& args, const std::
     return r;
 }
 
-ServerProcess::ServerProcess(bool demo) : _dir(makeTempDir()) {
+std::string freshAddress() {
+    static std::atomic<unsigned> next{1};
+    unsigned n = next++;
+    return "10." + std::to_string((n >> 16) & 255) + "." + std::to_string((n >> 8) & 255) + "." +
+           std::to_string(n & 255);
+}
+
+ServerProcess::ServerProcess(bool demo, const std::vector<std::string>& serveArgs) : _dir(makeTempDir()) {
     std::vector<std::string> init{"init", "--db", db()};
     if (demo)
         init.push_back("--demo");
     auto r = runServerCommand(init);
     if (r.exitCode != 0)
         throw std::runtime_error("init failed: " + r.err);
+    start(serveArgs);
+}
 
+void ServerProcess::start(const std::vector<std::string>& serveArgs) {
     int outPipe[2];
     if (pipe(outPipe))
         throw std::runtime_error("pipe failed");
-    _pid = spawn({"serve", "--db", db(), "--listen", "127.0.0.1:0"}, -1, outPipe[1], -1);
+    std::vector<std::string> args{"serve", "--db", db(), "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), serveArgs.begin(), serveArgs.end());
+    _pid = spawn(args, -1, outPipe[1], -1);
     close(outPipe[1]);
     // The first line announces the address; read it with a deadline.
     std::string line;
@@ -144,11 +162,11 @@ static json parseEnvelope(const httplib::Result& r, const std::string& path) {
     }
 }
 
-json ServerProcess::post(const std::string& path, const httplib::Params& form,
-                         const std::string& token) const {
+json ServerProcess::post(const std::string& path, const httplib::Params& form, const std::string& token,
+                         const httplib::Headers& headers) const {
     httplib::Client cli("127.0.0.1", _port);
     cli.set_read_timeout(20);
-    httplib::Headers h;
+    httplib::Headers h = headers;
     if (!token.empty())
         h.emplace("Token", token);
     return parseEnvelope(cli.Post(path, h, form), path);
@@ -166,9 +184,136 @@ httplib::Result ServerProcess::raw(const std::string& path, const httplib::Heade
 
 std::string ServerProcess::registerUser(const std::string& name) const {
     auto r = post("/api/user/pcRegister",
-                  {{"account", name}, {"password", "secret123"}, {"confirmPassword", "secret123"}});
+                  {{"account", name}, {"password", "secret123"}, {"confirmPassword", "secret123"}}, {},
+                  {{"X-Real-IP", freshAddress()}});
     EXPECT_EQ(r.value("code", -1), 1) << r.dump();
     return r["data"].value("token", "");
+}
+
+long ServerProcess::rssKib() const {
+    std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+std::int64_t ServerProcess::queryInt(const std::string& sql) const {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db().c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return v;
+}
+
+void ServerProcess::execSql(const std::string& sql) const {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db().c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(h, 5000);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << sql;
+    sqlite3_free(err);
+    sqlite3_close(h);
+}
+
+RawConnection::RawConnection(int port) {
+    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+}
+
+RawConnection::~RawConnection() {
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+        ssize_t n = ::send(_fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        off += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void RawConnection::shutdownWrite() {
+    ::shutdown(_fd, SHUT_WR);
+}
+
+std::string RawConnection::readAnswer(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto complete = [&]() -> size_t {
+        auto end = _pending.find("\r\n\r\n");
+        if (end == std::string::npos)
+            return 0;
+        std::string head = _pending.substr(0, end + 4);
+        std::string length = headerOf(head, "Content-Length");
+        size_t total = end + 4 + static_cast<size_t>(std::atoll(length.c_str()));
+        return _pending.size() >= total ? total : 0;
+    };
+    size_t n;
+    while ((n = complete()) == 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        pollfd p{_fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        char buf[16384];
+        ssize_t got = ::recv(_fd, buf, sizeof buf, 0);
+        if (got <= 0)
+            return {};
+        _pending.append(buf, static_cast<size_t>(got));
+    }
+    std::string answer = _pending.substr(0, n);
+    _pending.erase(0, n);
+    return answer;
+}
+
+bool RawConnection::closedWithin(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        pollfd p{_fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buf[4096];
+        ssize_t got = ::recv(_fd, buf, sizeof buf, 0);
+        if (got <= 0)
+            return true;
+    }
+}
+
+int statusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12)
+        return 0;
+    return std::atoi(answer.c_str() + 9);
+}
+
+std::string headerOf(const std::string& answer, const std::string& name) {
+    std::string lower = answer, key = "\r\n" + name + ":";
+    for (auto* s : {&lower, &key})
+        for (auto& c : *s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto at = lower.find(key);
+    if (at == std::string::npos)
+        return {};
+    auto begin = at + key.size();
+    auto end = answer.find("\r\n", begin);
+    std::string v = answer.substr(begin, end - begin);
+    auto b = v.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : v.substr(b);
 }
 
 } // namespace drovana::test

@@ -22,10 +22,41 @@ CommandResult runServerCommand(const std::vector<std::string>& args, const std::
 
 std::string makeTempDir();
 
+// A client address for X-Real-IP that no other caller in this test run got.
+std::string freshAddress();
+
+// A plain TCP connection for requests the HTTP client would not send (raw heads, partial bodies).
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // False once the peer stopped reading.
+    bool send(const std::string& bytes);
+    void shutdownWrite();
+    // One HTTP answer (head and Content-Length body); empty when none came within `timeoutMs`.
+    std::string readAnswer(int timeoutMs = 5000);
+    // Whether the server closed the connection within `timeoutMs`.
+    bool closedWithin(int timeoutMs);
+
+private:
+    int _fd = -1;
+    std::string _pending;
+};
+
+// The status code of a raw HTTP answer (0 when there is none).
+int statusOf(const std::string& answer);
+// A header value of a raw HTTP answer.
+std::string headerOf(const std::string& answer, const std::string& name);
+
 class ServerProcess {
 public:
-    // Creates <tmp>/drovana.db (with the demo bank unless demo = false) and starts serve.
-    explicit ServerProcess(bool demo = true);
+    // Creates <tmp>/drovana.db (with the demo bank unless demo = false) and starts serve with
+    // `serveArgs` added; by default X-Real-IP is trusted from loopback, as behind the proxy.
+    explicit ServerProcess(bool demo = true,
+                           const std::vector<std::string>& serveArgs = {"--trusted-proxy", "127.0.0.1"});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -35,15 +66,28 @@ public:
     int port() const { return _port; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
 
-    // POST form fields; the envelope parsed (fails the test on a non-JSON answer).
-    json post(const std::string& path, const httplib::Params& form, const std::string& token = {}) const;
+    int pid() const { return _pid; }
+    // Resident memory of the serve process in KiB.
+    long rssKib() const;
+
+    // POST form fields; the envelope parsed (fails the test on a non-JSON answer). `headers` are
+    // sent as well (X-Real-IP stands for the client address behind a trusted proxy).
+    json post(const std::string& path, const httplib::Params& form, const std::string& token = {},
+              const httplib::Headers& headers = {}) const;
     json get(const std::string& path, const std::string& query = {}) const;
     httplib::Result raw(const std::string& path, const httplib::Headers& headers = {}) const;
-    // Registers `name` with a fixed password and returns its token.
+    // Registers `name` with a fixed password and returns its token. Each registration comes from
+    // its own client address, so that the per-address limit does not add up across tests.
     std::string registerUser(const std::string& name) const;
+
+    // The database the server uses: one whole number from a query, or a statement run.
+    std::int64_t queryInt(const std::string& sql) const;
+    void execSql(const std::string& sql) const;
     void stop();
 
 private:
+    void start(const std::vector<std::string>& serveArgs);
+
     std::string _dir;
     int _pid = -1;
     int _port = 0;
