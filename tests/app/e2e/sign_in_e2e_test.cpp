@@ -19,8 +19,13 @@
 #include "widgets/overlay_host.h"
 
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 class SignInE2ETest : public QObject {
@@ -36,6 +41,20 @@ private:
         window.reset();
         app = nullptr;
         Net::session().clear();
+    }
+
+    // The server's answer code to userSession with `token`.
+    int sessionCode(const QString& token) {
+        QNetworkAccessManager client;
+        QNetworkRequest request(QUrl(server->baseUrl() + QStringLiteral("api/user/userSession")));
+        request.setRawHeader("token", token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        std::unique_ptr<QNetworkReply> reply(client.post(request, QByteArray()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(5000))
+            return -1;
+        return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code")).toInt(-1);
     }
 
     template <typename T> void waitFor() {
@@ -76,8 +95,12 @@ private slots:
         QCOMPARE(app->configProvider()->currentLicenseType()->name,
                  std::optional<QString>(QStringLiteral("小车")));
 
+        // Logging out ends the session on the server as well.
+        const QString token = Net::session().token();
+        QCOMPARE(sessionCode(token), 1);
         QTest::mouseClick(app->findChild<QPushButton*>("logoutButton"), Qt::LeftButton);
         waitFor<LoginPage>();
+        QTRY_COMPARE_WITH_TIMEOUT(sessionCode(token), 401, 5000);
         QTRY_COMPARE(app->findChild<QLineEdit*>("passwordField")->text(), QStringLiteral("kaoshi123"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
         waitFor<HomePlaceholderPage>();
