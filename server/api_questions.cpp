@@ -96,10 +96,15 @@ MediaText listReply(const std::vector<const MediaText*>& items, size_t total, co
 void membershipList(Call& c, const BankSnapshot& snap, const Scope& s, const std::string& mode,
                     bool countOnly) {
     auto& conn = c.server.db().conn();
-    auto& st = conn.cached(
-        mode == "cuoti"
-            ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid"
-            : "SELECT question_id FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid");
+    bool sqlite = conn.engine() == Engine::sqlite;
+    auto& st = conn.cached(mode == "cuoti" ? (sqlite ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY rowid"
+                                                     : "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY seq")
+                                           : (sqlite ? "SELECT question_id FROM likes WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY rowid"
+                                                     : "SELECT question_id FROM likes WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY seq"));
     st.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam);
     std::vector<std::int64_t> ids;
     while (st.step())
@@ -224,13 +229,16 @@ void toggle(Call& c, const std::string& mode) {
         throw ApiError("Question not found");
     auto& conn = c.server.db().conn();
     Transaction tx(conn);
+    // One flip of a user's lists at a time: SQLite's write lock does it, PostgreSQL locks the user.
+    if (conn.engine() == Engine::postgresql)
+        conn.cached("SELECT id FROM users WHERE id = ?1 FOR UPDATE").bind(1, c.userId).run();
     bool cuoti = mode == "cuoti";
     auto& del = conn.cached(
         cuoti ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4"
               : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4");
     del.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam).bind(4, id).run();
     bool added = false;
-    if (conn.changes() == 0) {
+    if (del.changes() == 0) {
         auto& ins = conn.cached(
             cuoti
                 ? "INSERT INTO cuoti(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -254,18 +262,19 @@ void examlog(Call& c) {
     // An exam lasts 45 minutes; a week bounds any paused attempt.
     if (minut < 0 || minut > 7 * 24 * 60 || sikut < 0 || sikut > 7 * 24 * 3600)
         throw ApiError("Invalid duration");
-    auto& conn = c.server.db().conn();
-    conn.cached("INSERT INTO exam_logs(user_id, car, exam, score, minut, sikut, created_at) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, c.userId)
+    auto& st = c.server.db().conn().cached(
+        "INSERT INTO exam_logs(user_id, car, exam, score, minut, sikut, created_at) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
+    st.bind(1, c.userId)
         .bind(2, s.car->type)
         .bind(3, s.exam)
         .bind(4, score)
         .bind(5, minut)
         .bind(6, sikut)
-        .bind(7, nowSeconds())
-        .run();
-    c.ok(json{{"id", conn.lastInsertId()}});
+        .bind(7, nowSeconds());
+    std::int64_t id = st.step() ? st.int64(0) : 0;
+    st.reset();
+    c.ok(json{{"id", id}});
 }
 } // namespace
 

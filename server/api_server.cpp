@@ -175,7 +175,7 @@ void Call::okShared(const SharedAnswer& answer) {
 }
 
 ApiServer::ApiServer(ServerOptions options)
-    : _options(std::move(options)), _db(_options.dbPath), _bank(_db), _throttle(_db) {
+    : _options(std::move(options)), _db(_options.dbPath, _options.dbConnections), _bank(_db), _throttle(_db) {
     registerAccountRoutes(*this);
     registerQuestionRoutes(*this);
     registerSpecialRoutes(*this);
@@ -334,6 +334,11 @@ std::string ApiServer::baseFor(const httplib::Request& req) const {
 }
 
 void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form) {
+    // The database connection this request took goes back to the pool when it is answered.
+    struct Release {
+        Database& db;
+        ~Release() { db.release(); }
+    } release{_db};
     const std::string& path = req.path;
     auto reply = [&](int status, int code, const std::string& msg) {
         res.status = status;

@@ -27,6 +27,7 @@ struct ServerOptions {
     std::string packagesDir;
     std::string publicUrl;        // base for media addresses; empty: from the request's Host
     size_t maxBody = 1024 * 1024; // larger request bodies get 413
+    size_t dbConnections = 16;    // database connections of this process (requests share them)
     // Peers (a proxy on this machine) whose X-Real-IP header names the client.
     std::vector<std::string> trustedProxies;
     int threads = 64; // a keep-alive connection holds one thread

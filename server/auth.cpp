@@ -1,5 +1,7 @@
 #include "auth.h"
 
+#include "names.h"
+
 #include <sodium.h>
 
 #include <arpa/inet.h>
@@ -100,11 +102,11 @@ std::string tokenDigest(const std::string& token) {
 
 std::optional<User> findUserByAccount(Database& db, const std::string& account) {
     static const std::string byName =
-        std::string("SELECT ") + kUserColumns + " FROM users WHERE username = ?1 COLLATE NOCASE";
+        std::string("SELECT ") + kUserColumns + " FROM users WHERE name_key = ?1";
     static const std::string byMobile = std::string("SELECT ") + kUserColumns +
                                         " FROM users WHERE mobile = ?1 AND mobile <> '' ORDER BY id LIMIT 1";
     auto& st = db.conn().cached(byName.c_str());
-    st.bind(1, account);
+    st.bind(1, accountKey(account));
     if (st.step()) {
         User u = readUser(st);
         st.reset();
@@ -144,14 +146,17 @@ User createUser(Database& db, const std::string& username, const std::string& pa
     Transaction tx(c);
     if (findUserByAccount(db, username))
         throw std::invalid_argument("Username already exist");
-    auto& st = c.cached("INSERT INTO users(username, nickname, mobile, password_hash, created_at) "
-                        "VALUES(?1, ?1, ?2, ?3, ?4)");
+    auto& st = c.cached("INSERT INTO users(username, nickname, mobile, password_hash, created_at, name_key) "
+                        "VALUES(?1, ?1, ?2, ?3, ?4, ?5) RETURNING id");
     st.bind(1, username)
         .bind(2, isMobile ? username : std::string())
         .bind(3, hash)
         .bind(4, nowSeconds())
-        .run();
-    std::int64_t id = c.lastInsertId();
+        .bind(5, accountKey(username));
+    if (!st.step())
+        throw DbError("the new account was not stored");
+    std::int64_t id = st.int64(0);
+    st.reset();
     tx.commit();
     return *findUserById(db, id);
 }
@@ -176,9 +181,13 @@ std::string createSession(Database& db, std::int64_t userId, std::int64_t ttlSec
         .bind(4, now + ttlSeconds)
         .run();
     // The oldest sessions beyond the cap end; the new one always stays.
-    c.cached("DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
-             "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
-             "ORDER BY created_at DESC, rowid DESC LIMIT ?3)")
+    c.cached(c.engine() == Engine::sqlite
+                 ? "DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
+                   "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
+                   "ORDER BY created_at DESC, rowid DESC LIMIT ?3)"
+                 : "DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
+                   "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
+                   "ORDER BY created_at DESC, seq DESC LIMIT ?3)")
         .bind(1, userId)
         .bind(2, digest)
         .bind(3, kMaxSessionsPerUser - 1)
@@ -247,7 +256,8 @@ void SessionCache::remember(std::uint64_t key, const Entry& e) {
 namespace {
 std::string throttleKey(const char* kind, const std::string& value) {
     unsigned char h[16];
-    std::string text = std::string(kind) + ":" + value;
+    std::string text = kind;
+    text.append(":").append(value);
     crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
                        0);
     return hexEncode(h, sizeof h);
@@ -257,12 +267,12 @@ std::string throttleKey(const char* kind, const std::string& value) {
 Throttle::Count Throttle::bump(const std::string& key, std::int64_t now, std::int64_t window) {
     // One statement: concurrent attempts each get their own count.
     auto& st = _db.conn().cached(
-        "INSERT INTO throttle(key, hits, expires_at) VALUES(?1, 1, ?2 + ?3) "
+        "INSERT INTO throttle(key, hits, expires_at) VALUES(?1, 1, ?3) "
         "ON CONFLICT(key) DO UPDATE SET "
         "hits = CASE WHEN throttle.expires_at <= ?2 THEN 1 ELSE throttle.hits + 1 END, "
-        "expires_at = CASE WHEN throttle.expires_at <= ?2 THEN ?2 + ?3 ELSE throttle.expires_at END "
+        "expires_at = CASE WHEN throttle.expires_at <= ?2 THEN ?3 ELSE throttle.expires_at END "
         "RETURNING hits, expires_at");
-    st.bind(1, key).bind(2, now).bind(3, window);
+    st.bind(1, key).bind(2, now).bind(3, now + window);
     Count c;
     if (st.step())
         c = Count{st.int64(0), st.int64(1)};

@@ -187,7 +187,7 @@ const Category* BankSnapshot::category(const std::string& carParam) const {
 
 MediaText questionMediaText(const json& record) {
     MediaText out;
-    out.text = "{";
+    out.text.push_back('{');
     bool first = true;
     for (auto& [key, value] : record.items()) {
         if (!first)
@@ -251,47 +251,47 @@ void BankSnapshot::storeReply(const std::string& key, std::shared_ptr<const Shar
 }
 
 std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
-    Transaction tx(c, false);
+    Transaction tx(c, TxMode::snapshot);
     auto snap = std::make_shared<BankSnapshot>();
     {
-        Statement st(c.handle(), "SELECT value FROM settings WHERE key = 'bank_revision'");
-        if (st.step())
-            snap->revision = parseInt(st.text(0)).value_or(0);
+        auto st = c.prepare("SELECT value FROM settings WHERE key = 'bank_revision'");
+        if (st->step())
+            snap->revision = parseInt(st->text(0)).value_or(0);
     }
     {
-        Statement st(c.handle(),
-                     "SELECT id, pid, type, name, ug_name, pinyin, image, desc, status, type_text "
-                     "FROM categories ORDER BY sort, id");
-        while (st.step()) {
+        auto st = c.prepare("SELECT id, pid, type, name, ug_name, pinyin, image, \"desc\", status, type_text "
+                            "FROM categories ORDER BY sort, id");
+        while (st->step()) {
             Category cat;
-            cat.id = st.int64(0);
-            cat.type = st.text(2);
-            cat.item = json{{"id", cat.id},           {"pid", st.int64(1)},    {"type", cat.type},
-                            {"name", st.text(3)},     {"ug_name", st.text(4)}, {"pinyin", st.text(5)},
-                            {"image", st.text(6)},    {"desc", st.text(7)},    {"status", st.text(8)},
-                            {"type_text", st.text(9)}};
+            cat.id = st->int64(0);
+            cat.type = st->text(2);
+            cat.item = json{{"id", cat.id},           {"pid", st->int64(1)},
+                            {"type", cat.type},       {"name", st->text(3)},
+                            {"ug_name", st->text(4)}, {"pinyin", st->text(5)},
+                            {"image", st->text(6)},   {"desc", st->text(7)},
+                            {"status", st->text(8)},  {"type_text", st->text(9)}};
             snap->categories.push_back(std::move(cat));
         }
     }
     {
-        Statement st(c.handle(), "SELECT id, name, ug_name FROM leimu ORDER BY id");
-        while (st.step())
-            snap->leimu.push_back(json{{"id", st.int64(0)}, {"name", st.text(1)}, {"ug_name", st.text(2)}});
+        auto st = c.prepare("SELECT id, name, ug_name FROM leimu ORDER BY id");
+        while (st->step())
+            snap->leimu.push_back(
+                json{{"id", st->int64(0)}, {"name", st->text(1)}, {"ug_name", st->text(2)}});
     }
     {
-        Statement st(c.handle(),
-                     "SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
-        while (st.step()) {
+        auto st = c.prepare("SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
+        while (st->step()) {
             BankQuestion q;
-            q.id = st.int64(0);
-            q.kemu = static_cast<int>(st.int64(1));
-            q.type = static_cast<int>(st.int64(2));
-            for (auto& car : split(st.text(3), ','))
+            q.id = st->int64(0);
+            q.kemu = static_cast<int>(st->int64(1));
+            q.type = static_cast<int>(st->int64(2));
+            for (auto& car : split(st->text(3), ','))
                 if (!car.empty())
                     q.cars.push_back(car);
-            q.leimu = static_cast<int>(st.int64(4));
-            q.jingxuan = st.int64(5) != 0;
-            json d = json::parse(st.text(6));
+            q.leimu = static_cast<int>(st->int64(4));
+            q.jingxuan = st->int64(5) != 0;
+            json d = json::parse(st->text(6));
             q.hasImage = !trim(d.value("image", "")).empty();
             q.text[0] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::zh);
             q.text[1] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::ug);
@@ -300,12 +300,12 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
         }
     }
     {
-        Statement st(c.handle(), "SELECT id, bank, data FROM special_questions ORDER BY id");
-        while (st.step()) {
+        auto st = c.prepare("SELECT id, bank, data FROM special_questions ORDER BY id");
+        while (st->step()) {
             SpecialQuestion q;
-            q.id = st.int64(0);
-            q.bank = st.text(1);
-            q.data = json::parse(st.text(2));
+            q.id = st->int64(0);
+            q.bank = st->text(1);
+            q.data = json::parse(st->text(2));
             if (auto it = q.data.find("car_types"); it != q.data.end() && it->is_array())
                 for (auto& v : *it)
                     q.carTypes.push_back(v.get<int>());
@@ -318,27 +318,27 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
         }
     }
     {
-        Statement st(c.handle(), "SELECT bank, id, name, ug_name FROM special_categories ORDER BY bank, id");
-        while (st.step()) {
-            std::string bank = st.text(0);
+        auto st = c.prepare("SELECT bank, id, name, ug_name FROM special_categories ORDER BY bank, id");
+        while (st->step()) {
+            std::string bank = st->text(0);
             if (!snap->specialCategories.contains(bank))
                 snap->specialCategories[bank] = json::array();
             snap->specialCategories[bank].push_back(
-                json{{"id", st.int64(1)}, {"name", st.text(2)}, {"ug_name", st.text(3)}});
+                json{{"id", st->int64(1)}, {"name", st->text(2)}, {"ug_name", st->text(3)}});
         }
     }
     std::map<std::int64_t, std::string> typeNames;
     {
-        Statement st(c.handle(), "SELECT id, name FROM sign_types ORDER BY sort, id");
-        while (st.step()) {
-            typeNames[st.int64(0)] = st.text(1);
-            snap->signTypes.push_back(json{{"id", st.int64(0)}, {"name", st.text(1)}});
+        auto st = c.prepare("SELECT id, name FROM sign_types ORDER BY sort, id");
+        while (st->step()) {
+            typeNames[st->int64(0)] = st->text(1);
+            snap->signTypes.push_back(json{{"id", st->int64(0)}, {"name", st->text(1)}});
         }
     }
     {
-        Statement st(c.handle(), "SELECT data FROM signs ORDER BY icon_type, id");
-        while (st.step()) {
-            json s = json::parse(st.text(0));
+        auto st = c.prepare("SELECT data FROM signs ORDER BY icon_type, id");
+        while (st->step()) {
+            json s = json::parse(st->text(0));
             s["icon_type_text"] = typeNames[s.value("icon_type", std::int64_t{0})];
             snap->signs.push_back(std::move(s));
         }

@@ -584,7 +584,7 @@ TEST_F(Api, VersionCheckAndPackageDownloadWithRange) {
         b = static_cast<char>(gen());
     std::ofstream(pkg, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     auto pub = runServerCommand({"publish", pkg, "--version", "1.21.0+21", "--notes", "新增练习记录",
-                                 "--enforce", "--db", server->db()});
+                                 "--enforce", "--db", server->db(), "--packages", server->packagesDir()});
     ASSERT_EQ(pub.exitCode, 0) << pub.err;
 
     struct Case {

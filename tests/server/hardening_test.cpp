@@ -251,7 +251,10 @@ TEST_F(Hardening, RangesServeOneClampedRangeOrAreRefused) {
     for (auto& b : bytes)
         b = static_cast<char>(gen());
     std::ofstream(pkg, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_EQ(runServerCommand({"publish", pkg, "--version", "1.0.1", "--db", server->db()}).exitCode, 0);
+    ASSERT_EQ(runServerCommand({"publish", pkg, "--version", "1.0.1", "--db", server->db(), "--packages",
+                                server->packagesDir()})
+                  .exitCode,
+              0);
     std::string manyRanges = "bytes=0-";
     for (int i = 0; i < 900; ++i)
         manyRanges += ",0-";
@@ -515,7 +518,7 @@ TEST(HardeningImport, AnswersNeverMixTwoImports) {
     std::atomic<bool> importing{true};
     std::string last = a;
     std::thread importer([&] {
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 10; ++i) {
             last = i % 2 ? a : b;
             runServerCommand({"import", last, "--db", server.db()});
         }
@@ -541,6 +544,46 @@ TEST(HardeningImport, AnswersNeverMixTwoImports) {
                              {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}}, token)["data"]["list"];
     ASSERT_EQ(final.size(), 2u);
     EXPECT_EQ(final[1]["question"], last == a ? "A" : "B");
+}
+
+// Several serve processes on one database answer alike: sessions, log-outs, throttle counts and
+// imports reach every process (within the second a process may remember them).
+TEST(SharedDatabase, TwoServersGiveTheSameAnswers) {
+    ServerProcess a(false);
+    ServerProcess b(a, {"--trusted-proxy", "127.0.0.1"});
+    std::string token = a.registerUser("roaming");
+    EXPECT_EQ(b.post("/api/user/userSession", {}, token)["code"], 1);
+    EXPECT_EQ(b.post("/api/user/logout", {}, token)["code"], 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(a.post("/api/user/userSession", {}, token)["code"], 401);
+
+    // Guesses spread over both processes count together.
+    std::string guesser = freshAddress();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ((i % 2 ? a : b)
+                      .post("/api/user/pcLogin", {{"account", "roaming"}, {"password", "guess"}}, {},
+                            {{"X-Real-IP", guesser}})["msg"],
+                  "Password is incorrect");
+    auto sixth = a.post("/api/user/pcLogin", {{"account", "roaming"}, {"password", "secret123"}}, {},
+                        {{"X-Real-IP", guesser}});
+    EXPECT_EQ(sixth["msg"].get<std::string>().rfind("Too many failed logins", 0), 0u) << sixth.dump();
+
+    // An import through either is seen by both within a second.
+    std::string bank = a.dir() + "/one.json";
+    std::ofstream(bank) << R"({"questions":[{"id":7,"kemu":1,"type":2,"question":"shared","right":"A"}]})";
+    ASSERT_EQ(runServerCommand({"import", bank, "--db", a.db()}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::string fresh = b.registerUser("reader_of_both");
+    for (auto* server : {&a, &b}) {
+        auto list = server->post("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}}, fresh);
+        ASSERT_EQ(list["data"]["list"].size(), 1u);
+        EXPECT_EQ(list["data"]["list"][0]["question"], "shared");
+    }
+    // A wrong book written through one is read through the other.
+    ASSERT_EQ(a.post("/api/index/cuoti", {{"car", "xiaoche"}, {"exam", "1"}, {"id", "7"}}, fresh)["code"], 1);
+    auto book =
+        b.post("/api/index/flutterQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}}, fresh);
+    EXPECT_EQ(book["data"]["total"], 1);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +93,182 @@ CommandResult runServerCommand(const std::vector<std::string>& args, const std::
     return r;
 }
 
+namespace {
+// A throwaway PostgreSQL cluster in a temporary folder, on a free loopback port. Tests run as
+// root, and PostgreSQL refuses to run as root: then it runs as the unprivileged user "nobody".
+class PostgresCluster {
+public:
+    static PostgresCluster& instance() {
+        static PostgresCluster cluster;
+        return cluster;
+    }
+
+    void start() {
+        if (_pid > 0)
+            return;
+        std::string bin = binDir();
+        _dir = makeTempDir();
+        std::string data = _dir + "/data", run = _dir + "/run";
+        std::filesystem::create_directories(run);
+        bool root = geteuid() == 0;
+        if (root) {
+            passwd* nobody = getpwnam("nobody");
+            if (!nobody)
+                throw std::runtime_error("no user \"nobody\" to run PostgreSQL as");
+            _uid = nobody->pw_uid;
+            _gid = nobody->pw_gid;
+            chmod(_dir.c_str(), 0711);
+            if (chown(run.c_str(), _uid, _gid) != 0 || mkdir(data.c_str(), 0700) != 0 ||
+                chown(data.c_str(), _uid, _gid) != 0)
+                throw std::runtime_error("cannot prepare " + _dir + " for PostgreSQL");
+        }
+        _port = freePort();
+        int rc = runAs({bin + "/initdb", "-D", data, "-U", "drovana", "-A", "trust", "-E", "UTF8",
+                        "--locale=C", "--no-sync"},
+                       _dir + "/initdb.log", true);
+        if (rc != 0)
+            throw std::runtime_error("initdb failed; see " + _dir + "/initdb.log");
+        _pid = runAs({bin + "/postgres", "-D", data, "-p", std::to_string(_port), "-k", run, "-c",
+                      "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
+                      "full_page_writes=off", "-c", "max_connections=400", "-c", "shared_buffers=32MB"},
+                     _dir + "/postgres.log", false);
+        std::string ping = "host=127.0.0.1 port=" + std::to_string(_port) + " user=drovana dbname=postgres";
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PQping(ping.c_str()) != PQPING_OK) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("PostgreSQL did not start; see " + _dir + "/postgres.log");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    void stop() {
+        if (_pid > 0) {
+            kill(_pid, SIGINT); // fast shutdown
+            int status = 0;
+            for (int i = 0; i < 200 && waitpid(_pid, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (waitpid(_pid, &status, WNOHANG) == 0) {
+                kill(_pid, SIGKILL);
+                waitpid(_pid, &status, 0);
+            }
+            _pid = -1;
+        }
+        if (!_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(_dir, ec);
+            _dir.clear();
+        }
+    }
+
+    std::string url(const std::string& database) const {
+        return "postgresql://drovana@127.0.0.1:" + std::to_string(_port) + "/" + database;
+    }
+
+    std::string createDatabase() {
+        start();
+        std::string name = "drovana_test_" + std::to_string(++_databases);
+        PGconn* c = PQconnectdb(url("postgres").c_str());
+        PGresult* r = PQexec(c, ("CREATE DATABASE " + name).c_str());
+        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        std::string err = PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+        if (!ok)
+            throw std::runtime_error("CREATE DATABASE failed: " + err);
+        return url(name);
+    }
+
+private:
+    static std::string binDir() {
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
+            if (std::filesystem::exists(entry.path() / "bin" / "initdb"))
+                return (entry.path() / "bin").string();
+        throw std::runtime_error("PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb)");
+    }
+
+    static int freePort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        int port = ntohs(addr.sin_port);
+        ::close(fd);
+        return port;
+    }
+
+    // Runs a program as the cluster's user with its output in `log`; waits for it when `wait`
+    // (returning the exit code), else returns its process id.
+    int runAs(const std::vector<std::string>& args, const std::string& log, bool wait) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            int devnull = ::open("/dev/null", O_RDONLY);
+            dup2(devnull, 0);
+            if (_uid != 0 && (setgroups(0, nullptr) != 0 || setgid(_gid) != 0 || setuid(_uid) != 0))
+                _exit(126);
+            setenv("LC_ALL", "C", 1);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (!wait)
+            return pid;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+
+    std::string _dir;
+    pid_t _pid = -1;
+    int _port = 0;
+    uid_t _uid = 0;
+    gid_t _gid = 0;
+    int _databases = 0;
+};
+
+class PostgresEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (usingPostgres())
+            PostgresCluster::instance().start();
+    }
+    void TearDown() override { PostgresCluster::instance().stop(); }
+};
+[[maybe_unused]] auto* const postgresEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+} // namespace
+
+bool usingPostgres() {
+    const char* v = std::getenv("DROVANA_TEST_DB");
+    return v && std::string(v) == "postgresql";
+}
+
+std::string freshDatabase(const std::string& dir) {
+    return usingPostgres() ? PostgresCluster::instance().createDatabase() : dir + "/drovana.db";
+}
+
+std::vector<std::string> folderArgs(const std::string& dir) {
+    if (!usingPostgres())
+        return {};
+    return {"--media", dir + "/media", "--packages", dir + "/packages"};
+}
+
+std::string missingPostgresDatabase() {
+    PostgresCluster::instance().start();
+    return PostgresCluster::instance().url("no_such_database");
+}
+
 std::string freshAddress() {
     static std::atomic<unsigned> next{1};
     unsigned n = next++;
@@ -96,8 +276,11 @@ std::string freshAddress() {
            std::to_string(n & 255);
 }
 
-ServerProcess::ServerProcess(bool demo, const std::vector<std::string>& serveArgs) : _dir(makeTempDir()) {
+ServerProcess::ServerProcess(bool demo, const std::vector<std::string>& serveArgs)
+    : _dir(makeTempDir()), _db(freshDatabase(_dir)) {
     std::vector<std::string> init{"init", "--db", db()};
+    auto folders = folderArgs(_dir);
+    init.insert(init.end(), folders.begin(), folders.end());
     if (demo)
         init.push_back("--demo");
     auto r = runServerCommand(init);
@@ -111,6 +294,8 @@ void ServerProcess::start(const std::vector<std::string>& serveArgs) {
     if (pipe(outPipe))
         throw std::runtime_error("pipe failed");
     std::vector<std::string> args{"serve", "--db", db(), "--listen", "127.0.0.1:0"};
+    auto folders = folderArgs(_dir);
+    args.insert(args.end(), folders.begin(), folders.end());
     args.insert(args.end(), serveArgs.begin(), serveArgs.end());
     _pid = spawn(args, -1, outPipe[1], -1);
     close(outPipe[1]);
@@ -134,10 +319,16 @@ void ServerProcess::start(const std::vector<std::string>& serveArgs) {
     _port = std::atoi(line.c_str() + prefix.size());
 }
 
+ServerProcess::ServerProcess(const ServerProcess& first, const std::vector<std::string>& serveArgs)
+    : _dir(first._dir), _db(first._db), _ownsDir(false) {
+    start(serveArgs);
+}
+
 ServerProcess::~ServerProcess() {
     stop();
     std::error_code ec;
-    std::filesystem::remove_all(_dir, ec);
+    if (_ownsDir)
+        std::filesystem::remove_all(_dir, ec);
 }
 
 void ServerProcess::stop() {
@@ -200,8 +391,19 @@ long ServerProcess::rssKib() const {
 }
 
 std::int64_t ServerProcess::queryInt(const std::string& sql) const {
+    if (usingPostgres()) {
+        PGconn* c = PQconnectdb(_db.c_str());
+        PGresult* r = PQexec(c, sql.c_str());
+        std::int64_t v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0)
+                             ? std::atoll(PQgetvalue(r, 0, 0))
+                             : -1;
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r) << sql;
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
     sqlite3* h = nullptr;
-    sqlite3_open_v2(db().c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(_db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_busy_timeout(h, 5000);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
@@ -212,8 +414,16 @@ std::int64_t ServerProcess::queryInt(const std::string& sql) const {
 }
 
 void ServerProcess::execSql(const std::string& sql) const {
+    if (usingPostgres()) {
+        PGconn* c = PQconnectdb(_db.c_str());
+        PGresult* r = PQexec(c, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r) << sql;
+        PQclear(r);
+        PQfinish(c);
+        return;
+    }
     sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db().c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(_db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(h, 5000);
     char* err = nullptr;
     EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << sql;

@@ -22,6 +22,16 @@ CommandResult runServerCommand(const std::vector<std::string>& args, const std::
 
 std::string makeTempDir();
 
+// Which storage the servers of this run use: SQLite files, or (with DROVANA_TEST_DB=postgresql)
+// databases in a throwaway PostgreSQL cluster that the test run starts and stops itself.
+bool usingPostgres();
+// A new, empty database: a file name in `dir` (not created yet), or a fresh PostgreSQL database.
+std::string freshDatabase(const std::string& dir);
+// The folder options a command needs besides --db (PostgreSQL has no database folder).
+std::vector<std::string> folderArgs(const std::string& dir);
+// An address of a database that does not exist on the cluster.
+std::string missingPostgresDatabase();
+
 // A client address for X-Real-IP that no other caller in this test run got.
 std::string freshAddress();
 
@@ -57,12 +67,16 @@ public:
     // `serveArgs` added; by default X-Real-IP is trusted from loopback, as behind the proxy.
     explicit ServerProcess(bool demo = true,
                            const std::vector<std::string>& serveArgs = {"--trusted-proxy", "127.0.0.1"});
+    // A second serve process on the database and folders of `first` (which must outlive it).
+    ServerProcess(const ServerProcess& first, const std::vector<std::string>& serveArgs);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     const std::string& dir() const { return _dir; }
-    std::string db() const { return _dir + "/drovana.db"; }
+    // The --db value: a SQLite file in dir(), or a PostgreSQL address.
+    const std::string& db() const { return _db; }
+    std::string packagesDir() const { return _dir + "/packages"; }
     int port() const { return _port; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
 
@@ -89,6 +103,8 @@ private:
     void start(const std::vector<std::string>& serveArgs);
 
     std::string _dir;
+    std::string _db;
+    bool _ownsDir = true;
     int _pid = -1;
     int _port = 0;
 };
