@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -187,19 +188,6 @@ private:
         throw std::runtime_error("PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb)");
     }
 
-    static int freePort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        int port = ntohs(addr.sin_port);
-        ::close(fd);
-        return port;
-    }
-
     // Runs a program as the cluster's user with its output in `log`; waits for it when `wait`
     // (returning the exit code), else returns its process id.
     int runAs(const std::vector<std::string>& args, const std::string& log, bool wait) {
@@ -248,6 +236,24 @@ public:
 [[maybe_unused]] auto* const postgresEnvironment =
     ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 } // namespace
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool usingProxy() {
+    const char* v = std::getenv("DROVANA_TEST_PROXY");
+    return v && std::string(v) == "nginx";
+}
 
 bool usingPostgres() {
     const char* v = std::getenv("DROVANA_TEST_DB");
@@ -355,7 +361,7 @@ static json parseEnvelope(const httplib::Result& r, const std::string& path) {
 
 json ServerProcess::post(const std::string& path, const httplib::Params& form, const std::string& token,
                          const httplib::Headers& headers) const {
-    httplib::Client cli("127.0.0.1", _port);
+    httplib::Client cli("127.0.0.1", port());
     cli.set_read_timeout(20);
     httplib::Headers h = headers;
     if (!token.empty())
@@ -364,12 +370,12 @@ json ServerProcess::post(const std::string& path, const httplib::Params& form, c
 }
 
 json ServerProcess::get(const std::string& path, const std::string& query) const {
-    httplib::Client cli("127.0.0.1", _port);
+    httplib::Client cli("127.0.0.1", port());
     return parseEnvelope(cli.Get(query.empty() ? path : path + "?" + query), path);
 }
 
 httplib::Result ServerProcess::raw(const std::string& path, const httplib::Headers& headers) const {
-    httplib::Client cli("127.0.0.1", _port);
+    httplib::Client cli("127.0.0.1", port());
     return cli.Get(path, headers);
 }
 
@@ -381,13 +387,122 @@ std::string ServerProcess::registerUser(const std::string& name) const {
     return r["data"].value("token", "");
 }
 
-long ServerProcess::rssKib() const {
-    std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+long rssOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return -1;
+}
+
+long ServerProcess::rssKib() const {
+    return rssOf(_pid);
+}
+
+namespace {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    if (at == std::string::npos)
+        throw std::runtime_error("the shipped nginx.conf no longer has \"" + from + "\"");
+    text.replace(at, from.size(), to);
+}
+
+bool accepts(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+NginxFront::NginxFront(const std::vector<int>& upstreamPorts, const std::string& mediaDir,
+                       const std::string& packagesDir)
+    : _dir(makeTempDir()), _port(freePort()) {
+    std::string site = readFile(std::string(DROVANA_DEPLOY_DIR) + "/nginx.conf");
+    replaceOnce(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(_port) + ";");
+    const char* shipped[] = {"server 127.0.0.1:8787 ", "server 127.0.0.1:8788 "};
+    if (upstreamPorts.size() != 2)
+        throw std::runtime_error("the shipped configuration names two serve processes");
+    for (size_t i = 0; i < 2; ++i)
+        replaceOnce(site, shipped[i], "server 127.0.0.1:" + std::to_string(upstreamPorts[i]) + " ");
+    replaceOnce(site, "alias /var/lib/drovana/media/;", "alias " + mediaDir + "/;");
+    replaceOnce(site, "alias /var/lib/drovana/packages/;", "alias " + packagesDir + "/;");
+    std::ofstream(_dir + "/drovana.conf") << site;
+    // The rest of a main configuration, as a distribution's would be, kept inside the test folder.
+    std::ofstream(_dir + "/nginx.conf")
+        << "daemon off;\nmaster_process on;\nworker_processes 1;\n"
+        << (geteuid() == 0 ? "user root;\n" : "") << "pid " << _dir << "/nginx.pid;\nerror_log " << _dir
+        << "/error.log warn;\nevents { worker_connections 1024; }\nhttp {\n"
+        << "    include /etc/nginx/mime.types;\n"
+        << "    default_type application/octet-stream;\n    access_log off;\n"
+        << "    client_body_temp_path " << _dir << "/body;\n"
+        << "    proxy_temp_path " << _dir << "/proxy;\n"
+        << "    fastcgi_temp_path " << _dir << "/fastcgi;\n"
+        << "    uwsgi_temp_path " << _dir << "/uwsgi;\n"
+        << "    scgi_temp_path " << _dir << "/scgi;\n"
+        << "    include " << _dir << "/drovana.conf;\n}\n";
+    std::vector<std::string> args{"/usr/sbin/nginx",  "-p", _dir, "-c", _dir + "/nginx.conf", "-e",
+                                  _dir + "/error.log"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start nginx (install it: scripts/packages.txt)");
+    _pid = pid;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!accepts(_port)) {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = -1;
+            throw std::runtime_error("nginx stopped: " + readFile(_dir + "/error.log"));
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("nginx did not start: " + readFile(_dir + "/error.log"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+NginxFront::~NginxFront() {
+    if (_pid > 0) {
+        kill(_pid, SIGTERM);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(_dir, ec);
+}
+
+long NginxFront::rssKib() const {
+    long total = rssOf(_pid);
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string stat = readFile(entry.path().string() + "/stat");
+        auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        // After the name: state, then the parent's id.
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == _pid)
+            total += std::max(0L, rssOf(std::atoi(entry.path().filename().c_str())));
+    }
+    return total;
 }
 
 std::int64_t ServerProcess::queryInt(const std::string& sql) const {

@@ -31,6 +31,10 @@ std::string freshDatabase(const std::string& dir);
 std::vector<std::string> folderArgs(const std::string& dir);
 // An address of a database that does not exist on the cluster.
 std::string missingPostgresDatabase();
+// Whether this run talks to the servers through nginx (DROVANA_TEST_PROXY=nginx).
+bool usingProxy();
+// A TCP port on loopback that nothing listens on right now.
+int freePort();
 
 // A client address for X-Real-IP that no other caller in this test run got.
 std::string freshAddress();
@@ -77,8 +81,11 @@ public:
     // The --db value: a SQLite file in dir(), or a PostgreSQL address.
     const std::string& db() const { return _db; }
     std::string packagesDir() const { return _dir + "/packages"; }
-    int port() const { return _port; }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    // Where requests go: the proxy in front once setFront() was called, else the server itself.
+    int port() const { return _frontPort ? _frontPort : _port; }
+    int ownPort() const { return _port; }
+    void setFront(int port) { _frontPort = port; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
     int pid() const { return _pid; }
     // Resident memory of the serve process in KiB.
@@ -107,6 +114,30 @@ private:
     bool _ownsDir = true;
     int _pid = -1;
     int _port = 0;
+    int _frontPort = 0;
 };
+
+// nginx with the shipped configuration (server/deploy/nginx.conf, only its addresses and folders
+// changed) on a free loopback port, in front of serve processes on loopback.
+class NginxFront {
+public:
+    NginxFront(const std::vector<int>& upstreamPorts, const std::string& mediaDir,
+               const std::string& packagesDir);
+    ~NginxFront();
+    NginxFront(const NginxFront&) = delete;
+    NginxFront& operator=(const NginxFront&) = delete;
+
+    int port() const { return _port; }
+    // Resident memory of the master and its workers in KiB.
+    long rssKib() const;
+
+private:
+    std::string _dir;
+    int _pid = -1;
+    int _port = 0;
+};
+
+// Resident memory of a process in KiB (-1 when it is gone).
+long rssOf(int pid);
 
 } // namespace drovana::test
