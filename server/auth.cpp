@@ -210,6 +210,7 @@ std::optional<std::int64_t> SessionCache::userFor(Database& db, const std::strin
     std::uint64_t key;
     std::memcpy(&key, e.digest, sizeof key);
     auto now = std::chrono::steady_clock::now();
+    bool claimed = false;
     {
         std::shared_lock lock(_mutex);
         auto it = _entries.find(key);
@@ -217,12 +218,35 @@ std::optional<std::int64_t> SessionCache::userFor(Database& db, const std::strin
             sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0) {
             if (it->second.expiresAt < nowSeconds())
                 return std::nullopt;
-            return it->second.userId;
+            // Half-way through, one request checks again for all: the others keep using the entry
+            // instead of all asking the database at the same moment when it runs out.
+            if (now - it->second.checkedAt < kSessionRecheck / 2)
+                return it->second.userId;
+            std::lock_guard claim(_refreshMutex);
+            if (!_refreshing.insert(key).second)
+                return it->second.userId;
+            claimed = true;
         }
     }
+    struct Done {
+        SessionCache& cache;
+        std::uint64_t key;
+        bool claimed;
+        ~Done() {
+            if (!claimed)
+                return;
+            std::lock_guard claim(cache._refreshMutex);
+            cache._refreshing.erase(key);
+        }
+    } done{*this, key, claimed};
     auto s = storedSession(db, e.digest);
-    if (!s || s->expiresAt < nowSeconds())
+    if (!s || s->expiresAt < nowSeconds()) {
+        std::unique_lock lock(_mutex);
+        auto it = _entries.find(key);
+        if (it != _entries.end() && sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0)
+            _entries.erase(it);
         return std::nullopt;
+    }
     e.userId = s->userId;
     e.expiresAt = s->expiresAt;
     e.checkedAt = now;

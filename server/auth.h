@@ -13,6 +13,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace drovana::server {
@@ -70,6 +71,8 @@ private:
     size_t _max;
     std::shared_mutex _mutex;
     std::unordered_map<std::uint64_t, Entry> _entries; // first 8 digest bytes -> entry
+    std::mutex _refreshMutex;
+    std::unordered_set<std::uint64_t> _refreshing; // entries one request is checking again
 };
 
 // Throttles password guessing and mass registration, with the counters in the database so that
