@@ -47,6 +47,7 @@ bool saneHost(const std::string& h) {
             return false;
     return true;
 }
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';

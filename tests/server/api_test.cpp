@@ -559,7 +559,9 @@ TEST_F(Api, TrafficSignsCarryEveryKeyWithItsType) {
     EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
     auto two = cli.Post("/api/jiaotongtubiaoapi/getAllIcons?icon_type=2",
                         httplib::Headers{{"token", token()}}, httplib::Params{});
-    for (auto& s : json::parse(two->body)["data"]["icons"])
+    // The parsed answer must outlive the loop (a temporary would be gone before the first pass).
+    auto typeTwo = json::parse(two->body);
+    for (auto& s : typeTwo["data"]["icons"])
         EXPECT_EQ(s["icon_type"], 2);
 }
 

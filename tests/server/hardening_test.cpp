@@ -198,7 +198,7 @@ TEST_F(Hardening, InventedNamesFromManyAddressesKeepMemoryBounded) {
     std::atomic<int> answered{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < 4; ++t)
-        pool.emplace_back([&] {
+        pool.emplace_back([&, t] {
             httplib::Client cli("127.0.0.1", server->port());
             for (int i = 0; i < 250; ++i) {
                 std::string name = std::string(8000, 'z') + std::to_string(i) + "-" + std::to_string(t);

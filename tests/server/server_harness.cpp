@@ -10,8 +10,8 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,8 +26,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace drovana::test {
 
 namespace {
@@ -40,27 +38,37 @@ std::string readAll(int fd) {
     return s;
 }
 
+// Starts a program that ends with the test run: should the test process die (an aborting check,
+// a crash), the kernel stops the child too instead of leaving it to hold the run's output open.
+pid_t startChild(const std::vector<std::string>& args, int in, int out, int err) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        if (in >= 0)
+            dup2(in, 0);
+        if (out >= 0)
+            dup2(out, 1);
+        if (err >= 0)
+            dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        throw std::runtime_error("cannot start " + args[0]);
+    return pid;
+}
+
 int spawn(const std::vector<std::string>& args, int in, int out, int err) {
     std::vector<std::string> full{DROVANA_SERVER_BIN};
     full.insert(full.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : full)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (in >= 0)
-        posix_spawn_file_actions_adddup2(&fa, in, 0);
-    if (out >= 0)
-        posix_spawn_file_actions_adddup2(&fa, out, 1);
-    if (err >= 0)
-        posix_spawn_file_actions_adddup2(&fa, err, 2);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0)
-        throw std::runtime_error("cannot start drovana-server");
-    return pid;
+    return startChild(full, in, out, err);
 }
 } // namespace
 
@@ -202,6 +210,9 @@ private:
             dup2(devnull, 0);
             if (_uid != 0 && (setgroups(0, nullptr) != 0 || setgid(_gid) != 0 || setuid(_uid) != 0))
                 _exit(126);
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // after setuid, which clears it
+            if (getppid() <= 1)
+                _exit(1);
             setenv("LC_ALL", "C", 1);
             std::vector<char*> argv;
             for (auto& a : args)
@@ -453,16 +464,10 @@ NginxFront::NginxFront(const std::vector<int>& upstreamPorts, const std::string&
         << "    uwsgi_temp_path " << _dir << "/uwsgi;\n"
         << "    scgi_temp_path " << _dir << "/scgi;\n"
         << "    include " << _dir << "/drovana.conf;\n}\n";
-    std::vector<std::string> args{"/usr/sbin/nginx",  "-p", _dir, "-c", _dir + "/nginx.conf", "-e",
-                                  _dir + "/error.log"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start nginx (install it: scripts/packages.txt)");
-    _pid = pid;
+    if (access("/usr/sbin/nginx", X_OK) != 0)
+        throw std::runtime_error("nginx is not installed (scripts/packages.txt lists it)");
+    _pid = startChild({"/usr/sbin/nginx", "-p", _dir, "-c", _dir + "/nginx.conf", "-e", _dir + "/error.log"},
+                      -1, -1, -1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!accepts(_port)) {
         int status = 0;
