@@ -211,34 +211,47 @@ std::optional<std::int64_t> SessionCache::userFor(Database& db, const std::strin
     std::memcpy(&key, e.digest, sizeof key);
     auto now = std::chrono::steady_clock::now();
     bool claimed = false;
-    {
-        std::shared_lock lock(_mutex);
-        auto it = _entries.find(key);
-        if (it != _entries.end() && now - it->second.checkedAt < kSessionRecheck &&
-            sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0) {
-            if (it->second.expiresAt < nowSeconds())
-                return std::nullopt;
-            // Half-way through, one request checks again for all: the others keep using the entry
-            // instead of all asking the database at the same moment when it runs out.
-            if (now - it->second.checkedAt < kSessionRecheck / 2)
-                return it->second.userId;
-            std::lock_guard claim(_refreshMutex);
-            if (!_refreshing.insert(key).second)
-                return it->second.userId;
-            claimed = true;
+    for (int look = 0; !claimed; ++look) {
+        now = std::chrono::steady_clock::now();
+        {
+            std::shared_lock lock(_mutex);
+            auto it = _entries.find(key);
+            if (it != _entries.end() && now - it->second.checkedAt < kSessionRecheck &&
+                sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0) {
+                if (it->second.expiresAt < nowSeconds())
+                    return std::nullopt;
+                // Half-way through, one request checks again for all: the others keep using the
+                // entry instead of all asking the database at the same moment when it runs out.
+                if (now - it->second.checkedAt < kSessionRecheck / 2)
+                    return it->second.userId;
+                std::lock_guard claim(_refreshMutex);
+                if (!_refreshing.insert(key).second)
+                    return it->second.userId;
+                claimed = true;
+                break;
+            }
         }
+        // Unknown or run out: one request asks the database, those arriving meanwhile wait for
+        // its answer and then look again.
+        std::unique_lock claim(_refreshMutex);
+        if (look == 0 && _refreshing.count(key)) {
+            _refreshed.wait_for(claim, std::chrono::seconds(5), [&] { return !_refreshing.count(key); });
+            continue;
+        }
+        _refreshing.insert(key);
+        claimed = true;
     }
     struct Done {
         SessionCache& cache;
         std::uint64_t key;
-        bool claimed;
         ~Done() {
-            if (!claimed)
-                return;
-            std::lock_guard claim(cache._refreshMutex);
-            cache._refreshing.erase(key);
+            {
+                std::lock_guard claim(cache._refreshMutex);
+                cache._refreshing.erase(key);
+            }
+            cache._refreshed.notify_all();
         }
-    } done{*this, key, claimed};
+    } done{*this, key};
     auto s = storedSession(db, e.digest);
     if (!s || s->expiresAt < nowSeconds()) {
         std::unique_lock lock(_mutex);

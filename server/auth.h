@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -72,7 +73,8 @@ private:
     std::shared_mutex _mutex;
     std::unordered_map<std::uint64_t, Entry> _entries; // first 8 digest bytes -> entry
     std::mutex _refreshMutex;
-    std::unordered_set<std::uint64_t> _refreshing; // entries one request is checking again
+    std::condition_variable _refreshed;
+    std::unordered_set<std::uint64_t> _refreshing; // tokens one request is checking in the database
 };
 
 // Throttles password guessing and mass registration, with the counters in the database so that

@@ -211,6 +211,7 @@ stops cleanly on SIGINT or SIGTERM.
     ApiServer server(o);
     server.bank().current(); // load the bank (and fail here, not at the first request)
     server.db().release();
+    server.db().openAhead(4);
     int bound = server.bind();
     std::string shownHost = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
     std::cout << "drovana-server listening on http://" << shownHost << ":" << bound << "/" << std::endl;

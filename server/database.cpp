@@ -109,6 +109,25 @@ void Database::release() {
     _returned.notify_one();
 }
 
+void Database::openAhead(size_t count) {
+    std::unique_lock lock(_mutex);
+    while (_open < std::min(count, _poolSize)) {
+        ++_open;
+        lock.unlock();
+        std::unique_ptr<Connection> c;
+        try {
+            c = openConnection(_location, false);
+        } catch (...) {
+            lock.lock();
+            --_open;
+            throw;
+        }
+        lock.lock();
+        _idle.push_back(std::move(c));
+    }
+    _returned.notify_all();
+}
+
 std::optional<std::string> Database::setting(const std::string& key) {
     auto& st = conn().cached("SELECT value FROM settings WHERE key = ?1");
     st.bind(1, key);

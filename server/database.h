@@ -109,6 +109,9 @@ public:
     Connection& conn();
     // The calling thread is done with its connection for now.
     void release();
+    // Opens connections ahead of need, up to `count` in the pool (opening one to PostgreSQL can
+    // take long on a busy machine; better before the first requests than during them).
+    void openAhead(size_t count);
 
     std::optional<std::string> setting(const std::string& key);
     void setSetting(const std::string& key, const std::string& value);

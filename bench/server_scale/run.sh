@@ -51,8 +51,11 @@ serve() { # DB PORT -> pid in $served
     echo "serve on $2 did not start: $(cat "$work/serve-$2.out")" >&2
     exit 1
 }
-pg1=$(free_port); serve "$pgdb" "$pg1"; pg1_pid=$served
-pg2=$(free_port); serve "$pgdb" "$pg2"; pg2_pid=$served
+# Every set-up has processes of its own: idle connections one nginx keeps open hold threads of
+# the processes behind it, which must not be what another set-up measures.
+one=$(free_port); serve "$pgdb" "$one"; one_pid=$served
+two_a=$(free_port); serve "$pgdb" "$two_a"; two_a_pid=$served
+two_b=$(free_port); serve "$pgdb" "$two_b"; two_b_pid=$served
 sq=$(free_port); serve "$work/bench.db" "$sq"; sq_pid=$served
 
 front() { # NAME UPSTREAM_PORT... -> port in $front_port
@@ -93,8 +96,8 @@ NGINX
     echo "nginx $name did not start: $(cat "$dir/error.log")" >&2
     exit 1
 }
-front pg-one "$pg1"; port_pg_one=$front_port
-front pg-two "$pg1" "$pg2"; port_pg_two=$front_port
+front pg-one "$one"; port_pg_one=$front_port
+front pg-two "$two_a" "$two_b"; port_pg_two=$front_port
 front sqlite "$sq"; port_sqlite=$front_port
 
 token_of() { # FRONT_PORT NAME
@@ -130,8 +133,11 @@ printf '%-34s %10s %9s %7s   %s\n' "through nginx to" "req/s" "p99 ms" "errors" 
 run() { # LABEL FRONT_PORT TOKEN PID...
     local label=$1 port=$2 token=$3 before="" after="" p
     shift 3
-    # One request first, so that the caches are filled before the measurement.
-    curl -s -o /dev/null -H "token: $token" -d "$list_body" "http://127.0.0.1:$port/api/index/flutterQuestions"
+    # A few requests first (nginx takes turns, so every process gets some), so that caches and
+    # database connections are there before the measurement.
+    for _ in $(seq 1 20); do
+        curl -s -o /dev/null -H "token: $token" -d "$list_body" "http://127.0.0.1:$port/api/index/flutterQuestions"
+    done
     for p in "$@"; do before+="$(rss_mb "$p") "; done
     read -r rps p99 errs < <(measure "$port" "$token")
     for p in "$@"; do after+="$(rss_mb "$p") "; done
@@ -140,8 +146,8 @@ run() { # LABEL FRONT_PORT TOKEN PID...
     [ "$errs" -eq 0 ] || failed=1
 }
 failed=0
-run "1 serve process, PostgreSQL" "$port_pg_one" "$pg_token" "$pg1_pid"; one=$last_rps
-run "2 serve processes, PostgreSQL" "$port_pg_two" "$pg_token" "$pg1_pid" "$pg2_pid"; two=$last_rps
+run "1 serve process, PostgreSQL" "$port_pg_one" "$pg_token" "$one_pid"; rps_one=$last_rps
+run "2 serve processes, PostgreSQL" "$port_pg_two" "$pg_token" "$two_a_pid" "$two_b_pid"; rps_two=$last_rps
 run "1 serve process, SQLite" "$port_sqlite" "$sq_token" "$sq_pid"
-echo "ratio 2 processes / 1 process: $(python3 -c "print(f'{$two/$one:.2f}')")"
+echo "ratio 2 processes / 1 process: $(python3 -c "print(f'{$rps_two/$rps_one:.2f}')")"
 [ "$failed" -eq 0 ] || { echo "errors in a run (0 required)" >&2; exit 1; }
