@@ -1,5 +1,6 @@
 // Accounts, the public settings and the vehicle types.
 #include "api_server.h"
+#include "names.h"
 
 namespace drovana::server {
 
@@ -8,27 +9,33 @@ json sessionData(const std::string& token, const User& u) {
     return json{{"token", token}, {"userInfo", userInfoJson(u)}};
 }
 
+std::string minutesText(std::int64_t seconds) {
+    return std::to_string((seconds + 59) / 60);
+}
+
 void login(Call& c) {
-    std::string account = trim(c.param("account"));
+    std::string typed = trim(c.param("account"));
     std::string password = c.param("password");
-    if (account.empty() || password.empty())
+    if (typed.empty() || password.empty())
         throw ApiError("Account and password are required");
+    auto name = normalizedAccountName(typed);
+    std::optional<User> user;
+    if (name)
+        user = findUserByAccount(c.server.db(), *name);
+    // Counted before the password is checked, so that simultaneous guesses cannot all get through.
     auto& throttle = c.server.throttle();
-    if (auto wait = throttle.retryAfter(account); wait > 0)
-        throw ApiError("Too many failed logins, try again in " + std::to_string((wait + 59) / 60) +
-                       " minutes");
-    auto user = findUserByAccount(c.server.db(), account);
-    if (!user) {
-        throttle.failed(account);
+    auto ticket = throttle.reserveLogin(user ? "user " + std::to_string(user->id)
+                                             : "name " + accountKey(name.value_or(typed)),
+                                        c.clientAddress());
+    if (ticket.retryAfter > 0)
+        throw ApiError("Too many failed logins, try again in " + minutesText(ticket.retryAfter) + " minutes");
+    if (!user)
         throw ApiError("Account is incorrect");
-    }
-    if (!verifyPassword(user->passwordHash, password)) {
-        throttle.failed(account);
+    if (!verifyPassword(user->passwordHash, password))
         throw ApiError("Password is incorrect");
-    }
+    throttle.release(ticket);
     if (user->locked)
         throw ApiError("Account is locked");
-    throttle.succeeded(account);
     c.ok(sessionData(createSession(c.server.db(), user->id, c.server.options().tokenTtl), *user));
 }
 
@@ -36,22 +43,25 @@ void registerAccount(Call& c) {
     auto enabled = trim(c.server.db().setting("register_enabled").value_or("0"));
     if (enabled != "1")
         throw ApiError("Registration is closed");
-    std::string account = trim(c.param("account"));
+    auto name = normalizedAccountName(trim(c.param("account")));
     std::string password = c.param("password");
     std::string confirm = c.param("confirmPassword");
+    if (!name)
+        throw ApiError("Account contains invalid characters");
+    std::string account = *name;
     if (utf8Length(account) < 3)
         throw ApiError("Account must have at least 3 characters");
     if (utf8Length(account) > 32)
         throw ApiError("Account must have at most 32 characters");
-    for (unsigned char ch : account)
-        if (ch < 0x20 || ch == 0x7f)
-            throw ApiError("Account contains invalid characters");
     if (utf8Length(password) < 6)
         throw ApiError("Password must have at least 6 characters");
     if (password.size() > 256)
         throw ApiError("Password is too long");
     if (password != confirm)
         throw ApiError("The two passwords do not match");
+    if (auto wait = c.server.throttle().reserveRegistration(c.clientAddress()); wait > 0)
+        throw ApiError("Too many registrations from this address, try again in " + minutesText(wait) +
+                       " minutes");
     User u;
     try {
         u = createUser(c.server.db(), account, password);
@@ -64,6 +74,17 @@ void registerAccount(Call& c) {
         throw;
     }
     c.ok(sessionData(createSession(c.server.db(), u.id, c.server.options().tokenTtl), u));
+}
+
+// Ends the session of the token sent, if any; always answers success, so a client may call it
+// whatever state its session is in.
+void logout(Call& c) {
+    std::string token = trim(sessionToken(c.req, c.form));
+    if (!token.empty()) {
+        revokeSession(c.server.db(), token);
+        c.server.sessions().forget(token);
+    }
+    c.ok(nullptr);
 }
 
 void userSession(Call& c) {
@@ -93,6 +114,7 @@ void flutterConfig(Call& c) {
 void registerAccountRoutes(ApiServer& s) {
     s.route("/api/user/pcLogin", login, true);
     s.route("/api/user/pcRegister", registerAccount, true);
+    s.route("/api/user/logout", logout, true);
     s.route("/api/user/userSession", userSession);
     s.route("/api/pcsettingapi/getSettings", getSettings, true, true);
     s.route("/api/index/flutterConfig", flutterConfig);

@@ -73,18 +73,22 @@ std::vector<size_t> select(const BankSnapshot& snap, const Scope& s,
     return out;
 }
 
-// {"list":[...],"total":N,"page":P,"limit":L} from already serialized question texts.
-std::string listReply(const std::vector<const std::string*>& items, size_t total, const Paging& p) {
-    std::string out = "{\"list\":[";
-    size_t begin = static_cast<size_t>((p.page - 1) * p.limit);
-    size_t end = std::min(items.size(), begin + static_cast<size_t>(p.limit));
+// {"list":[...],"total":N,"page":P,"limit":L} from already serialized question texts. Pages past
+// the end are empty; the offset is never computed where it could overflow.
+MediaText listReply(const std::vector<const MediaText*>& items, size_t total, const Paging& p) {
+    MediaText out;
+    out.text = "{\"list\":[";
+    auto limit = static_cast<std::uint64_t>(p.limit);
+    auto skipPages = static_cast<std::uint64_t>(p.page - 1);
+    size_t begin = skipPages >= (items.size() + limit - 1) / limit ? items.size() : skipPages * limit;
+    size_t end = std::min<size_t>(items.size(), begin + limit);
     for (size_t i = begin; i < end; ++i) {
         if (i > begin)
-            out += ',';
-        out += *items[i];
+            out.text += ',';
+        out.append(*items[i]);
     }
-    out += "],\"total\":" + std::to_string(total) + ",\"page\":" + std::to_string(p.page) +
-           ",\"limit\":" + std::to_string(p.limit) + "}";
+    out.text += "],\"total\":" + std::to_string(total) + ",\"page\":" + std::to_string(p.page) +
+                ",\"limit\":" + std::to_string(p.limit) + "}";
     return out;
 }
 
@@ -92,26 +96,29 @@ std::string listReply(const std::vector<const std::string*>& items, size_t total
 void membershipList(Call& c, const BankSnapshot& snap, const Scope& s, const std::string& mode,
                     bool countOnly) {
     auto& conn = c.server.db().conn();
-    auto& st = conn.cached(
-        mode == "cuoti"
-            ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid"
-            : "SELECT question_id FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 ORDER BY rowid");
+    bool sqlite = conn.engine() == Engine::sqlite;
+    auto& st = conn.cached(mode == "cuoti" ? (sqlite ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY rowid"
+                                                     : "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY seq")
+                                           : (sqlite ? "SELECT question_id FROM likes WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY rowid"
+                                                     : "SELECT question_id FROM likes WHERE user_id = ?1 AND "
+                                                       "car = ?2 AND exam = ?3 ORDER BY seq"));
     st.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam);
     std::vector<std::int64_t> ids;
     while (st.step())
         ids.push_back(st.int64(0));
-    auto texts = snap.serialized(c.base, s.lang);
-    std::vector<std::string> specials;
+    auto texts = snap.serialized(s.lang);
+    std::vector<MediaText> specials;
     specials.reserve(ids.size());
-    std::vector<const std::string*> items;
+    std::vector<const MediaText*> items;
     std::vector<std::pair<bool, size_t>> refs; // (is special, index)
     for (auto id : ids) {
         if (auto it = snap.questionById.find(id); it != snap.questionById.end()) {
             refs.emplace_back(false, it->second);
         } else if (auto sp = snap.specialById.find(id); sp != snap.specialById.end()) {
-            json q = specialAsQuestionModel(snap.specials[sp->second]);
-            absolutizeMedia(q, c.base, {"image", "question_voice", "explain_voice"});
-            specials.push_back(dumpJson(q));
+            specials.push_back(questionMediaText(specialAsQuestionModel(snap.specials[sp->second])));
             refs.emplace_back(true, specials.size() - 1);
         }
     }
@@ -119,7 +126,7 @@ void membershipList(Call& c, const BankSnapshot& snap, const Scope& s, const std
         return c.ok(json{{"total", refs.size()}});
     for (auto& [special, idx] : refs)
         items.push_back(special ? &specials[idx] : &(*texts)[idx]);
-    c.okRaw(listReply(items, items.size(), readPaging(c)));
+    c.okRaw(listReply(items, items.size(), readPaging(c)).withBase(c.baseJson));
 }
 
 void questionList(Call& c, const std::string& kind) {
@@ -165,22 +172,22 @@ void questionList(Call& c, const std::string& kind) {
     Paging p = readPaging(c);
     std::string key;
     if (!shuffled) {
-        key = c.base + '|' + std::to_string(static_cast<int>(s.lang)) + '|' + s.car->type + '|' +
-              std::to_string(s.exam) + '|' + mode + '|' + std::to_string(leimu) + '|' +
-              std::to_string(p.limit) + '|' + std::to_string(p.page);
+        key = std::to_string(static_cast<int>(s.lang)) + '|' + s.car->type + '|' + std::to_string(s.exam) +
+              '|' + mode + '|' + std::to_string(leimu) + '|' + std::to_string(p.limit) + '|' +
+              std::to_string(p.page);
         if (auto hit = snap->cachedReply(key))
             return c.okShared(*hit);
     }
     auto idx = select(*snap, s, keep);
     if (shuffled)
         std::shuffle(idx.begin(), idx.end(), rng());
-    auto texts = snap->serialized(c.base, s.lang);
-    std::vector<const std::string*> items;
+    auto texts = snap->serialized(s.lang);
+    std::vector<const MediaText*> items;
     items.reserve(idx.size());
     for (auto i : idx)
         items.push_back(&(*texts)[i]);
     if (shuffled)
-        return c.okRaw(listReply(items, items.size(), p));
+        return c.okRaw(listReply(items, items.size(), p).withBase(c.baseJson));
     auto reply = std::make_shared<const SharedAnswer>(listReply(items, items.size(), p));
     snap->storeReply(key, reply);
     c.okShared(*reply);
@@ -190,7 +197,7 @@ void questionList(Call& c, const std::string& kind) {
 void flutterExam(Call& c) {
     auto snap = c.server.bank().current();
     Scope s = readScope(c, *snap);
-    auto texts = snap->serialized(c.base, s.lang);
+    auto texts = snap->serialized(s.lang);
     std::vector<size_t> chosen;
     for (auto [type, count] : {std::pair{2, 40}, std::pair{1, 60}, std::pair{3, 20}}) {
         auto idx = select(*snap, s, [type = type](auto& q) { return q.type == type; });
@@ -200,14 +207,15 @@ void flutterExam(Call& c) {
         chosen.insert(chosen.end(), idx.begin(), idx.end());
     }
     std::shuffle(chosen.begin(), chosen.end(), rng());
-    std::string out = "[";
+    MediaText out;
+    out.text = "[";
     for (size_t i = 0; i < chosen.size(); ++i) {
         if (i)
-            out += ',';
-        out += (*texts)[chosen[i]];
+            out.text += ',';
+        out.append((*texts)[chosen[i]]);
     }
-    out += ']';
-    c.okRaw(out);
+    out.text += ']';
+    c.okRaw(out.withBase(c.baseJson));
 }
 
 // Flips the membership of (user, car, exam, id): present -> removed, absent -> added.
@@ -221,13 +229,16 @@ void toggle(Call& c, const std::string& mode) {
         throw ApiError("Question not found");
     auto& conn = c.server.db().conn();
     Transaction tx(conn);
+    // One flip of a user's lists at a time: SQLite's write lock does it, PostgreSQL locks the user.
+    if (conn.engine() == Engine::postgresql)
+        conn.cached("SELECT id FROM users WHERE id = ?1 FOR UPDATE").bind(1, c.userId).run();
     bool cuoti = mode == "cuoti";
     auto& del = conn.cached(
         cuoti ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4"
               : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4");
     del.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam).bind(4, id).run();
     bool added = false;
-    if (conn.changes() == 0) {
+    if (del.changes() == 0) {
         auto& ins = conn.cached(
             cuoti
                 ? "INSERT INTO cuoti(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -248,20 +259,22 @@ void examlog(Call& c) {
     auto sikut = c.intParam("sikut", 0);
     if (score < 0 || score > 1000)
         throw ApiError("Invalid score");
-    if (minut < 0 || sikut < 0 || sikut > 7 * 24 * 3600)
+    // An exam lasts 45 minutes; a week bounds any paused attempt.
+    if (minut < 0 || minut > 7 * 24 * 60 || sikut < 0 || sikut > 7 * 24 * 3600)
         throw ApiError("Invalid duration");
-    auto& conn = c.server.db().conn();
-    conn.cached("INSERT INTO exam_logs(user_id, car, exam, score, minut, sikut, created_at) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, c.userId)
+    auto& st = c.server.db().conn().cached(
+        "INSERT INTO exam_logs(user_id, car, exam, score, minut, sikut, created_at) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
+    st.bind(1, c.userId)
         .bind(2, s.car->type)
         .bind(3, s.exam)
         .bind(4, score)
         .bind(5, minut)
         .bind(6, sikut)
-        .bind(7, nowSeconds())
-        .run();
-    c.ok(json{{"id", conn.lastInsertId()}});
+        .bind(7, nowSeconds());
+    std::int64_t id = st.step() ? st.int64(0) : 0;
+    st.reset();
+    c.ok(json{{"id", id}});
 }
 } // namespace
 

@@ -23,8 +23,14 @@ std::string statusMessage(int status) {
         return "Request body too large";
     case 414:
         return "Request URI too long";
+    case 415:
+        return "Compressed request bodies are not accepted";
     case 416:
         return "Requested range not satisfiable";
+    case 408:
+        return "Request timed out";
+    case 431:
+        return "Request headers too large";
     case 500:
         return "Internal server error";
     default:
@@ -41,7 +47,57 @@ bool saneHost(const std::string& h) {
             return false;
     return true;
 }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string formDecode(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool isFormBody(const httplib::Request& req) {
+    return toLower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
+}
 } // namespace
+
+httplib::Params parseForm(const std::string& body) {
+    httplib::Params out;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t amp = body.find('&', start);
+        std::string pair = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        if (!pair.empty()) {
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos)
+                out.emplace(formDecode(pair), std::string());
+            else
+                out.emplace(formDecode(pair.substr(0, eq)), formDecode(pair.substr(eq + 1)));
+        }
+        if (amp == std::string::npos)
+            break;
+        start = amp + 1;
+    }
+    return out;
+}
 
 std::string envelope(int code, const std::string& msg, const std::string& dataJson) {
     return envelope(code, msg, dataJson, nowSeconds());
@@ -60,6 +116,29 @@ std::string envelope(int code, const std::string& msg, const std::string& dataJs
     out += dataJson;
     out += '}';
     return out;
+}
+
+Call::Call(ApiServer& server, const httplib::Request& req, httplib::Response& res,
+           const httplib::Params& form, std::string base)
+    : server(server), req(req), res(res), form(form), base(std::move(base)) {
+    std::string quoted = dumpJson(this->base);
+    baseJson = quoted.substr(1, quoted.size() - 2);
+}
+
+bool Call::has(const char* name) const {
+    return form.count(name) > 0 || req.has_param(name);
+}
+
+std::string Call::param(const char* name) const {
+    auto it = form.find(name);
+    if (it != form.end())
+        return it->second;
+    return req.get_param_value(name);
+}
+
+std::string Call::clientAddress() const {
+    return throttleAddress(req.remote_addr, req.get_header_value("X-Real-IP"),
+                           server.options().trustedProxies);
 }
 
 std::int64_t Call::intParam(const char* name, std::int64_t fallback) const {
@@ -89,14 +168,15 @@ void Call::okRaw(const std::string& dataJson) {
 
 void Call::okShared(const SharedAnswer& answer) {
     res.status = 200;
-    auto body = answer.envelope(nowSeconds());
+    auto body = answer.envelope(nowSeconds(), baseJson);
     res.set_content_provider(body->size(), kJsonType,
                              [body](size_t offset, size_t length, httplib::DataSink& sink) {
                                  return sink.write(body->data() + offset, length);
                              });
 }
 
-ApiServer::ApiServer(ServerOptions options) : _options(std::move(options)), _db(_options.dbPath), _bank(_db) {
+ApiServer::ApiServer(ServerOptions options)
+    : _options(std::move(options)), _db(_options.dbPath, _options.dbConnections), _bank(_db), _throttle(_db) {
     registerAccountRoutes(*this);
     registerQuestionRoutes(*this);
     registerSpecialRoutes(*this);
@@ -116,15 +196,41 @@ ApiServer::ApiServer(ServerOptions options) : _options(std::move(options)), _db(
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         _listenFd = sock;
     });
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
-    _http.Get(".*", handler);
-    _http.Post(".*", handler);
-    // A POST without Content-Length or chunked body has no body (RFC 9112); the library would
-    // wait for the connection to close instead, so such requests are answered right here.
+    _http.headErrorBody = [](int status) { return envelope(0, statusMessage(status), "null"); };
+    static const httplib::Params noForm;
+    _http.Get(".*",
+              [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, noForm); });
+    // Bodies are read here rather than by the library: its own form parsing stops at 8 KB, and
+    // this way --max-body is the one limit, also for chunked bodies.
+    _http.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLarge = false;
+        size_t max = _options.maxBody;
+        bool complete = reader([&](const char* data, size_t n) {
+            if (body.size() + n > max) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, n);
+            return true;
+        });
+        if (!complete) {
+            ConnectionServer::closeAfterReply();
+            res.status = tooLarge ? 413 : 400;
+            res.set_content(envelope(0, statusMessage(res.status), "null"), kJsonType);
+            return;
+        }
+        dispatch(req, res, isFormBody(req) ? parseForm(body) : noForm);
+    });
     _http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (refuseEarly(req, res))
+            return httplib::Server::HandlerResponse::Handled;
+        // A POST without Content-Length or chunked body has no body (RFC 9112); the library would
+        // wait for the connection to close instead, so such requests are answered right here.
         if (req.method == "POST" && !req.has_header("Content-Length") &&
             !req.has_header("Transfer-Encoding")) {
-            dispatch(req, res);
+            dispatch(req, res, noForm);
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -146,6 +252,44 @@ ApiServer::ApiServer(ServerOptions options) : _options(std::move(options)), _db(
             res.status = 500;
             res.set_content(envelope(0, "Internal server error", "null"), kJsonType);
         });
+}
+
+bool ApiServer::refuseEarly(const httplib::Request& req, httplib::Response& res) {
+    auto refuse = [&](int status) {
+        ConnectionServer::closeAfterReply();
+        res.status = status;
+        res.set_content(envelope(0, statusMessage(status), "null"), kJsonType);
+        return true;
+    };
+    // The library would unpack a compressed body before any size limit applies.
+    if (req.has_header("Content-Encoding"))
+        return refuse(415);
+    size_t lengths = req.get_header_value_count("Content-Length");
+    for (size_t i = 1; i < lengths; ++i)
+        if (trim(req.get_header_value("Content-Length", i)) != trim(req.get_header_value("Content-Length")))
+            return refuse(400);
+    if (lengths > 0) {
+        std::string text = trim(req.get_header_value("Content-Length"));
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return refuse(400);
+        if (text.size() > 15 || std::stoull(text) > _options.maxBody)
+            return refuse(413);
+    }
+    // A body the library does not read (it reads none on GET) must not be taken for the next request.
+    if (req.method != "POST" && (req.has_header("Transfer-Encoding") ||
+                                 (lengths > 0 && trim(req.get_header_value("Content-Length")) != "0")))
+        ConnectionServer::closeAfterReply();
+    return false;
+}
+
+std::string sessionToken(const httplib::Request& req, const httplib::Params& form) {
+    std::string token = req.get_header_value("token");
+    if (trim(token).empty()) {
+        auto it = form.find("token");
+        if (it != form.end())
+            token = it->second;
+    }
+    return token;
 }
 
 void ApiServer::route(const std::string& path, Handler handler, bool isPublic, bool allowGet) {
@@ -190,7 +334,12 @@ std::string ApiServer::baseFor(const httplib::Request& req) const {
     return "http://" + h + ":" + std::to_string(_options.port);
 }
 
-void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form) {
+    // The database connection this request took goes back to the pool when it is answered.
+    struct Release {
+        Database& db;
+        ~Release() { db.release(); }
+    } release{_db};
     const std::string& path = req.path;
     auto reply = [&](int status, int code, const std::string& msg) {
         res.status = status;
@@ -201,20 +350,18 @@ void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res) {
         if (req.method != "GET" && req.method != "HEAD")
             return reply(405, 0, "Method not allowed");
         if (isMedia)
-            return serveFile(_options.mediaDir, path.substr(9), req, res);
-        return serveFile(_options.packagesDir, path.substr(12), req, res);
+            return serveFile(_options.mediaDir, path.substr(9), res);
+        return serveFile(_options.packagesDir, path.substr(12), res);
     }
     if (path.rfind("/api/", 0) != 0)
         return reply(404, 0, "Not found");
 
     auto it = _routes.find(path);
-    Call call(*this, req, res, baseFor(req));
+    Call call(*this, req, res, form, baseFor(req));
     try {
         if (it == _routes.end() || !it->second.isPublic) {
-            std::string token = req.get_header_value("token");
-            if (token.empty())
-                token = req.get_param_value("token");
-            token = trim(token);
+            // Tokens come in a header or the body only: addresses end up in proxy and server logs.
+            std::string token = trim(sessionToken(req, form));
             if (token.empty())
                 return reply(200, 401, "Please log in first");
             auto uid = _sessions.userFor(_db, token);

@@ -5,6 +5,7 @@
 #include "auth.h"
 #include "bank.h"
 #include "database.h"
+#include "http_connection.h"
 #include "util.h"
 
 #include <httplib.h>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace drovana::server {
 
@@ -25,7 +27,10 @@ struct ServerOptions {
     std::string packagesDir;
     std::string publicUrl;        // base for media addresses; empty: from the request's Host
     size_t maxBody = 1024 * 1024; // larger request bodies get 413
-    int threads = 64;             // a keep-alive connection holds one thread
+    size_t dbConnections = 16;    // database connections of this process (requests share them)
+    // Peers (a proxy on this machine) whose X-Real-IP header names the client.
+    std::vector<std::string> trustedProxies;
+    int threads = 64; // a keep-alive connection holds one thread
     std::int64_t tokenTtl = 30 * 24 * 3600;
 };
 
@@ -41,17 +46,22 @@ class ApiServer;
 
 class Call {
 public:
-    Call(ApiServer& server, const httplib::Request& req, httplib::Response& res, std::string base)
-        : server(server), req(req), res(res), base(std::move(base)) {}
+    Call(ApiServer& server, const httplib::Request& req, httplib::Response& res, const httplib::Params& form,
+         std::string base);
 
     ApiServer& server;
     const httplib::Request& req;
     httplib::Response& res;
-    std::string base; // scheme://host[:port], no closing slash
+    const httplib::Params& form; // fields of a form-encoded body
+    std::string base;            // scheme://host[:port], no closing slash
+    std::string baseJson;        // the same, escaped for use inside a JSON string
     std::int64_t userId = 0;
 
-    bool has(const char* name) const { return req.has_param(name); }
-    std::string param(const char* name) const { return req.get_param_value(name); }
+    // A field of the body, else of the query.
+    bool has(const char* name) const;
+    std::string param(const char* name) const;
+    // The client's address for throttling.
+    std::string clientAddress() const;
     // A whole number; `fallback` when absent or empty, ApiError when not a number.
     std::int64_t intParam(const char* name, std::int64_t fallback) const;
     std::int64_t requiredInt(const char* name) const;
@@ -78,14 +88,18 @@ public:
     const ServerOptions& options() const { return _options; }
     Database& db() { return _db; }
     Bank& bank() { return _bank; }
-    LoginThrottle& throttle() { return _throttle; }
+    Throttle& throttle() { return _throttle; }
+    SessionCache& sessions() { return _sessions; }
 
     void route(const std::string& path, Handler handler, bool isPublic = false, bool allowGet = false);
 
 private:
-    void dispatch(const httplib::Request& req, httplib::Response& res);
-    void serveFile(const std::string& root, const std::string& rel, const httplib::Request& req,
-                   httplib::Response& res);
+    void dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form);
+    // Refuses what must not reach a handler (compressed or conflicting bodies, oversized ones)
+    // before any of the body is read.
+    bool refuseEarly(const httplib::Request& req, httplib::Response& res);
+    // A file of a served folder; Range as ConnectionServer::rangeHeaders() gives it.
+    void serveFile(const std::string& root, const std::string& rel, httplib::Response& res);
     std::string baseFor(const httplib::Request& req) const;
 
     struct Route {
@@ -96,9 +110,9 @@ private:
     ServerOptions _options;
     Database _db;
     Bank _bank;
-    LoginThrottle _throttle;
+    Throttle _throttle;
     SessionCache _sessions;
-    httplib::Server _http;
+    ConnectionServer _http;
     std::unordered_map<std::string, Route> _routes;
     int _listenFd = -1;
 };
@@ -106,6 +120,11 @@ private:
 std::string envelope(int code, const std::string& msg, const std::string& dataJson);
 // Same, with the "time" given.
 std::string envelope(int code, const std::string& msg, const std::string& dataJson, std::int64_t time);
+
+// The session token of a request: the "token" header, else the body's "token" field (never the query).
+std::string sessionToken(const httplib::Request& req, const httplib::Params& form);
+// Fields of an application/x-www-form-urlencoded body.
+httplib::Params parseForm(const std::string& body);
 
 void registerAccountRoutes(ApiServer& s);
 void registerQuestionRoutes(ApiServer& s);

@@ -188,7 +188,10 @@ void sanliQuestionList(Call& c) {
     pageSize = std::min<std::int64_t>(pageSize, 500);
     auto list = pick(*snap, "sanli", keep);
     json out = json::array();
-    size_t begin = static_cast<size_t>((page - 1) * pageSize);
+    // Pages past the end are empty; the offset is never computed where it could overflow.
+    auto size = static_cast<std::uint64_t>(pageSize);
+    auto skipPages = static_cast<std::uint64_t>(page - 1);
+    size_t begin = skipPages >= (list.size() + size - 1) / size ? list.size() : skipPages * size;
     for (size_t i = begin; i < list.size() && i < begin + static_cast<size_t>(pageSize); ++i)
         out.push_back(outputRecord(*snap, *list[i], 0, c.base));
     auto total = static_cast<std::int64_t>(list.size());

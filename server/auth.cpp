@@ -1,7 +1,12 @@
 #include "auth.h"
 
+#include "names.h"
+
 #include <sodium.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cstring>
 #include <semaphore>
 #include <stdexcept>
@@ -97,11 +102,11 @@ std::string tokenDigest(const std::string& token) {
 
 std::optional<User> findUserByAccount(Database& db, const std::string& account) {
     static const std::string byName =
-        std::string("SELECT ") + kUserColumns + " FROM users WHERE username = ?1 COLLATE NOCASE";
+        std::string("SELECT ") + kUserColumns + " FROM users WHERE name_key = ?1";
     static const std::string byMobile = std::string("SELECT ") + kUserColumns +
                                         " FROM users WHERE mobile = ?1 AND mobile <> '' ORDER BY id LIMIT 1";
     auto& st = db.conn().cached(byName.c_str());
-    st.bind(1, account);
+    st.bind(1, accountKey(account));
     if (st.step()) {
         User u = readUser(st);
         st.reset();
@@ -130,6 +135,9 @@ std::optional<User> findUserById(Database& db, std::int64_t id) {
 }
 
 User createUser(Database& db, const std::string& username, const std::string& password) {
+    // A taken name is refused before the costly hash; the unique index settles races.
+    if (findUserByAccount(db, username))
+        throw std::invalid_argument("Username already exist");
     std::string hash = hashPassword(password);
     // A mobile-looking account also serves as the mobile number for logins.
     bool isMobile = username.size() == 11 && username[0] == '1' &&
@@ -138,14 +146,17 @@ User createUser(Database& db, const std::string& username, const std::string& pa
     Transaction tx(c);
     if (findUserByAccount(db, username))
         throw std::invalid_argument("Username already exist");
-    auto& st = c.cached("INSERT INTO users(username, nickname, mobile, password_hash, created_at) "
-                        "VALUES(?1, ?1, ?2, ?3, ?4)");
+    auto& st = c.cached("INSERT INTO users(username, nickname, mobile, password_hash, created_at, name_key) "
+                        "VALUES(?1, ?1, ?2, ?3, ?4, ?5) RETURNING id");
     st.bind(1, username)
         .bind(2, isMobile ? username : std::string())
         .bind(3, hash)
         .bind(4, nowSeconds())
-        .run();
-    std::int64_t id = c.lastInsertId();
+        .bind(5, accountKey(username));
+    if (!st.step())
+        throw DbError("the new account was not stored");
+    std::int64_t id = st.int64(0);
+    st.reset();
     tx.commit();
     return *findUserById(db, id);
 }
@@ -159,17 +170,36 @@ void setUserLocked(Database& db, std::int64_t id, bool locked) {
 
 std::string createSession(Database& db, std::int64_t userId, std::int64_t ttlSeconds) {
     std::string token = newToken();
+    std::string digest = tokenDigest(token);
     auto now = nowSeconds();
     auto& c = db.conn();
+    Transaction tx(c);
     c.cached("INSERT INTO sessions(token_hash, user_id, created_at, expires_at) VALUES(?1, ?2, ?3, ?4)")
-        .bind(1, tokenDigest(token))
+        .bind(1, digest)
         .bind(2, userId)
         .bind(3, now)
         .bind(4, now + ttlSeconds)
         .run();
+    // The oldest sessions beyond the cap end; the new one always stays.
+    c.cached(c.engine() == Engine::sqlite
+                 ? "DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
+                   "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
+                   "ORDER BY created_at DESC, rowid DESC LIMIT ?3)"
+                 : "DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
+                   "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
+                   "ORDER BY created_at DESC, seq DESC LIMIT ?3)")
+        .bind(1, userId)
+        .bind(2, digest)
+        .bind(3, kMaxSessionsPerUser - 1)
+        .run();
     // Expired sessions are swept as new ones are made.
     c.cached("DELETE FROM sessions WHERE expires_at < ?1").bind(1, now).run();
+    tx.commit();
     return token;
+}
+
+void revokeSession(Database& db, const std::string& token) {
+    db.conn().cached("DELETE FROM sessions WHERE token_hash = ?1").bind(1, tokenDigest(token)).run();
 }
 
 std::optional<std::int64_t> SessionCache::userFor(Database& db, const std::string& token) {
@@ -180,24 +210,72 @@ std::optional<std::int64_t> SessionCache::userFor(Database& db, const std::strin
     std::uint64_t key;
     std::memcpy(&key, e.digest, sizeof key);
     auto now = std::chrono::steady_clock::now();
-    {
-        std::shared_lock lock(_mutex);
-        auto it = _entries.find(key);
-        if (it != _entries.end() && now - it->second.checkedAt < kSessionRecheck &&
-            sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0) {
-            if (it->second.expiresAt < nowSeconds())
-                return std::nullopt;
-            return it->second.userId;
+    bool claimed = false;
+    for (int look = 0; !claimed; ++look) {
+        now = std::chrono::steady_clock::now();
+        {
+            std::shared_lock lock(_mutex);
+            auto it = _entries.find(key);
+            if (it != _entries.end() && now - it->second.checkedAt < kSessionRecheck &&
+                sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0) {
+                if (it->second.expiresAt < nowSeconds())
+                    return std::nullopt;
+                // Half-way through, one request checks again for all: the others keep using the
+                // entry instead of all asking the database at the same moment when it runs out.
+                if (now - it->second.checkedAt < kSessionRecheck / 2)
+                    return it->second.userId;
+                std::lock_guard claim(_refreshMutex);
+                if (!_refreshing.insert(key).second)
+                    return it->second.userId;
+                claimed = true;
+                break;
+            }
         }
+        // Unknown or run out: one request asks the database, those arriving meanwhile wait for
+        // its answer and then look again.
+        std::unique_lock claim(_refreshMutex);
+        if (look == 0 && _refreshing.count(key)) {
+            _refreshed.wait_for(claim, std::chrono::seconds(5), [&] { return !_refreshing.count(key); });
+            continue;
+        }
+        _refreshing.insert(key);
+        claimed = true;
     }
+    struct Done {
+        SessionCache& cache;
+        std::uint64_t key;
+        ~Done() {
+            {
+                std::lock_guard claim(cache._refreshMutex);
+                cache._refreshing.erase(key);
+            }
+            cache._refreshed.notify_all();
+        }
+    } done{*this, key};
     auto s = storedSession(db, e.digest);
-    if (!s || s->expiresAt < nowSeconds())
+    if (!s || s->expiresAt < nowSeconds()) {
+        std::unique_lock lock(_mutex);
+        auto it = _entries.find(key);
+        if (it != _entries.end() && sodium_memcmp(it->second.digest, e.digest, kDigestBytes) == 0)
+            _entries.erase(it);
         return std::nullopt;
+    }
     e.userId = s->userId;
     e.expiresAt = s->expiresAt;
     e.checkedAt = now;
     remember(key, e);
     return e.userId;
+}
+
+void SessionCache::forget(const std::string& token) {
+    unsigned char digest[kDigestBytes];
+    digestOf(token, digest);
+    std::uint64_t key;
+    std::memcpy(&key, digest, sizeof key);
+    std::unique_lock lock(_mutex);
+    auto it = _entries.find(key);
+    if (it != _entries.end() && sodium_memcmp(it->second.digest, digest, kDigestBytes) == 0)
+        _entries.erase(it);
 }
 
 void SessionCache::remember(std::uint64_t key, const Entry& e) {
@@ -212,40 +290,99 @@ void SessionCache::remember(std::uint64_t key, const Entry& e) {
     _entries[key] = e;
 }
 
-std::int64_t LoginThrottle::retryAfter(const std::string& account) {
-    std::lock_guard lock(_mutex);
-    auto it = _entries.find(toLower(account));
-    if (it == _entries.end())
-        return 0;
-    auto elapsed = std::chrono::steady_clock::now() - it->second.first;
-    if (elapsed >= _window) {
-        _entries.erase(it);
-        return 0;
-    }
-    if (it->second.failures < _max)
-        return 0;
-    return std::chrono::duration_cast<std::chrono::seconds>(_window - elapsed).count() + 1;
+namespace {
+std::string throttleKey(const char* kind, const std::string& value) {
+    unsigned char h[16];
+    std::string text = kind;
+    text.append(":").append(value);
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                       0);
+    return hexEncode(h, sizeof h);
+}
+} // namespace
+
+Throttle::Count Throttle::bump(const std::string& key, std::int64_t now, std::int64_t window) {
+    // One statement: concurrent attempts each get their own count.
+    auto& st = _db.conn().cached(
+        "INSERT INTO throttle(key, hits, expires_at) VALUES(?1, 1, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET "
+        "hits = CASE WHEN throttle.expires_at <= ?2 THEN 1 ELSE throttle.hits + 1 END, "
+        "expires_at = CASE WHEN throttle.expires_at <= ?2 THEN ?3 ELSE throttle.expires_at END "
+        "RETURNING hits, expires_at");
+    st.bind(1, key).bind(2, now).bind(3, now + window);
+    Count c;
+    if (st.step())
+        c = Count{st.int64(0), st.int64(1)};
+    st.reset();
+    return c;
 }
 
-void LoginThrottle::failed(const std::string& account) {
-    std::lock_guard lock(_mutex);
-    auto now = std::chrono::steady_clock::now();
-    if (_entries.size() > 100000) {
-        // Bounded memory under a flood of invented account names: drop stale entries.
-        for (auto it = _entries.begin(); it != _entries.end();)
-            it = now - it->second.first >= _window ? _entries.erase(it) : std::next(it);
-    }
-    auto& e = _entries[toLower(account)];
-    if (e.failures == 0 || now - e.first >= _window) {
-        e.failures = 0;
-        e.first = now;
-    }
-    ++e.failures;
+void Throttle::sweep(std::int64_t now) {
+    auto last = _sweptAt.load();
+    if (now - last < 60 || !_sweptAt.compare_exchange_strong(last, now))
+        return;
+    auto& c = _db.conn();
+    c.cached("DELETE FROM throttle WHERE expires_at <= ?1").bind(1, now).run();
+    auto& count = c.cached("SELECT COUNT(*) FROM throttle");
+    std::int64_t n = count.step() ? count.int64(0) : 0;
+    count.reset();
+    if (n > _limits.maxEntries)
+        c.cached("DELETE FROM throttle WHERE key IN (SELECT key FROM throttle ORDER BY expires_at LIMIT ?1)")
+            .bind(1, n - _limits.maxEntries)
+            .run();
 }
 
-void LoginThrottle::succeeded(const std::string& account) {
-    std::lock_guard lock(_mutex);
-    _entries.erase(toLower(account));
+Throttle::Ticket Throttle::reserveLogin(const std::string& account, const std::string& address) {
+    auto now = nowSeconds();
+    sweep(now);
+    Ticket t{throttleKey("login-account", account), throttleKey("login-address", address), 0};
+    Count addr = bump(t.addressKey, now, _limits.loginWindow);
+    Count acct = bump(t.accountKey, now, _limits.loginWindow);
+    if (addr.hits > _limits.addressLimit)
+        t.retryAfter = std::max<std::int64_t>(1, addr.expiresAt - now);
+    // hits == 1: this attempt is the address's first in the window.
+    else if (acct.hits > _limits.accountLimit && addr.hits > 1)
+        t.retryAfter = std::max<std::int64_t>(1, acct.expiresAt - now);
+    return t;
+}
+
+void Throttle::release(const Ticket& ticket) {
+    auto& st = _db.conn().cached("UPDATE throttle SET hits = hits - 1 WHERE key = ?1 AND hits > 0");
+    for (auto* key : {&ticket.accountKey, &ticket.addressKey})
+        st.bind(1, *key).run(), st.reset();
+}
+
+std::int64_t Throttle::reserveRegistration(const std::string& address) {
+    auto now = nowSeconds();
+    sweep(now);
+    Count c = bump(throttleKey("register-address", address), now, _limits.registrationWindow);
+    return c.hits > _limits.registrationLimit ? std::max<std::int64_t>(1, c.expiresAt - now) : 0;
+}
+
+std::string throttleAddress(const std::string& peer, const std::string& realIpHeader,
+                            const std::vector<std::string>& trustedProxies) {
+    std::string address = peer;
+    std::string claimed = trim(realIpHeader);
+    if (!claimed.empty() &&
+        std::find(trustedProxies.begin(), trustedProxies.end(), peer) != trustedProxies.end())
+        address = claimed;
+    in6_addr v6{};
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+        char buf[INET_ADDRSTRLEN];
+        return inet_ntop(AF_INET, &v4, buf, sizeof buf);
+    }
+    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+            std::memcpy(&v4, v6.s6_addr + 12, 4);
+            char buf[INET_ADDRSTRLEN];
+            return inet_ntop(AF_INET, &v4, buf, sizeof buf);
+        }
+        std::memset(v6.s6_addr + 8, 0, 8);
+        char buf[INET6_ADDRSTRLEN];
+        return std::string(inet_ntop(AF_INET6, &v6, buf, sizeof buf)) + "/64";
+    }
+    return peer; // an address that does not parse counts as the peer's
 }
 
 } // namespace drovana::server

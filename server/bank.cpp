@@ -185,28 +185,50 @@ const Category* BankSnapshot::category(const std::string& carParam) const {
     return nullptr;
 }
 
-std::shared_ptr<const std::vector<std::string>> BankSnapshot::serialized(const std::string& base,
-                                                                         Lang lang) const {
-    auto key = std::make_pair(base, static_cast<int>(lang));
+MediaText questionMediaText(const json& record) {
+    MediaText out;
+    out.text.push_back('{');
+    bool first = true;
+    for (auto& [key, value] : record.items()) {
+        if (!first)
+            out.text += ',';
+        first = false;
+        out.text += dumpJson(key);
+        out.text += ':';
+        bool media = key == "image" || key == "question_voice" || key == "explain_voice";
+        if (media && value.is_string()) {
+            std::string path = value.get<std::string>();
+            if (!path.empty() && path.rfind("http://", 0) != 0 && path.rfind("https://", 0) != 0) {
+                if (path[0] != '/')
+                    path.insert(path.begin(), '/');
+                std::string quoted = dumpJson(path);
+                out.text += '"';
+                out.cuts.push_back(static_cast<std::uint32_t>(out.text.size()));
+                out.text.append(quoted, 1, std::string::npos);
+                continue;
+            }
+        }
+        out.text += dumpJson(value);
+    }
+    out.text += '}';
+    return out;
+}
+
+std::shared_ptr<const std::vector<MediaText>> BankSnapshot::serialized(Lang lang) const {
+    int l = static_cast<int>(lang);
     {
         std::lock_guard lock(_mutex);
-        auto it = _serialized.find(key);
-        if (it != _serialized.end())
-            return it->second;
+        if (_serialized[l])
+            return _serialized[l];
     }
-    auto out = std::make_shared<std::vector<std::string>>();
+    auto out = std::make_shared<std::vector<MediaText>>();
     out->reserve(questions.size());
-    for (auto& q : questions) {
-        json t = q.text[static_cast<int>(lang)];
-        absolutizeMedia(t, base, {"image", "question_voice", "explain_voice"});
-        out->push_back(dumpJson(t));
-    }
+    for (auto& q : questions)
+        out->push_back(questionMediaText(q.text[l]));
     std::lock_guard lock(_mutex);
-    // The base comes from the request's Host header: keep only a few of them.
-    if (_serialized.size() >= 8)
-        _serialized.clear();
-    _serialized[key] = out;
-    return out;
+    if (!_serialized[l])
+        _serialized[l] = out;
+    return _serialized[l];
 }
 
 std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string& key) const {
@@ -216,53 +238,60 @@ std::shared_ptr<const SharedAnswer> BankSnapshot::cachedReply(const std::string&
 }
 
 void BankSnapshot::storeReply(const std::string& key, std::shared_ptr<const SharedAnswer> value) const {
+    // The answer is kept twice (data and the built envelope); bounded by size as well as count,
+    // since paging values can be varied at will.
+    size_t bytes = 2 * value->data().text.size() + key.size();
     std::lock_guard lock(_mutex);
-    if (_replies.size() >= 512)
+    if (_replies.size() >= 512 || _replyBytes + bytes > kReplyCacheBytes) {
         _replies.clear();
-    _replies[key] = std::move(value);
+        _replyBytes = 0;
+    }
+    if (_replies.emplace(key, std::move(value)).second)
+        _replyBytes += bytes;
 }
 
 std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
+    Transaction tx(c, TxMode::snapshot);
     auto snap = std::make_shared<BankSnapshot>();
     {
-        Statement st(c.handle(), "SELECT value FROM settings WHERE key = 'bank_revision'");
-        if (st.step())
-            snap->revision = parseInt(st.text(0)).value_or(0);
+        auto st = c.prepare("SELECT value FROM settings WHERE key = 'bank_revision'");
+        if (st->step())
+            snap->revision = parseInt(st->text(0)).value_or(0);
     }
     {
-        Statement st(c.handle(),
-                     "SELECT id, pid, type, name, ug_name, pinyin, image, desc, status, type_text "
-                     "FROM categories ORDER BY sort, id");
-        while (st.step()) {
+        auto st = c.prepare("SELECT id, pid, type, name, ug_name, pinyin, image, \"desc\", status, type_text "
+                            "FROM categories ORDER BY sort, id");
+        while (st->step()) {
             Category cat;
-            cat.id = st.int64(0);
-            cat.type = st.text(2);
-            cat.item = json{{"id", cat.id},           {"pid", st.int64(1)},    {"type", cat.type},
-                            {"name", st.text(3)},     {"ug_name", st.text(4)}, {"pinyin", st.text(5)},
-                            {"image", st.text(6)},    {"desc", st.text(7)},    {"status", st.text(8)},
-                            {"type_text", st.text(9)}};
+            cat.id = st->int64(0);
+            cat.type = st->text(2);
+            cat.item = json{{"id", cat.id},           {"pid", st->int64(1)},
+                            {"type", cat.type},       {"name", st->text(3)},
+                            {"ug_name", st->text(4)}, {"pinyin", st->text(5)},
+                            {"image", st->text(6)},   {"desc", st->text(7)},
+                            {"status", st->text(8)},  {"type_text", st->text(9)}};
             snap->categories.push_back(std::move(cat));
         }
     }
     {
-        Statement st(c.handle(), "SELECT id, name, ug_name FROM leimu ORDER BY id");
-        while (st.step())
-            snap->leimu.push_back(json{{"id", st.int64(0)}, {"name", st.text(1)}, {"ug_name", st.text(2)}});
+        auto st = c.prepare("SELECT id, name, ug_name FROM leimu ORDER BY id");
+        while (st->step())
+            snap->leimu.push_back(
+                json{{"id", st->int64(0)}, {"name", st->text(1)}, {"ug_name", st->text(2)}});
     }
     {
-        Statement st(c.handle(),
-                     "SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
-        while (st.step()) {
+        auto st = c.prepare("SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
+        while (st->step()) {
             BankQuestion q;
-            q.id = st.int64(0);
-            q.kemu = static_cast<int>(st.int64(1));
-            q.type = static_cast<int>(st.int64(2));
-            for (auto& car : split(st.text(3), ','))
+            q.id = st->int64(0);
+            q.kemu = static_cast<int>(st->int64(1));
+            q.type = static_cast<int>(st->int64(2));
+            for (auto& car : split(st->text(3), ','))
                 if (!car.empty())
                     q.cars.push_back(car);
-            q.leimu = static_cast<int>(st.int64(4));
-            q.jingxuan = st.int64(5) != 0;
-            json d = json::parse(st.text(6));
+            q.leimu = static_cast<int>(st->int64(4));
+            q.jingxuan = st->int64(5) != 0;
+            json d = json::parse(st->text(6));
             q.hasImage = !trim(d.value("image", "")).empty();
             q.text[0] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::zh);
             q.text[1] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::ug);
@@ -271,12 +300,12 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
         }
     }
     {
-        Statement st(c.handle(), "SELECT id, bank, data FROM special_questions ORDER BY id");
-        while (st.step()) {
+        auto st = c.prepare("SELECT id, bank, data FROM special_questions ORDER BY id");
+        while (st->step()) {
             SpecialQuestion q;
-            q.id = st.int64(0);
-            q.bank = st.text(1);
-            q.data = json::parse(st.text(2));
+            q.id = st->int64(0);
+            q.bank = st->text(1);
+            q.data = json::parse(st->text(2));
             if (auto it = q.data.find("car_types"); it != q.data.end() && it->is_array())
                 for (auto& v : *it)
                     q.carTypes.push_back(v.get<int>());
@@ -289,31 +318,32 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
         }
     }
     {
-        Statement st(c.handle(), "SELECT bank, id, name, ug_name FROM special_categories ORDER BY bank, id");
-        while (st.step()) {
-            std::string bank = st.text(0);
+        auto st = c.prepare("SELECT bank, id, name, ug_name FROM special_categories ORDER BY bank, id");
+        while (st->step()) {
+            std::string bank = st->text(0);
             if (!snap->specialCategories.contains(bank))
                 snap->specialCategories[bank] = json::array();
             snap->specialCategories[bank].push_back(
-                json{{"id", st.int64(1)}, {"name", st.text(2)}, {"ug_name", st.text(3)}});
+                json{{"id", st->int64(1)}, {"name", st->text(2)}, {"ug_name", st->text(3)}});
         }
     }
     std::map<std::int64_t, std::string> typeNames;
     {
-        Statement st(c.handle(), "SELECT id, name FROM sign_types ORDER BY sort, id");
-        while (st.step()) {
-            typeNames[st.int64(0)] = st.text(1);
-            snap->signTypes.push_back(json{{"id", st.int64(0)}, {"name", st.text(1)}});
+        auto st = c.prepare("SELECT id, name FROM sign_types ORDER BY sort, id");
+        while (st->step()) {
+            typeNames[st->int64(0)] = st->text(1);
+            snap->signTypes.push_back(json{{"id", st->int64(0)}, {"name", st->text(1)}});
         }
     }
     {
-        Statement st(c.handle(), "SELECT data FROM signs ORDER BY icon_type, id");
-        while (st.step()) {
-            json s = json::parse(st.text(0));
+        auto st = c.prepare("SELECT data FROM signs ORDER BY icon_type, id");
+        while (st->step()) {
+            json s = json::parse(st->text(0));
             s["icon_type_text"] = typeNames[s.value("icon_type", std::int64_t{0})];
             snap->signs.push_back(std::move(s));
         }
     }
+    tx.commit();
     return snap;
 }
 

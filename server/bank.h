@@ -1,7 +1,7 @@
 // The question bank held in memory: ordinary questions, special banks, vehicle types and traffic
 // signs, loaded from the database as one immutable snapshot and reloaded when an import bumps the
-// bank revision. Question JSON is serialized once per base address and language, so list answers
-// are mostly string joins.
+// bank revision. Question JSON is serialized once per language, without the media base address
+// (put in as answers are written), so list answers are mostly string joins.
 #pragma once
 
 #include "database.h"
@@ -56,6 +56,8 @@ std::string absoluteMedia(const std::string& base, const std::string& path);
 void absolutizeMedia(json& record, const std::string& base, std::initializer_list<const char*> keys);
 // A special-bank question in the ordinary QuestionModel form (wrong book and collection lists).
 json specialAsQuestionModel(const SpecialQuestion& q);
+// Compact JSON of a question record whose relative media paths get the base address at the cuts.
+MediaText questionMediaText(const json& record);
 
 class BankSnapshot {
 public:
@@ -71,8 +73,8 @@ public:
     std::vector<json> signs;                 // sign records with relative image paths
 
     const Category* category(const std::string& carParam) const;
-    // Serialized question texts for one base address and language, index-aligned with questions.
-    std::shared_ptr<const std::vector<std::string>> serialized(const std::string& base, Lang lang) const;
+    // Serialized question texts for one language, index-aligned with questions.
+    std::shared_ptr<const std::vector<MediaText>> serialized(Lang lang) const;
 
     // Finished answers of deterministic lists.
     std::shared_ptr<const SharedAnswer> cachedReply(const std::string& key) const;
@@ -80,11 +82,14 @@ public:
 
 private:
     mutable std::mutex _mutex;
-    mutable std::map<std::pair<std::string, int>, std::shared_ptr<const std::vector<std::string>>>
-        _serialized;
+    mutable std::shared_ptr<const std::vector<MediaText>> _serialized[2];
     mutable std::unordered_map<std::string, std::shared_ptr<const SharedAnswer>> _replies;
+    mutable size_t _replyBytes = 0;
+    static constexpr size_t kReplyCacheBytes = 64 * 1024 * 1024;
 };
 
+// Reads the whole bank inside one read transaction, so an import committing meanwhile is either
+// entirely in the snapshot or not at all.
 std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c);
 
 class Bank {

@@ -541,6 +541,12 @@ Prepared validate(const json& doc) {
     return p;
 }
 
+// One import or generation at a time (SQLite's write lock already gives that).
+void lockBank(Connection& c) {
+    if (c.engine() == Engine::postgresql)
+        c.exec("SELECT pg_advisory_xact_lock(7215001)");
+}
+
 void bumpRevision(Connection& c) {
     c.exec(
         "UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) WHERE key = 'bank_revision'");
@@ -550,12 +556,13 @@ void bumpRevision(Connection& c) {
 ImportSummary importBank(Connection& c, const json& doc) {
     Prepared p = validate(doc);
     Transaction tx(c);
+    lockBank(c);
     c.exec("DELETE FROM questions; DELETE FROM special_questions; DELETE FROM special_categories; "
            "DELETE FROM sign_types; DELETE FROM signs; DELETE FROM categories; DELETE FROM leimu;");
     int sort = 0;
     for (auto& cat : p.categories) {
-        Statement st(c.handle(),
-                     "INSERT INTO categories(id, pid, type, name, ug_name, pinyin, image, desc, status, "
+        auto& st =
+            c.cached("INSERT INTO categories(id, pid, type, name, ug_name, pinyin, image, \"desc\", status, "
                      "type_text, sort) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
         st.bind(1, cat["id"].get<std::int64_t>()).bind(2, cat["pid"].get<std::int64_t>());
         int i = 3;
@@ -564,13 +571,13 @@ ImportSummary importBank(Connection& c, const json& doc) {
         st.bind(11, sort++).run();
     }
     for (auto& l : p.leimu)
-        Statement(c.handle(), "INSERT INTO leimu(id, name, ug_name) VALUES(?1, ?2, ?3)")
+        c.cached("INSERT INTO leimu(id, name, ug_name) VALUES(?1, ?2, ?3)")
             .bind(1, l["id"].get<std::int64_t>())
             .bind(2, l["name"].get<std::string>())
             .bind(3, l["ug_name"].get<std::string>())
             .run();
-    Statement qi(c.handle(), "INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
-                             "?2, ?3, ?4, ?5, ?6, ?7)");
+    auto& qi = c.cached("INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
+                        "?2, ?3, ?4, ?5, ?6, ?7)");
     for (auto& q : p.questions) {
         qi.reset();
         qi.bind(1, q.id)
@@ -582,7 +589,7 @@ ImportSummary importBank(Connection& c, const json& doc) {
             .bind(7, dumpJson(q.data))
             .run();
     }
-    Statement si(c.handle(), "INSERT INTO special_questions(id, bank, data) VALUES(?1, ?2, ?3)");
+    auto& si = c.cached("INSERT INTO special_questions(id, bank, data) VALUES(?1, ?2, ?3)");
     ImportSummary sum;
     for (auto& s : p.specials) {
         si.reset();
@@ -595,8 +602,7 @@ ImportSummary importBank(Connection& c, const json& doc) {
             ++sum.sanli;
     }
     for (auto& [bank, id, name, ug] : p.specialCategories)
-        Statement(c.handle(),
-                  "INSERT INTO special_categories(bank, id, name, ug_name) VALUES(?1, ?2, ?3, ?4)")
+        c.cached("INSERT INTO special_categories(bank, id, name, ug_name) VALUES(?1, ?2, ?3, ?4)")
             .bind(1, bank)
             .bind(2, id)
             .bind(3, name)
@@ -604,20 +610,20 @@ ImportSummary importBank(Connection& c, const json& doc) {
             .run();
     sort = 0;
     for (auto& t : p.signTypes)
-        Statement(c.handle(), "INSERT INTO sign_types(id, name, sort) VALUES(?1, ?2, ?3)")
+        c.cached("INSERT INTO sign_types(id, name, sort) VALUES(?1, ?2, ?3)")
             .bind(1, t["id"].get<std::int64_t>())
             .bind(2, t["name"].get<std::string>())
             .bind(3, sort++)
             .run();
     for (auto& s : p.signs)
-        Statement(c.handle(), "INSERT INTO signs(id, icon_type, data) VALUES(?1, ?2, ?3)")
+        c.cached("INSERT INTO signs(id, icon_type, data) VALUES(?1, ?2, ?3)")
             .bind(1, s["id"].get<std::int64_t>())
             .bind(2, s["icon_type"].get<std::int64_t>())
             .bind(3, dumpJson(s))
             .run();
     for (auto& [k, v] : p.settings.items())
-        Statement(c.handle(), "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE "
-                              "SET value = excluded.value")
+        c.cached("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE "
+                 "SET value = excluded.value")
             .bind(1, k)
             .bind(2, v.get<std::string>())
             .run();
@@ -647,16 +653,16 @@ ImportSummary importBankFile(Connection& c, const std::string& path) {
 
 std::int64_t addSyntheticQuestions(Connection& c, std::int64_t n) {
     std::int64_t first = 1000000;
-    {
-        Statement st(
-            c.handle(),
-            "SELECT MAX(id) FROM (SELECT id FROM questions UNION ALL SELECT id FROM special_questions)");
-        if (st.step() && !st.isNull(0))
-            first = std::max<std::int64_t>(first, st.int64(0) + 1);
-    }
     Transaction tx(c);
-    Statement qi(c.handle(), "INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
-                             "?2, ?3, '', ?4, ?5, ?6)");
+    lockBank(c);
+    {
+        auto st = c.prepare("SELECT MAX(id) FROM (SELECT id FROM questions UNION ALL SELECT id FROM "
+                            "special_questions) AS ids");
+        if (st->step() && !st->isNull(0))
+            first = std::max<std::int64_t>(first, st->int64(0) + 1);
+    }
+    auto& qi = c.cached("INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
+                        "?2, ?3, '', ?4, ?5, ?6)");
     for (std::int64_t i = 0; i < n; ++i) {
         std::int64_t id = first + i;
         int kemu = i % 3 == 2 ? 4 : 1;

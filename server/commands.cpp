@@ -3,6 +3,7 @@
 #include "api_server.h"
 #include "bank_import.h"
 #include "drovana_version.h"
+#include "names.h"
 #include "package_signing.h"
 
 #include <csignal>
@@ -72,6 +73,9 @@ const char* kMainHelp = R"(drovana-server — reference question-bank server of 
 
 Usage: drovana-server COMMAND [options]   (COMMAND --help for details)
 
+--db takes a SQLite file (the default engine) or a PostgreSQL database as
+postgresql://user[:password]@host[:port]/dbname, which several serve processes can share.
+
 Commands:
   serve     answer the application's requests
   init      create a database (optionally with the demo bank)
@@ -94,11 +98,27 @@ fs::path dbFolder(const std::string& db) {
     return p;
 }
 
-std::string defaultMedia(const std::string& db) {
-    return (dbFolder(db) / "media").string();
+// A folder next to a SQLite file; a PostgreSQL database has no place of its own, so the folder
+// must be given.
+std::string folderOption(const Args& a, const std::string& option, const std::string& db, const char* name) {
+    if (a.options.count(option))
+        return a.opt(option);
+    if (isPostgresAddress(db))
+        throw UsageError(option + " DIR is required with a PostgreSQL database");
+    return (dbFolder(db) / name).string();
 }
-std::string defaultPackages(const std::string& db) {
-    return (dbFolder(db) / "packages").string();
+std::string defaultMedia(const Args& a, const std::string& db) {
+    return folderOption(a, "--media", db, "media");
+}
+std::string defaultPackages(const Args& a, const std::string& db) {
+    return folderOption(a, "--packages", db, "packages");
+}
+
+// Checks the database and brings it up to date for this version.
+void openExisting(const std::string& db) {
+    checkDatabase(db);
+    auto c = openConnection(db);
+    upgradeSchema(*c);
 }
 
 fs::path demoDir() {
@@ -113,18 +133,26 @@ fs::path demoDir() {
 
 // ---------------------------------------------------------------- serve
 int cmdServe(const std::vector<std::string>& in) {
-    Args a = parse(
-        in, {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body"}, {});
+    Args a = parse(in,
+                   {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body",
+                    "--trusted-proxy"},
+                   {});
     if (a.help) {
         std::cout << R"(Usage: drovana-server serve --db PATH [options]
 
-  --db PATH           database file (created by init)
-  --listen HOST:PORT  address to listen on (default 127.0.0.1:8787; port 0 picks a free port)
-  --media DIR         media folder served under /uploads/ (default: <db folder>/media)
-  --packages DIR      update packages served under /api/updata/ (default: <db folder>/packages)
+  --db PATH|URL       database file (created by init), or postgresql://user@host/dbname
+  --listen HOST:PORT  address to listen on (default 127.0.0.1:8787; port 0 picks a free port);
+                      keep it on loopback and expose the server through the proxy
+  --media DIR         media folder served under /uploads/ (default: <db folder>/media;
+                      required with PostgreSQL)
+  --packages DIR      update packages served under /api/updata/ (default: <db folder>/packages;
+                      required with PostgreSQL)
+  --db-connections N  database connections this process may open (default 16)
   --public-url URL    base address put in front of media paths (default: from the request's Host)
   --threads N         worker threads; each keep-alive connection holds one (default 64)
   --max-body BYTES    largest request body accepted (default 1048576)
+  --trusted-proxy IP  a proxy (comma-separated list allowed) whose X-Real-IP header names the
+                      client; login and registration limits count per client address
 
 Prints "drovana-server listening on http://HOST:PORT/" once it accepts connections;
 stops cleanly on SIGINT or SIGTERM.
@@ -133,11 +161,7 @@ stops cleanly on SIGINT or SIGTERM.
     }
     ServerOptions o;
     o.dbPath = requireDb(a);
-    checkDatabase(o.dbPath);
-    {
-        Connection c(o.dbPath, false);
-        upgradeSchema(c);
-    }
+    openExisting(o.dbPath);
     std::string listen = a.opt("--listen", "127.0.0.1:8787");
     auto colon = listen.rfind(':');
     if (colon == std::string::npos)
@@ -149,8 +173,8 @@ stops cleanly on SIGINT or SIGTERM.
     if (o.host.empty() || !port || *port < 0 || *port > 65535)
         throw UsageError("--listen must be HOST:PORT");
     o.port = static_cast<int>(*port);
-    o.mediaDir = a.opt("--media", defaultMedia(o.dbPath));
-    o.packagesDir = a.opt("--packages", defaultPackages(o.dbPath));
+    o.mediaDir = defaultMedia(a, o.dbPath);
+    o.packagesDir = defaultPackages(a, o.dbPath);
     o.publicUrl = a.opt("--public-url");
     while (!o.publicUrl.empty() && o.publicUrl.back() == '/')
         o.publicUrl.pop_back();
@@ -159,6 +183,15 @@ stops cleanly on SIGINT or SIGTERM.
         if (!n || *n < 2 || *n > 1024)
             throw UsageError("--threads must be 2..1024");
         o.threads = static_cast<int>(*n);
+    }
+    for (auto& ip : split(a.opt("--trusted-proxy"), ','))
+        if (!trim(ip).empty())
+            o.trustedProxies.push_back(trim(ip));
+    if (a.options.count("--db-connections")) {
+        auto n = parseInt(a.opt("--db-connections"));
+        if (!n || *n < 1 || *n > 1000)
+            throw UsageError("--db-connections must be 1..1000");
+        o.dbConnections = static_cast<size_t>(*n);
     }
     if (a.options.count("--max-body")) {
         auto n = parseInt(a.opt("--max-body"));
@@ -177,6 +210,8 @@ stops cleanly on SIGINT or SIGTERM.
 
     ApiServer server(o);
     server.bank().current(); // load the bank (and fail here, not at the first request)
+    server.db().release();
+    server.db().openAhead(4);
     int bound = server.bind();
     std::string shownHost = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
     std::cout << "drovana-server listening on http://" << shownHost << ":" << bound << "/" << std::endl;
@@ -200,20 +235,22 @@ void copyTree(const fs::path& from, const fs::path& to) {
 }
 
 int cmdInit(const std::vector<std::string>& in) {
-    Args a = parse(in, {"--db", "--synthetic", "--media"}, {"--demo"});
+    Args a = parse(in, {"--db", "--synthetic", "--media", "--packages"}, {"--demo"});
     if (a.help) {
-        std::cout << R"(Usage: drovana-server init --db PATH [--demo] [--synthetic N] [--media DIR]
+        std::cout
+            << R"(Usage: drovana-server init --db PATH|URL [--demo] [--synthetic N] [--media DIR] [--packages DIR]
 
-Creates a new database with the four vehicle types and registration enabled.
-  --demo         load the demo bank and copy its pictures and recordings into the media folder
-  --synthetic N  add N generated questions (for benchmarks)
-  --media DIR    media folder (default: <db folder>/media)
+Creates a new database with the four vehicle types and registration enabled: a SQLite file, or
+the tables in an existing, empty PostgreSQL database (--db postgresql://user@host/dbname).
+  --demo          load the demo bank and copy its pictures and recordings into the media folder
+  --synthetic N   add N generated questions (for benchmarks)
+  --media DIR     media folder (default: <db folder>/media; required with PostgreSQL)
+  --packages DIR  package folder to create (default: <db folder>/packages)
 )";
         return 0;
     }
     std::string db = requireDb(a);
-    if (fs::exists(db))
-        throw UsageError("database already exists: " + db + " (remove it first to start again)");
+    bool postgres = isPostgresAddress(db);
     std::int64_t synthetic = 0;
     if (a.options.count("--synthetic")) {
         auto n = parseInt(a.opt("--synthetic"));
@@ -221,36 +258,57 @@ Creates a new database with the four vehicle types and registration enabled.
             throw UsageError("--synthetic must be a number of questions");
         synthetic = *n;
     }
-    fs::create_directories(dbFolder(db));
-    std::string media = a.opt("--media", defaultMedia(db));
+    std::string media = defaultMedia(a, db);
+    std::unique_ptr<Connection> c;
+    if (postgres) {
+        c = openConnection(db);
+        if (hasSchema(*c))
+            throw UsageError("database already initialised: " + shownLocation(db) +
+                             " (drop its tables first to start again)");
+    } else {
+        if (fs::exists(db))
+            throw UsageError("database already exists: " + db + " (remove it first to start again)");
+        fs::create_directories(dbFolder(db));
+    }
     try {
-        Connection c(db, true);
-        createSchema(c);
+        if (!postgres)
+            c = openConnection(db, true);
+        createSchema(*c);
         if (a.flags.count("--demo")) {
             fs::path demo = demoDir();
-            auto sum = importBankFile(c, (demo / "bank.json").string());
+            auto sum = importBankFile(*c, (demo / "bank.json").string());
             if (fs::is_directory(demo / "media"))
                 copyTree(demo / "media", media);
             std::cout << "demo bank: " << sum.questions << " questions, " << sum.manfenxuexi
                       << " full-score, " << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli
                       << " three-ability, " << sum.signs << " signs; media in " << media << "\n";
         } else {
-            importBank(c, json::object());
+            importBank(*c, json::object());
             fs::create_directories(media);
         }
         if (synthetic > 0) {
-            auto first = addSyntheticQuestions(c, synthetic);
+            auto first = addSyntheticQuestions(*c, synthetic);
             std::cout << "added " << synthetic << " generated questions from id " << first << "\n";
         }
     } catch (...) {
-        std::error_code ec;
-        fs::remove(db, ec); // a half-made database is worse than none
-        fs::remove(db + "-wal", ec);
-        fs::remove(db + "-shm", ec);
+        // A half-made database is worse than none.
+        if (postgres) {
+            try {
+                dropSchema(*c);
+            } catch (...) {
+            }
+        } else {
+            c.reset();
+            std::error_code ec;
+            fs::remove(db, ec);
+            fs::remove(db + "-wal", ec);
+            fs::remove(db + "-shm", ec);
+        }
         throw;
     }
-    fs::create_directories(defaultPackages(db));
-    std::cout << "created " << db << "\n";
+    if (!postgres || a.options.count("--packages"))
+        fs::create_directories(defaultPackages(a, db));
+    std::cout << "created " << shownLocation(db) << "\n";
     return 0;
 }
 
@@ -267,9 +325,9 @@ int cmdImport(const std::vector<std::string>& in) {
         return a.help ? 0 : 2;
     }
     std::string db = requireDb(a);
-    checkDatabase(db);
-    Connection c(db, false);
-    auto sum = importBankFile(c, a.positional[0]);
+    openExisting(db);
+    auto c = openConnection(db);
+    auto sum = importBankFile(*c, a.positional[0]);
     std::cout << "imported " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, "
               << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli << " three-ability questions, "
               << sum.signTypes << " sign types, " << sum.signs << " signs, " << sum.categories
@@ -287,10 +345,14 @@ int cmdUser(const std::vector<std::string>& in) {
         return a.help ? 0 : 2;
     }
     std::string db = requireDb(a);
-    checkDatabase(db);
+    openExisting(db);
     Database d(db);
     const std::string& action = a.positional[0];
     std::string name = trim(a.positional[1]);
+    if (auto normal = normalizedAccountName(name))
+        name = *normal;
+    else
+        throw UsageError("the account name holds invalid characters (control, invisible or direction marks)");
     if (action == "add") {
         if (utf8Length(name) < 3)
             throw UsageError("the account name needs at least 3 characters");
@@ -335,7 +397,7 @@ int cmdSet(const std::vector<std::string>& in) {
     if (a.positional[1] != "0" && a.positional[1] != "1")
         throw UsageError("register_enabled must be 0 or 1");
     std::string db = requireDb(a);
-    checkDatabase(db);
+    openExisting(db);
     Database d(db);
     d.setSetting("register_enabled", a.positional[1]);
     std::cout << "register_enabled = " << a.positional[1] << "\n";
@@ -354,7 +416,7 @@ newest version offered by the version check.
   --version V         version of the package, e.g. 1.21.0+21
   --notes TEXT        release notes shown to learners (or --notes-file FILE)
   --enforce           the update is mandatory
-  --packages DIR      package folder (default: <db folder>/packages)
+  --packages DIR      package folder (default: <db folder>/packages; required with PostgreSQL)
   --sign-key FILE     sign the package with this Ed25519 key (PEM from
                       "openssl genpkey -algorithm ed25519", or base64 of a libsodium
                       seed or secret key); clients with the matching public key
@@ -366,7 +428,7 @@ newest version offered by the version check.
     std::optional<SigningKey> signingKey;
     if (a.options.count("--sign-key"))
         signingKey = readSigningKey(a.opt("--sign-key"));
-    checkDatabase(db);
+    openExisting(db);
     std::string version = trim(a.opt("--version"));
     if (!isValidVersion(version))
         throw UsageError("--version must be a dotted version such as 1.21.0 or 1.21.0+21");
@@ -388,7 +450,7 @@ newest version offered by the version check.
         ss << nf.rdbuf();
         notes = trim(ss.str());
     }
-    fs::path dir = a.opt("--packages", defaultPackages(db));
+    fs::path dir = defaultPackages(a, db);
     fs::create_directories(dir);
     fs::path dest = dir / name;
     if (!fs::exists(dest) || !fs::equivalent(src, dest)) {
@@ -401,7 +463,6 @@ newest version offered by the version check.
     std::string md5 = md5File(dest.string());
     std::string signature = signingKey ? signFile(*signingKey, dest.string()) : "";
     Database d(db);
-    upgradeSchema(d.conn());
     d.conn()
         .cached("INSERT INTO versions(version, notes, enforce, file, size, md5, published_at, signature) "
                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")

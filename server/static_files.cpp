@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace drovana::server {
 
@@ -45,10 +46,58 @@ bool safeRelative(const std::string& rel) {
             return false;
     return true;
 }
+
+struct ByteRange {
+    enum Kind { none, one, refused } kind = none;
+    std::uint64_t first = 0, last = 0;
+};
+
+std::optional<std::uint64_t> rangeNumber(const std::string& t) {
+    if (t.empty() || t.size() > 19 || t.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(t);
+}
+
+// The Range header as this server serves it: exactly one satisfiable byte range, its end clamped
+// to the file. Several ranges, unsatisfiable or malformed ones are refused; other units ignored.
+ByteRange byteRange(const std::vector<std::string>& headers, std::uint64_t size) {
+    if (headers.empty())
+        return {};
+    ByteRange refused{ByteRange::refused};
+    if (headers.size() > 1)
+        return refused;
+    std::string v = trim(headers[0]);
+    auto eq = v.find('=');
+    if (eq == std::string::npos)
+        return refused;
+    if (toLower(trim(v.substr(0, eq))) != "bytes")
+        return {};
+    std::string spec = trim(v.substr(eq + 1));
+    auto dash = spec.find('-');
+    if (spec.find(',') != std::string::npos || dash == std::string::npos || size == 0)
+        return refused;
+    std::string a = trim(spec.substr(0, dash)), b = trim(spec.substr(dash + 1));
+    if (a.empty()) {
+        auto n = rangeNumber(b);
+        if (!n || *n == 0)
+            return refused;
+        return {ByteRange::one, size - std::min(*n, size), size - 1};
+    }
+    auto first = rangeNumber(a);
+    if (!first || *first >= size)
+        return refused;
+    std::uint64_t last = size - 1;
+    if (!b.empty()) {
+        auto l = rangeNumber(b);
+        if (!l || *l < *first)
+            return refused;
+        last = std::min(*l, size - 1);
+    }
+    return {ByteRange::one, *first, last};
+}
 } // namespace
 
-void ApiServer::serveFile(const std::string& root, const std::string& rel, const httplib::Request& req,
-                          httplib::Response& res) {
+void ApiServer::serveFile(const std::string& root, const std::string& rel, httplib::Response& res) {
     auto notFound = [&] {
         res.status = 404;
         res.set_content(envelope(0, "File not found", "null"), "application/json; charset=utf-8");
@@ -70,9 +119,8 @@ void ApiServer::serveFile(const std::string& root, const std::string& rel, const
     if (ec)
         return notFound();
 
-    // A range that starts at or beyond the end cannot be served.
-    if (req.ranges.size() == 1 && req.ranges[0].first >= 0 &&
-        static_cast<size_t>(req.ranges[0].first) >= size) {
+    auto range = byteRange(ConnectionServer::rangeHeaders(), size);
+    if (range.kind == ByteRange::refused) {
         res.status = 416;
         res.set_header("Content-Range", "bytes */" + std::to_string(size));
         res.set_content(envelope(0, "Requested range not satisfiable", "null"),
@@ -82,12 +130,21 @@ void ApiServer::serveFile(const std::string& root, const std::string& rel, const
     auto file = std::make_shared<std::ifstream>(full, std::ios::binary);
     if (!*file)
         return notFound();
+    size_t start = 0, length = size;
+    res.status = 200;
+    if (range.kind == ByteRange::one) {
+        start = static_cast<size_t>(range.first);
+        length = static_cast<size_t>(range.last - range.first + 1);
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                            std::to_string(range.last) + "/" + std::to_string(size));
+    }
     res.set_header("Accept-Ranges", "bytes");
-    res.set_content_provider(size, contentType(f),
-                             [file](size_t offset, size_t length, httplib::DataSink& sink) {
+    res.set_content_provider(length, contentType(f),
+                             [file, start](size_t offset, size_t length, httplib::DataSink& sink) {
                                  std::vector<char> buf(std::min<size_t>(length, 64 * 1024));
                                  file->clear();
-                                 file->seekg(static_cast<std::streamoff>(offset));
+                                 file->seekg(static_cast<std::streamoff>(start + offset));
                                  size_t chunk = std::min(length, buf.size());
                                  file->read(buf.data(), static_cast<std::streamsize>(chunk));
                                  auto got = file->gcount();

@@ -3,6 +3,7 @@
 #include "platform/secret_store.h"
 #include "services/net.h"
 #include "utils/app_settings.h"
+#include "utils/async.h"
 #include "utils/prefs.h"
 
 #include <QHash>
@@ -24,6 +25,14 @@ UserInfoItemModel decodeUserInfo(const QJsonValue& value) {
     if (!value.isObject())
         throw std::runtime_error("userInfo is not a map");
     return UserInfoItemModel::fromJson(value.toObject());
+}
+
+QCoro::Task<void> endServerSession(QCoro::Task<QJsonValue> request) {
+    try {
+        co_await std::move(request);
+    } catch (const std::exception&) {
+        // Logged by the request layer; the local log-out does not depend on it.
+    }
 }
 
 QString tokenOf(const QJsonValue& data) {
@@ -198,6 +207,10 @@ QCoro::Task<bool> UserProvider::restore() {
 }
 
 QCoro::Task<void> UserProvider::logout() {
+    // The server ends the session too. The request is built (with the token) before the session is
+    // cleared here; the learner is signed out at once, and a failure of the request changes nothing.
+    if (Net::session().hasToken())
+        runDetached(endServerSession(Net::post(QStringLiteral("/api/user/logout"))));
     Net::session().clear();
     _userInfo.reset();
     Prefs::store().remove(kApiToken);

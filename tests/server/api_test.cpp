@@ -2,9 +2,9 @@
 #include "server_harness.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <set>
@@ -16,12 +16,26 @@ namespace {
 
 class Api : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new ServerProcess(); }
+    // Through the proxy the same tests run against two serve processes on one database.
+    static void SetUpTestSuite() {
+        server = new ServerProcess();
+        if (usingProxy()) {
+            second = new ServerProcess(*server, {"--trusted-proxy", "127.0.0.1"});
+            front = new NginxFront({server->ownPort(), second->ownPort()}, server->dir() + "/media",
+                                   server->packagesDir());
+            server->setFront(front->port());
+        }
+    }
     static void TearDownTestSuite() {
+        delete front;
+        delete second;
         delete server;
-        server = nullptr;
+        front = nullptr;
+        second = server = nullptr;
     }
     static ServerProcess* server;
+    static ServerProcess* second;
+    static NginxFront* front;
 
     static std::string token() {
         static std::string t = server->registerUser("shared_learner");
@@ -38,26 +52,13 @@ protected:
     }
 };
 ServerProcess* Api::server = nullptr;
+ServerProcess* Api::second = nullptr;
+NginxFront* Api::front = nullptr;
 
-std::int64_t queryInt(const std::string& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-    std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return v;
-}
-
-void execSql(const std::string& db, const std::string& sql) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(h, 5000);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(h);
+std::int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 TEST_F(Api, EnvelopeHasTheFourKeysAndTimeIsText) {
@@ -115,9 +116,8 @@ TEST_F(Api, TokenIsAcceptedInEitherHeaderSpellingAndInTheBody) {
 
 TEST_F(Api, ExpiredSessionsAreRefusedEvenAfterUse) {
     auto expire = [](const std::string& name) {
-        execSql(server->db(), "UPDATE sessions SET expires_at = strftime('%s','now') - 1 WHERE user_id = "
-                              "(SELECT id FROM users WHERE username = '" +
-                                  name + "')");
+        server->execSql("UPDATE sessions SET expires_at = " + std::to_string(nowSeconds() - 1) +
+                        " WHERE user_id = (SELECT id FROM users WHERE username = '" + name + "')");
     };
     std::string unused = server->registerUser("expires_unused");
     expire("expires_unused");
@@ -458,8 +458,8 @@ TEST_F(Api, ConcurrentTogglesAndExamLogsLoseNothing) {
                       {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "collect"}, {"limit", "200"}});
     auto v = ids(likes["data"]["list"]);
     EXPECT_EQ(std::count(v.begin(), v.end(), 100), 0);
-    EXPECT_EQ(queryInt(server->db(), "SELECT COUNT(*) FROM exam_logs e JOIN users u ON u.id = e.user_id "
-                                     "WHERE u.username LIKE 'racer%' AND e.sikut = 750"),
+    EXPECT_EQ(server->queryInt("SELECT COUNT(*) FROM exam_logs e JOIN users u ON u.id = e.user_id "
+                               "WHERE u.username LIKE 'racer%' AND e.sikut = 750"),
               threads * perThread);
 }
 
@@ -571,7 +571,9 @@ TEST_F(Api, TrafficSignsCarryEveryKeyWithItsType) {
     EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
     auto two = cli.Post("/api/jiaotongtubiaoapi/getAllIcons?icon_type=2",
                         httplib::Headers{{"token", token()}}, httplib::Params{});
-    for (auto& s : json::parse(two->body)["data"]["icons"])
+    // The parsed answer must outlive the loop (a temporary would be gone before the first pass).
+    auto typeTwo = json::parse(two->body);
+    for (auto& s : typeTwo["data"]["icons"])
         EXPECT_EQ(s["icon_type"], 2);
 }
 
@@ -612,7 +614,7 @@ TEST_F(Api, VersionCheckAndPackageDownloadWithRange) {
         b = static_cast<char>(gen());
     std::ofstream(pkg, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     auto pub = runServerCommand({"publish", pkg, "--version", "1.21.0+21", "--notes", "新增练习记录",
-                                 "--enforce", "--db", server->db()});
+                                 "--enforce", "--db", server->db(), "--packages", server->packagesDir()});
     ASSERT_EQ(pub.exitCode, 0) << pub.err;
 
     struct Case {

@@ -2,6 +2,7 @@
 #include "server_harness.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,13 @@ using namespace drovana::test;
 
 namespace {
 
+std::vector<std::string> initArgs(const std::string& db, const std::string& dir) {
+    std::vector<std::string> args{"init", "--db", db};
+    auto folders = folderArgs(dir);
+    args.insert(args.end(), folders.begin(), folders.end());
+    return args;
+}
+
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& content) {
     std::string p = dir + "/" + name;
     std::ofstream(p, std::ios::binary) << content;
@@ -20,8 +28,8 @@ std::string writeFile(const std::string& dir, const std::string& name, const std
 
 TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField) {
     std::string dir = makeTempDir();
-    std::string db = dir + "/bank.db";
-    ASSERT_EQ(runServerCommand({"init", "--db", db}).exitCode, 0);
+    std::string db = freshDatabase(dir);
+    ASSERT_EQ(runServerCommand(initArgs(db, dir)).exitCode, 0);
     const std::string ok = R"({"id":1,"kemu":1,"type":1,"question":"Q","a":"x","b":"y","right":"A"})";
     struct Case {
         std::string doc, expected;
@@ -73,8 +81,8 @@ TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField) {
 // sign types, ids shared by all banks), must keep their exact wording and order.
 TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
     std::string dir = makeTempDir();
-    std::string db = dir + "/bank.db";
-    ASSERT_EQ(runServerCommand({"init", "--db", db}).exitCode, 0);
+    std::string db = freshDatabase(dir);
+    ASSERT_EQ(runServerCommand(initArgs(db, dir)).exitCode, 0);
     const std::string q1 = R"({"id":1,"kemu":1,"type":2,"question":"Q","right":"A")";
     // A true/false question; zhuxiaohuifu answers with the option's number, the others with its letter.
     const std::string tf = R"("question":"Q","title":"T","answer_options":["对","错"])";
@@ -160,6 +168,62 @@ TEST(Operator, MissingOrCorruptDatabaseGivesAClearMessage) {
         EXPECT_EQ(h.exitCode, 0) << cmd;
         EXPECT_NE(h.out.find("Usage: drovana-server"), std::string::npos) << cmd;
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Operator, PostgresDatabasesThatCannotBeUsedGiveAClearMessage) {
+    if (!usingPostgres())
+        GTEST_SKIP() << "PostgreSQL runs only";
+    std::string dir = makeTempDir();
+    auto missing = runServerCommand({"serve", "--db", missingPostgresDatabase(), "--listen", "127.0.0.1:0",
+                                     "--media", dir + "/m", "--packages", dir + "/p"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("cannot use database"), std::string::npos) << missing.err;
+    // An empty database is not ours until init made its tables; init twice is refused.
+    std::string empty = freshDatabase(dir);
+    auto notOurs = runServerCommand({"set", "register_enabled", "0", "--db", empty});
+    EXPECT_EQ(notOurs.exitCode, 1);
+    EXPECT_NE(notOurs.err.find("not a drovana-server database"), std::string::npos) << notOurs.err;
+    EXPECT_EQ(runServerCommand({"init", "--db", empty}).exitCode, 2) << "--media is required";
+    ASSERT_EQ(runServerCommand(initArgs(empty, dir)).exitCode, 0);
+    auto again = runServerCommand(initArgs(empty, dir));
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.err.find("already initialised"), std::string::npos) << again.err;
+    // A password in the address never shows in a message.
+    std::string withPassword = missingPostgresDatabase();
+    withPassword.replace(withPassword.find("drovana@"), 8, "drovana:s3cret-pw@");
+    auto hidden = runServerCommand({"import", dir + "/none.json", "--db", withPassword});
+    EXPECT_EQ(hidden.err.find("s3cret-pw"), std::string::npos) << hidden.err;
+    EXPECT_NE(hidden.err.find("drovana:***@"), std::string::npos) << hidden.err;
+    std::filesystem::remove_all(dir);
+}
+
+// A database made before account names had a key: the key is filled in when a command opens it,
+// from the composed form of each name, so old accounts log in under any spelling of their name.
+TEST(Operator, DatabasesOfEarlierVersionsAreUpgraded) {
+    if (usingPostgres())
+        GTEST_SKIP() << "SQLite files only";
+    std::string dir = makeTempDir();
+    std::string db = dir + "/old.db";
+    ASSERT_EQ(runServerCommand({"init", "--db", db}).exitCode, 0);
+    ASSERT_EQ(runServerCommand({"user", "add", "Zoe_Old", "--db", db}, "pass-word\n").exitCode, 0);
+    ASSERT_EQ(runServerCommand({"user", "add", "Jos\u00E9_Old", "--db", db}, "pass-word\n").exitCode, 0);
+    // As an earlier version left it: names as typed (one decomposed), no key, no throttle table.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  h,
+                  "UPDATE users SET username = 'Jose\u0301_Old' WHERE username = 'Jos\u00E9_Old';"
+                  "DROP INDEX users_name_key; ALTER TABLE users DROP COLUMN name_key; DROP TABLE throttle;",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(h);
+    sqlite3_close(h);
+    auto locked = runServerCommand({"user", "lock", "zoe_old", "--db", db});
+    EXPECT_EQ(locked.exitCode, 0) << locked.err;
+    EXPECT_EQ(runServerCommand({"user", "unlock", "ZOE_OLD", "--db", db}).exitCode, 0);
+    EXPECT_EQ(runServerCommand({"user", "lock", "jos\u00E9_old", "--db", db}).exitCode, 0);
+    EXPECT_EQ(runServerCommand({"user", "add", "zoe_old", "--db", db}, "pass-word\n").exitCode, 2);
     std::filesystem::remove_all(dir);
 }
 

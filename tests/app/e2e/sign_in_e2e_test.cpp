@@ -21,9 +21,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 class SignInE2ETest : public QObject {
@@ -39,6 +44,20 @@ private:
         window.reset();
         app = nullptr;
         Net::session().clear();
+    }
+
+    // The server's answer code to userSession with `token`.
+    int sessionCode(const QString& token) {
+        QNetworkAccessManager client;
+        QNetworkRequest request(QUrl(server->baseUrl() + QStringLiteral("api/user/userSession")));
+        request.setRawHeader("token", token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        std::unique_ptr<QNetworkReply> reply(client.post(request, QByteArray()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(5000))
+            return -1;
+        return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code")).toInt(-1);
     }
 
     template <typename T> void waitFor() {
@@ -79,11 +98,14 @@ private slots:
         QCOMPARE(app->configProvider()->currentLicenseType()->name,
                  std::optional<QString>(QStringLiteral("小车")));
 
-        // 退出登录 from the user card's menu.
+        // 退出登录 from the user card's menu ends the session on the server as well.
+        const QString token = Net::session().token();
+        QCOMPARE(sessionCode(token), 1);
         QTest::mouseClick(app->findChild<HomePage*>()->userCard(), Qt::LeftButton);
         QTRY_VERIFY(app->findChild<HomePage*>()->userMenu()->isVisible());
         app->findChild<HomePage*>()->userMenu()->findChild<QAction*>("menuLogout")->trigger();
         waitFor<LoginPage>();
+        QTRY_COMPARE_WITH_TIMEOUT(sessionCode(token), 401, 5000);
         QTRY_COMPARE(app->findChild<QLineEdit*>("passwordField")->text(), QStringLiteral("kaoshi123"));
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
         waitFor<HomePage>();

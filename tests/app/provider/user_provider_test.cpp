@@ -9,6 +9,7 @@
 #include "utils/async.h"
 #include "utils/prefs.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -295,6 +296,68 @@ private slots:
         QVERIFY(Net::session().token().isEmpty());
         QVERIFY(!prefs().contains("api_token"));
         QCOMPARE(runTask(users.loadRememberedLogin()).password, QStringLiteral("pa55word"));
+    }
+
+    // Log-out ends the session on the server too, with the token it had, without waiting for the answer.
+    void logoutEndsTheServerSession() {
+        acceptLogin();
+        server->on("/api/user/logout", [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(1);
+            r.delayMs = 500;
+            return r;
+        });
+        UserProvider users;
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        server->clearRequests();
+        QSignalSpy unauthorized(&Net::session(), &Session::unauthorized);
+        QElapsedTimer clock;
+        clock.start();
+        runTask(users.logout());
+        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(!users.userInfo());
+        QVERIFY(Net::session().token().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server->requests().size(), size_t(1), 5000);
+        const RecordedRequest sent = server->requests().front();
+        QCOMPARE(sent.path, QStringLiteral("/api/user/logout"));
+        QCOMPARE(sent.headers.value(QStringLiteral("token")), QStringLiteral("tok-A"));
+        QCOMPARE(sent.form.value(QStringLiteral("token")), QStringLiteral("tok-A"));
+        QTest::qWait(700); // the answer arrives and changes nothing
+        QVERIFY(unauthorized.isEmpty());
+        QVERIFY(Net::session().token().isEmpty());
+        // Signed out already: a second log-out asks nothing of the server.
+        runTask(users.logout());
+        QTest::qWait(100);
+        QCOMPARE(server->requests().size(), size_t(1));
+    }
+
+    void logoutIgnoresAFailingServer_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("error answer") << "error";
+        QTest::newRow("http 500") << "500";
+        QTest::newRow("no server") << "gone";
+    }
+    void logoutIgnoresAFailingServer() {
+        QFETCH(QString, failure);
+        acceptLogin();
+        server->on("/api/user/logout", [failure](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(0, "null", "\"Unknown API path\"");
+            if (failure == "500")
+                r.status = 500;
+            return r;
+        });
+        UserProvider users;
+        QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        if (failure == "gone")
+            server.reset();
+        QStringList reported;
+        setGlobalErrorSink([&reported](const QString& text, const QString&) { reported << text; });
+        runTask(users.logout());
+        QVERIFY(!users.userInfo());
+        QVERIFY(Net::session().token().isEmpty());
+        QVERIFY(!prefs().contains("api_token"));
+        QTest::qWait(300);
+        setGlobalErrorSink(nullptr);
+        QVERIFY2(reported.isEmpty(), qPrintable(reported.join('\n')));
     }
 
     // A provider deleted while it waits for the server: when the answer comes, nothing may touch it.
