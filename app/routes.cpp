@@ -4,8 +4,14 @@
 #include "exam/exam_result_page.h"
 #include "home/home_placeholder_page.h"
 #include "practice/practice_page.h"
+#include "provider/config_provider.h"
 #include "sign_in/login_page.h"
 #include "sign_in/post_login_page.h"
+#include "special_banks/question_type_page.h"
+#include "special_banks/special_bank_page.h"
+#include "special_banks/three_ability_page.h"
+#include "traffic_signs/traffic_sign_page.h"
+#include "utils/registry.h"
 #include "widgets/navigator.h"
 
 namespace routes {
@@ -31,6 +37,36 @@ void replaceWithPostLogin(QWidget* from) {
 void replaceWithHome(QWidget* from) {
     if (Navigator* nav = Navigator::of(from))
         nav->replace(new HomePlaceholderPage(), Transition::instant);
+}
+
+void openStudyMode(QWidget* context, StudyMode mode) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    std::optional<int> vehicleId;
+    if (const auto* config = Registry::find<ConfigProvider>(); config && config->currentLicenseType())
+        vehicleId = config->currentLicenseType()->id;
+    switch (mode) {
+    case StudyMode::fullScore:
+        nav->push(new SpecialBankPage(SpecialBankConfig::fullScore(), vehicleId));
+        break;
+    case StudyMode::licenseRestore:
+        nav->push(new SpecialBankPage(SpecialBankConfig::licenseRestore(), vehicleId));
+        break;
+    case StudyMode::threeAbility:
+        nav->push(new ThreeAbilityPage(mode));
+        break;
+    }
+}
+
+void openQuestionTypes(QWidget* context, SubjectType subject) {
+    if (Navigator* nav = Navigator::of(context))
+        nav->push(new QuestionTypePage(std::move(subject)));
+}
+
+void openTrafficSigns(QWidget* context) {
+    if (Navigator* nav = Navigator::of(context))
+        nav->push(new TrafficSignPage());
 }
 
 QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,

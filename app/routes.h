@@ -4,6 +4,7 @@
 #include "exam/exam_paper.h"
 #include "models/config_item_model.h"
 #include "models/question_model.h"
+#include "models/study_mode.h"
 #include "models/subject_type.h"
 
 #include <QCoroTask>
@@ -22,6 +23,18 @@ void showLoginAlone(QWidget* context);
 void replaceWithPostLogin(QWidget* from);
 // Replaces the page holding `from` with the home page, without animation.
 void replaceWithHome(QWidget* from);
+
+// The special study pages the home screen opens, each pushed over the page holding `context`:
+// - the page of a study mode: 满分学习 (fullScore) and 注销恢复 (licenseRestore) open their bank's page,
+//   settled on the category of the current vehicle type; 三力题库 (threeAbility) opens the three-ability
+//   test page. The home screen calls it from the 三力题库 entry, and from the 专项练习 entry while a
+//   special bank (rather than a subject) is chosen.
+void openStudyMode(QWidget* context, StudyMode mode);
+// - 专项练习 of `subject`: one tile per question type (单选题, 判断题, 多选题 for subject 4, 图片题);
+//   the home screen's 专项练习 entry while a subject is chosen.
+void openQuestionTypes(QWidget* context, SubjectType subject);
+// - the traffic-sign browser (图标技巧 entry).
+void openTrafficSigns(QWidget* context);
 
 // Opens the practice page over the page holding `context` (or in its place when `replace`), titled for
 // `examFlag` (2 顺序练习, 3 我的错题, ... 0 no title) and working on `questions`, which the caller

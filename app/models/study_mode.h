@@ -1,0 +1,10 @@
+#pragma once
+// The special study modes the home screen offers beside the subjects.
+#include <QString>
+
+enum class StudyMode { fullScore, licenseRestore, threeAbility };
+
+// "满分学习", "注销恢复", "三力题库".
+QString studyModeTitle(StudyMode mode);
+// The mode as the log lines write it: "StudyMode.fullScore", "StudyMode.licenseRestore", "StudyMode.sanli".
+QString studyModeLogText(StudyMode mode);
