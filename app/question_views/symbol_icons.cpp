@@ -74,11 +74,23 @@ void paintSymbol(QPainter& painter, const QRectF& box, Symbol symbol, const QCol
 
     switch (symbol) {
     case Symbol::books: {
-        painter.drawRoundedRect(QRectF(3, 13, 18, 6), 1.5, 1.5);
-        painter.drawRoundedRect(QRectF(5, 6, 15, 6), 1.5, 1.5);
-        painter.drawLine(QPointF(7, 16), QPointF(17, 16));
-        painter.drawLine(QPointF(9, 9), QPointF(17, 9));
-        painter.drawLine(QPointF(8, 3.5), QPointF(14, 2.5));
+        // An open book: two pages meeting at the spine, with lines of text.
+        QPainterPath pages;
+        pages.moveTo(12, 6.5);
+        pages.cubicTo(9.5, 4.5, 6, 4.2, 2.5, 5);
+        pages.lineTo(2.5, 18.5);
+        pages.cubicTo(6, 17.7, 9.5, 18, 12, 20);
+        pages.cubicTo(14.5, 18, 18, 17.7, 21.5, 18.5);
+        pages.lineTo(21.5, 5);
+        pages.cubicTo(18, 4.2, 14.5, 4.5, 12, 6.5);
+        pages.closeSubpath();
+        painter.drawPath(pages);
+        painter.drawLine(QPointF(12, 6.5), QPointF(12, 19.5));
+        painter.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap));
+        for (const qreal y : {9.0, 12.0, 15.0}) {
+            painter.drawLine(QPointF(5, y), QPointF(9.5, y + 0.4));
+            painter.drawLine(QPointF(14.5, y + 0.4), QPointF(19, y));
+        }
         break;
     }
     case Symbol::timer: {

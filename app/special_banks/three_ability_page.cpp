@@ -62,12 +62,14 @@ const QColor kFactsTint{0xE3, 0xF2, 0xFD};
 
 // Design units.
 constexpr double kContentWidth = 1100;
-constexpr double kGap = 40;
+constexpr double kGap = 28;
+// The line under the card that shows the progress indicator or the error.
+constexpr double kStatusLine = 56;
 constexpr double kBannerTitleFont = 64;
 constexpr double kBannerSubtitleFont = 30;
 constexpr double kButtonCaptionFont = 30;
 constexpr double kButtonSymbol = 76;
-constexpr double kCardPadding = 36;
+constexpr double kCardPadding = 28;
 constexpr double kCardRadius = 24;
 constexpr double kHeadingFont = 34;
 constexpr double kRowFont = 28;
@@ -274,15 +276,20 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent) : QWidget(pa
     factsRow->addStretch(1);
     _column->addLayout(factsRow);
 
-    _spinner = new Spinner(theme::color::primary, 36, 4, _content);
+    // One line for the progress indicator or the error (a new action clears the error).
+    _statusLine = new QWidget(_content);
+    auto* status = new QHBoxLayout(_statusLine);
+    status->setContentsMargins(0, 0, 0, 0);
+    _spinner = new Spinner(theme::color::primary, 36, 4, _statusLine);
     _spinner->hide();
-    _column->addWidget(_spinner, 0, Qt::AlignHCenter);
-    _errorLine = plainLabel(QString(), theme::color::danger, _content);
+    status->addWidget(_spinner, 0, Qt::AlignCenter);
+    _errorLine = plainLabel(QString(), theme::color::danger, _statusLine);
     _errorLine->setObjectName(QStringLiteral("threeAbilityError"));
     _errorLine->setAlignment(Qt::AlignCenter);
     _errorLine->setWordWrap(true);
     _errorLine->hide();
-    _column->addWidget(_errorLine);
+    status->addWidget(_errorLine, 1);
+    _column->addWidget(_statusLine);
     _column->addStretch(1);
     _vehicleLine = plainLabel(QString(), theme::color::textMuted, _content);
     _vehicleLine->setObjectName(QStringLiteral("threeAbilityVehicle"));
@@ -486,7 +493,7 @@ void ThreeAbilityPage::applyScale() {
     const int padding = theme::scaled(kCardPadding);
     _factsCard->setMaximumWidth(theme::scaled(kContentWidth));
     _factsCard->layout()->setContentsMargins(padding, padding, padding, padding);
-    _factsCard->layout()->setSpacing(theme::scaled(24));
+    _factsCard->layout()->setSpacing(theme::scaled(20));
     for (auto* symbol : _factsCard->findChildren<SymbolView*>())
         symbol->setSide(theme::scaled(kHeadingFont * 1.2));
     for (auto* label : _factsCard->findChildren<QLabel*>()) {
@@ -508,11 +515,12 @@ void ThreeAbilityPage::applyScale() {
         }
     }
     if (auto* grid = _factsCard->findChild<QGridLayout*>()) {
-        grid->setVerticalSpacing(theme::scaled(18));
+        grid->setVerticalSpacing(theme::scaled(12));
         grid->setHorizontalSpacing(theme::scaled(24));
     }
 
-    _spinner->setDiameter(theme::scaled(48));
+    _spinner->setDiameter(theme::scaled(44));
+    _statusLine->setMinimumHeight(theme::scaled(kStatusLine));
     _errorLine->setFont(fontOf(this, kLineFont, QFont::Medium));
     _errorLine->setContentsMargins(gap, 0, gap, 0);
     _vehicleLine->setFont(fontOf(this, kLineFont));

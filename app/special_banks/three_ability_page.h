@@ -104,6 +104,7 @@ private:
     TapButton* _practiceButton;
     TapButton* _mockButton;
     QWidget* _factsCard;
+    QWidget* _statusLine;
     Spinner* _spinner;
     QLabel* _errorLine;
     QLabel* _vehicleLine;

@@ -132,7 +132,8 @@ void TypeCard::paintEvent(QPaintEvent*) {
     const qreal detailH = _detail.isEmpty() ? 0 : QFontMetricsF(detailF).height() + barGap;
     const qreal block = lines.size() * lineH + barGap + barH + detailH;
     qreal y = box.top() + qMax<qreal>(0, (box.height() - block) / 2);
-    const Qt::Alignment align = _rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment align =
+        _rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute);
     p.setPen(theme::color::text);
     p.setFont(nameF);
     for (const QString& line : lines) {
@@ -165,6 +166,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
     const QRectF arrowBox(width() - pad - arrow, (height() - arrow) / 2, arrow, arrow);
     QColor soft = _look.main;
     soft.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
     p.setBrush(soft);
     p.drawEllipse(arrowBox.adjusted(-arrow * 0.25, -arrow * 0.25, arrow * 0.25, arrow * 0.25));
     paintSymbol(p, arrowBox, Symbol::forward, _look.main);

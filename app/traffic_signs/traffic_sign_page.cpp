@@ -53,16 +53,17 @@ namespace {
 // Design units (page factor 3).
 constexpr double kSidebarPadding = 8;
 constexpr double kSelectionBar = 3;
-constexpr double kMarkSide = 18;
-constexpr double kEntryNameFont = 7.5;
-constexpr double kEntryCountFont = 6;
+constexpr double kMarkSide = 20;
+constexpr double kEntryNameFont = 9;
+constexpr double kEntryCountFont = 7;
 constexpr double kGridPadding = 8;
 constexpr double kGridSpacing = 6;
 constexpr double kCellNameFont = 6;
 // Share of a cell's width the picture takes.
 constexpr double kPictureShare = 0.78;
 
-const QColor kSidebarBackground{0xF5, 0xF7, 0xF8};
+const QColor kSidebarBackground{0xEE, 0xF2, 0xF5};
+const QColor kDivider{0xDD, 0xE3, 0xE8};
 const QColor kSelectionBarColor{0x2E, 0x7D, 0x32};
 
 QFont sized(const QFont& base, double units, QFont::Weight weight) {
@@ -216,11 +217,15 @@ TrafficSignPage::TrafficSignPage(QWidget* parent) : QWidget(parent) {
     _gridScroller->setFocusPolicy(Qt::NoFocus);
     _gridScroller->setWidget(_grid);
     _gridScroller->viewport()->setAutoFillBackground(false);
+    _gridScroller->setAutoFillBackground(false);
 
     auto* bodyRow = new QHBoxLayout(_body);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(0);
     bodyRow->addWidget(_sidebarScroller);
+    auto* divider = new PlainBackground(kDivider, _body);
+    divider->setFixedWidth(1);
+    bodyRow->addWidget(divider);
     bodyRow->addWidget(_gridScroller, 1);
 
     _spinner = new Spinner(theme::color::primary, 36, 4, _content);
