@@ -21,7 +21,7 @@ inline QByteArray threeAbilityQuestions(int firstId, int count, int questionType
         const QByteArray id = QByteArray::number(firstId + i);
         QByteArray q =
             "{\"id\":" + id + ",\"test_type\":1,\"question_type\":" + QByteArray::number(questionType) +
-            ",\"title\":\"三力题" + id + "\",\"answer_correct\":\"" + (questionType == 1 ? "1" : "A") + "\"";
+            ",\"title\":\"三力题" + id + "\",\"answer_correct\":\"" + (questionType == 1 ? "A" : "B") + "\"";
         if (questionType == 2)
             q += ",\"answer_options\":[\"甲\",\"乙\",\"丙\",\"丁\"]";
         list += (i ? "," : "") + q + "}";
