@@ -97,6 +97,11 @@ void ImageLoader::clearMemoryCache() {
     _memory.clear();
 }
 
+void ImageLoader::clearDiskCache() {
+    _memory.clear();
+    _diskCache->clear();
+}
+
 QCoro::Task<LoadedImage> ImageLoader::load(QUrl url) {
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const QImage* hit = _memory.object(key))

@@ -52,6 +52,8 @@ public:
     QString diskCacheFolder() const;
     // Forgets the decoded pictures, so the next load reads the disk cache (as after a restart).
     void clearMemoryCache();
+    // Forgets every picture, on the disk too (as on a fresh installation).
+    void clearDiskCache();
 
 private:
     QCoro::Task<void> produce(QUrl url, QString key, std::shared_ptr<QPromise<LoadedImage>> promise);
