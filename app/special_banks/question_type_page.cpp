@@ -135,11 +135,9 @@ QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
     if (auto* config = Registry::find<ConfigProvider>())
         connect(config, &ConfigProvider::changed, this, &QuestionTypePage::refreshNames);
 
-    // The tiles come a moment after the page, when it is still shown then.
-    QTimer::singleShot(kTilesDelayMs, this, [this] {
-        if (Navigator::isShown(this))
-            showTiles();
-    });
+    // The tiles come a moment after the page (the timer belongs to the page: it never fires once the page
+    // is gone).
+    QTimer::singleShot(kTilesDelayMs, this, &QuestionTypePage::showTiles);
 }
 
 QuestionTypePage::~QuestionTypePage() = default;

@@ -201,7 +201,8 @@ private slots:
         QCOMPARE(controller->subjectType().name, studyModeTitle(StudyMode(mode)));
         QCOMPARE(controller->licenseType().id, std::optional<int>(1));
         QCOMPARE(controller->licenseType().name, std::optional<QString>(QStringLiteral("小车")));
-        QCOMPARE(controller->licenseType().type.has_value(), withVehicle); // made of the category's id and name
+        QCOMPARE(controller->licenseType().type.has_value(),
+                 withVehicle); // made of the category's id and name
         const auto asked = requestsTo(QString::fromLatin1(prefixOf(StudyMode(mode))) + "getTestQuestions");
         QCOMPARE(asked.size(), size_t(1));
         QCOMPARE(asked[0].form.value("car_type"), QStringLiteral("1"));
