@@ -37,6 +37,7 @@ void SignPicture::setAddress(const QString& address) {
     _address = address;
     const int generation = ++_generation;
     _image = QImage();
+    _scaled = QPixmap();
     const std::optional<QUrl> url = webAddress(address);
     if (!url) {
         finish(address.trimmed().isEmpty() ? State::empty : State::failed, QImage());
@@ -56,6 +57,7 @@ void SignPicture::setAddress(const QString& address) {
 void SignPicture::finish(State state, QImage image) {
     _state = state;
     _image = std::move(image);
+    _scaled = QPixmap();
     update();
     emit settled();
 }
@@ -66,10 +68,16 @@ void SignPicture::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect());
     if (_state == State::loaded) {
-        QSizeF size = QSizeF(_image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        QRectF target(QPointF(0, 0), size);
+        const qreal dpr = devicePixelRatioF();
+        const QSize wanted = (QSizeF(_image.size()).scaled(box.size(), Qt::KeepAspectRatio) * dpr).toSize();
+        if (_scaled.isNull() || _scaled.size() != wanted) {
+            _scaled = QPixmap::fromImage(
+                _image.scaled(wanted.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            _scaled.setDevicePixelRatio(dpr);
+        }
+        QRectF target(QPointF(0, 0), QSizeF(_scaled.size()) / dpr);
         target.moveCenter(box.center());
-        p.drawImage(target, _image);
+        p.drawPixmap(target.topLeft(), _scaled);
         return;
     }
     if (_state == State::loading) {

@@ -4,6 +4,7 @@
 // that is not an http(s) address, shows a grey traffic light; a picture that cannot be loaded shows
 // what its owner chose (a traffic light in the grid, a broken picture in the detail dialog).
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -37,5 +38,7 @@ private:
     QString _address;
     State _state = State::empty;
     QImage _image;
+    // The picture scaled to the widget once, so that a repaint only copies it.
+    QPixmap _scaled;
     int _generation = 0;
 };

@@ -58,9 +58,10 @@ bool waitFor(Source* source, Signal signal, const std::function<bool()>& done) {
 }
 
 struct Visit {
-    double ms = 0;
-    int drawn = 0;    // pictures on screen
-    int requests = 0; // picture requests on the wire
+    double openMs = 0; // until the first category's pictures are drawn
+    double allMs = 0;  // until every category's pictures have been drawn
+    int drawn = 0;     // pictures on screen, over all categories
+    int requests = 0;  // picture requests on the wire
 };
 
 // One visit: open the browser, show every category and draw its pictures, leave.
@@ -78,8 +79,10 @@ Visit visit(QWidget& window, Navigator& nav, CountingProxy& proxy) {
         window.repaint();
         for (SignPicture* picture : page->gridPictures())
             v.drawn += picture->state() == SignPicture::State::loaded;
+        if (v.openMs == 0)
+            v.openMs = t.nsecsElapsed() / 1e6;
     }
-    v.ms = t.nsecsElapsed() / 1e6;
+    v.allMs = t.nsecsElapsed() / 1e6;
     v.requests = proxy.count(QStringLiteral("/uploads/"));
     page->leave();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -121,28 +124,33 @@ int main(int argc, char** argv) {
     // One of each first: connections, fonts and code paths warmed up.
     ImageLoader::shared().clearDiskCache();
     visit(window, *nav, proxy);
-    std::vector<double> cold, warm;
+    std::vector<double> coldOpen, warmOpen, cold, warm;
     int coldRequests = 0, warmRequests = 0, coldDrawn = 0, warmDrawn = 0;
     for (int r = 0; r < rounds; ++r) {
         ImageLoader::shared().clearDiskCache();
         const Visit c = visit(window, *nav, proxy);
         ImageLoader::shared().clearMemoryCache();
         const Visit w = visit(window, *nav, proxy);
-        cold.push_back(c.ms);
-        warm.push_back(w.ms);
+        coldOpen.push_back(c.openMs);
+        warmOpen.push_back(w.openMs);
+        cold.push_back(c.allMs);
+        warm.push_back(w.allMs);
         coldRequests = std::max(coldRequests, c.requests);
         warmRequests = std::max(warmRequests, w.requests);
         coldDrawn = c.drawn;
         warmDrawn = w.drawn;
     }
+    const double openRatio = median(warmOpen) / median(coldOpen);
     const double ratio = median(warm) / median(cold);
-    std::printf("traffic-sign browser, every category until every picture is drawn (%d rounds, medians)\n",
-                rounds);
-    std::printf("  cold cache: %8.2f ms   pictures drawn %2d   picture requests %2d\n", median(cold),
-                coldDrawn, coldRequests);
-    std::printf("  warm cache: %8.2f ms   pictures drawn %2d   picture requests %2d\n", median(warm),
-                warmDrawn, warmRequests);
-    std::printf("  warm / cold: %.2f   goals: warm picture requests 0 (%s), ratio <= 0.50 (%s)\n", ratio,
+    std::printf("traffic-sign browser on the demo bank, 1280 x 720 (%d rounds, medians)\n", rounds);
+    std::printf("                      open, first category drawn   every category drawn   pictures drawn   "
+                "picture requests\n");
+    std::printf("  cold cache          %10.2f ms                 %10.2f ms          %4d             %4d\n",
+                median(coldOpen), median(cold), coldDrawn, coldRequests);
+    std::printf("  warm cache          %10.2f ms                 %10.2f ms          %4d             %4d\n",
+                median(warmOpen), median(warm), warmDrawn, warmRequests);
+    std::printf("  warm / cold         %10.2f                    %10.2f\n", openRatio, ratio);
+    std::printf("goals: no picture request when warm: %s; warm <= 0.50 x cold: %s\n",
                 warmRequests == 0 ? "met" : "NOT met", ratio <= 0.5 ? "met" : "NOT met");
     return 0;
 }
