@@ -239,12 +239,8 @@ private slots:
         QTest::keyClick(window->windowHandle(), Qt::Key_Space);
         QTRY_VERIFY(qobject_cast<ExamPage*>(current()));
     }
-};
 
-// The mock exam's paper: 10 true/false and 10 single-choice questions at 5 points, pass at 90.
-class ThreeAbilityScoreTest : public QObject {
-    Q_OBJECT
-private slots:
+    // The mock exam's paper: 10 true/false and 10 single-choice questions at 5 points, pass at 90.
     void scores_data() {
         QTest::addColumn<int>("right");
         QTest::addColumn<int>("score");
@@ -278,17 +274,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int status = 0;
-    {
-        ThreeAbilityScoreTest scores;
-        status |= QTest::qExec(&scores, argc, argv);
-    }
-    {
-        ThreeAbilityPageTest pages;
-        status |= QTest::qExec(&pages, argc, argv);
-    }
-    return status;
-}
+QTEST_MAIN(ThreeAbilityPageTest)
 #include "three_ability_page_test.moc"
