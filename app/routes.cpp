@@ -5,10 +5,15 @@
 #include "home/home_page.h"
 #include "practice/practice_page.h"
 #include "progress/progress_page.h"
+#include "provider/config_provider.h"
 #include "sign_in/login_page.h"
 #include "sign_in/post_login_page.h"
+#include "special_banks/question_type_page.h"
+#include "special_banks/special_bank_page.h"
+#include "special_banks/three_ability_page.h"
+#include "traffic_signs/traffic_sign_page.h"
+#include "utils/registry.h"
 #include "widgets/navigator.h"
-#include "widgets/overlay_host.h"
 
 namespace routes {
 
@@ -35,22 +40,34 @@ void replaceWithHome(QWidget* from) {
         nav->replace(new HomePage(), Transition::instant);
 }
 
-namespace {
-const QString kComingSoon = QStringLiteral("即将推出");
-} // namespace
-
 void openStudyMode(QWidget* context, StudyMode mode) {
-    Q_UNUSED(mode);
-    showToast(context, kComingSoon); // not built yet
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    std::optional<int> vehicleId;
+    if (const auto* config = Registry::find<ConfigProvider>(); config && config->currentLicenseType())
+        vehicleId = config->currentLicenseType()->id;
+    switch (mode) {
+    case StudyMode::fullScore:
+        nav->push(new SpecialBankPage(SpecialBankConfig::fullScore(), vehicleId));
+        break;
+    case StudyMode::licenseRestore:
+        nav->push(new SpecialBankPage(SpecialBankConfig::licenseRestore(), vehicleId));
+        break;
+    case StudyMode::threeAbility:
+        nav->push(new ThreeAbilityPage(mode));
+        break;
+    }
 }
 
 void openQuestionTypes(QWidget* context, SubjectType subject) {
-    Q_UNUSED(subject);
-    showToast(context, kComingSoon); // not built yet
+    if (Navigator* nav = Navigator::of(context))
+        nav->push(new QuestionTypePage(std::move(subject)));
 }
 
 void openTrafficSigns(QWidget* context) {
-    showToast(context, kComingSoon); // not built yet
+    if (Navigator* nav = Navigator::of(context))
+        nav->push(new TrafficSignPage());
 }
 
 QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,

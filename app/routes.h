@@ -24,12 +24,16 @@ void replaceWithPostLogin(QWidget* from);
 // Replaces the page holding `from` with the home page, without animation.
 void replaceWithHome(QWidget* from);
 
-// Pages the home screen offers that are not built yet: each says "即将推出" for now.
-// The study-mode page of `mode` (三力题库; the full-score and cancellation-recovery pages).
+// The special study pages the home screen opens, each pushed over the page holding `context`:
+// - the page of a study mode: 满分学习 (fullScore) and 注销恢复 (licenseRestore) open their bank's page,
+//   settled on the category of the current vehicle type; 三力题库 (threeAbility) opens the three-ability
+//   test page. The home screen calls it from the 三力题库 entry, and from the 专项练习 entry while a
+//   special bank (rather than a subject) is chosen.
 void openStudyMode(QWidget* context, StudyMode mode);
-// The question types of `subject` (专项练习).
+// - 专项练习 of `subject`: one tile per question type (单选题, 判断题, 多选题 for subject 4, 图片题);
+//   the home screen's 专项练习 entry while a subject is chosen.
 void openQuestionTypes(QWidget* context, SubjectType subject);
-// The traffic-sign browser (图标技巧).
+// - the traffic-sign browser (图标技巧 entry).
 void openTrafficSigns(QWidget* context);
 
 // Opens the practice page over the page holding `context` (or in its place when `replace`), titled for

@@ -97,6 +97,11 @@ void ImageLoader::clearMemoryCache() {
     _memory.clear();
 }
 
+void ImageLoader::clearDiskCache() {
+    _memory.clear();
+    _diskCache->clear();
+}
+
 QCoro::Task<LoadedImage> ImageLoader::load(QUrl url) {
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const QImage* hit = _memory.object(key))
@@ -128,8 +133,7 @@ QCoro::Task<void> ImageLoader::produce(QUrl url, QString key,
             const QFuture<LoadedImage> read = onPool([path] { return readFile(path); });
             result = co_await read;
         } else if (isWebScheme(url.scheme())) {
-            const bool seenBefore = _diskCache->metaData(url).isValid();
-            QCoro::Task<LoadedImage> fetch = fetchWeb(url, seenBefore);
+            QCoro::Task<LoadedImage> fetch = fetchWeb(url, false);
             result = co_await std::move(fetch);
         } else {
             result = failure(QStringLiteral("not a picture address: ") + key);
@@ -147,13 +151,15 @@ QCoro::Task<void> ImageLoader::produce(QUrl url, QString key,
     promise->finish();
 }
 
-QCoro::Task<LoadedImage> ImageLoader::fetchWeb(QUrl url, bool fromCache) {
+QCoro::Task<LoadedImage> ImageLoader::fetchWeb(QUrl url, bool offline) {
     QPointer<ImageLoader> self(this);
     QNetworkRequest request(url);
-    // A picture seen once is read from the disk, however old; one never seen goes to the network and is
-    // stored for next time.
+    // The disk cache goes first: a picture the server declared fresh (media files never change once
+    // published: "Cache-Control: max-age=…, immutable") is read from the disk without asking; a stale one
+    // is asked for with its validators (ETag, Last-Modified) and a "304 Not Modified" is read from the
+    // disk too. Offline, a picture seen once is read from the disk however old it is.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         fromCache ? QNetworkRequest::AlwaysCache : QNetworkRequest::PreferNetwork);
+                         offline ? QNetworkRequest::AlwaysCache : QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -178,11 +184,14 @@ QCoro::Task<LoadedImage> ImageLoader::fetchWeb(QUrl url, bool fromCache) {
 
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (raw->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status >= 300))) {
-        if (fromCache) { // dropped from the cache meanwhile: ask the network after all
-            QCoro::Task<LoadedImage> again = fetchWeb(url, false);
+        // No answer at all (no network, server down, stalled): the copy on the disk, if there is one. An
+        // answer with an error status is the server's word and is not overruled.
+        if (!offline && status == 0 && _diskCache->metaData(url).isValid()) {
+            QCoro::Task<LoadedImage> again = fetchWeb(url, true);
             co_return co_await std::move(again);
         }
-        _diskCache->remove(url); // a failure is never what the next load should find
+        if (!offline)
+            _diskCache->remove(url); // a failure is never what the next load should find
         co_return failure(raw->errorString());
     }
     const QByteArray bytes = raw->readAll();

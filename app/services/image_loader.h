@@ -1,7 +1,8 @@
 #pragma once
 // Loads the pictures that questions and signs show. Web pictures go through one network client shared
-// by every view, with a disk cache in the per-user cache folder: a picture seen once shows without the
-// network and is not fetched again. Local pictures (the cache folder, Qt resources) are read and every
+// by every view, with a disk cache in the per-user cache folder that is preferred to the network: a
+// picture the server declared fresh is not fetched again, a stale one is only revalidated, and without a
+// network a picture seen once still shows. Local pictures (the cache folder, Qt resources) are read and every
 // picture is decoded on the thread pool, never on the UI thread. Decoded pictures are kept in memory
 // for a while, and loads of the same address share one transfer.
 #include <QCache>
@@ -51,10 +52,13 @@ public:
     QString diskCacheFolder() const;
     // Forgets the decoded pictures, so the next load reads the disk cache (as after a restart).
     void clearMemoryCache();
+    // Forgets every picture, on the disk too (as on a fresh installation).
+    void clearDiskCache();
 
 private:
     QCoro::Task<void> produce(QUrl url, QString key, std::shared_ptr<QPromise<LoadedImage>> promise);
-    QCoro::Task<LoadedImage> fetchWeb(QUrl url, bool fromCache);
+    // `offline`: from the disk cache only, however old the copy.
+    QCoro::Task<LoadedImage> fetchWeb(QUrl url, bool offline);
 
     QNetworkAccessManager* _client;
     QNetworkDiskCache* _diskCache;

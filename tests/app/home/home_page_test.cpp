@@ -24,6 +24,7 @@
 #include "services/special_bank_service.h"
 #include "services/vehicle_type_service.h"
 #include "sign_in/login_page.h"
+#include "special_banks/three_ability_page.h"
 #include "theme.h"
 #include "utils/app_settings.h"
 #include "utils/home_conversions.h"
@@ -206,7 +207,10 @@ private slots:
         QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("请先选择科目"));
         QCOMPARE(app->navigator()->currentPage(), home.data());
         clickOn(tile("three_ability"));
-        QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("即将推出"));
+        ThreeAbilityPage* threeAbility = waitForPage<ThreeAbilityPage>();
+        QVERIFY(threeAbility);
+        Navigator::popPage(threeAbility);
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
     }
 
     // While a start loads, the buttons and tiles show it and further taps open nothing more.

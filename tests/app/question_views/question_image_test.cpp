@@ -215,11 +215,16 @@ private slots:
         QVERIFY(server->requests().empty());
     }
 
-    // A picture is fetched once: a second view shares the transfer, later views read the disk cache,
-    // also once the server is gone.
+    // A picture is fetched once: a second view shares the transfer, later views read the disk cache
+    // (the server declares its media fresh for a year), also once the server is gone.
     void fetchedOnce() {
         const QByteArray bytes = png(drawnPicture(QSize(90, 60), QColor(0x43, 0xA0, 0x47)));
-        server->on("/uploads/once.png", [bytes](const RecordedRequest&) { return pictureReply(bytes, 300); });
+        server->on("/uploads/once.png", [bytes](const RecordedRequest&) {
+            FixtureReply reply = pictureReply(bytes, 300);
+            reply.headers.insert("Cache-Control", "public, max-age=31536000, immutable");
+            reply.headers.insert("ETag", "\"once-1\"");
+            return reply;
+        });
         const QString url = server->baseUrl() + QStringLiteral("uploads/once.png");
         Stage stage;
         QuestionImage* first = showPicture(stage, url);

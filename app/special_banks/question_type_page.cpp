@@ -1,0 +1,281 @@
+#include "special_banks/question_type_page.h"
+
+#include "generated/intl/l10n.h"
+#include "provider/config_provider.h"
+#include "question_views/page_title_bar.h"
+#include "question_views/tap_button.h"
+#include "routes.h"
+#include "services/question_service.h"
+#include "special_banks/type_card.h"
+#include "theme.h"
+#include "utils/async.h"
+#include "utils/error_text.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/card_grid.h"
+#include "widgets/delayed_page_scale.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/page_scale_keeper.h"
+#include "widgets/spinner.h"
+
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace question_types {
+QList<QuestionTypeModel> tilesFor(const SubjectType& subject) {
+    const QJsonValue kemu(subject.exam);
+    QList<QuestionTypeModel> tiles;
+    tiles << QuestionTypeModel{1, QStringLiteral("يەككە تاللاش سوئالى"), QStringLiteral("单选题"),
+                               QStringLiteral("/images/danxuan.png"), kemu};
+    tiles << QuestionTypeModel{2, QStringLiteral("ھۆكۈم قىلىش سوئالى"), QStringLiteral("判断题"),
+                               QStringLiteral("/images/panduan.png"), kemu};
+    if (subject.exam == QLatin1String("4"))
+        tiles << QuestionTypeModel{3, QStringLiteral("كۆپ تاللاش سوئالى"), QStringLiteral("多选题"),
+                                   QStringLiteral("/images/duoxuan.png"), kemu};
+    tiles << QuestionTypeModel{4, QStringLiteral("رەسىم سوئالى"), QStringLiteral("图片题"),
+                               QStringLiteral("/images/pic.png"), kemu};
+    return tiles;
+}
+
+TypeCardLook lookFor(int id) {
+    switch (id) {
+    case 1:
+        return {QColor(0x4C, 0xAF, 0x50), QColor(0x66, 0xBB, 0x6A), Symbol::radioChecked};
+    case 2:
+        return {QColor(0x21, 0x96, 0xF3), QColor(0x42, 0xA5, 0xF5), Symbol::checkCircle};
+    case 3:
+        return {QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xB7, 0x4D), Symbol::checklist};
+    case 4:
+        return {QColor(0x9C, 0x27, 0xB0), QColor(0xBA, 0x68, 0xC8), Symbol::image};
+    default:
+        return {QColor(0x60, 0x7D, 0x8B), QColor(0x78, 0x90, 0x9C), Symbol::moreDots};
+    }
+}
+} // namespace question_types
+
+namespace {
+// Design units.
+constexpr double kGridPadding = 16;
+constexpr double kGridSpacing = 14;
+constexpr double kCardAspect = 2.4;
+
+bool chinese() {
+    const auto* config = Registry::find<ConfigProvider>();
+    return !config || config->isCurrentLanZH();
+}
+
+// A light vertical gradient behind the tiles.
+class GradientBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
+        gradient.setColorAt(0, QColor(0xE3, 0xF2, 0xFD));
+        gradient.setColorAt(1, QColor(0xF8, 0xFB, 0xFF));
+        p.fillRect(rect(), gradient);
+    }
+};
+} // namespace
+
+QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
+    : QWidget(parent), _subject(std::move(subject)) {
+    setObjectName(QStringLiteral("questionTypePage"));
+    setFocusPolicy(Qt::ClickFocus);
+    _scale = new PageScaleKeeper(this, PageScaleKeeper::Rules{kPageScale, true, true});
+
+    _content = new GradientBackground;
+    _content->setObjectName(QStringLiteral("questionTypeContent"));
+    _titleBar =
+        new PageTitleBar(S::current().special_practice(), S::current().page_back(), kTitleBarUnits, _content);
+    connect(_titleBar, &PageTitleBar::backClicked, this, &QuestionTypePage::leave);
+
+    _grid = new CardGrid;
+    _grid->setObjectName(QStringLiteral("questionTypeGrid"));
+    _grid->setColumns(3);
+    _grid->setCellHeight([](int width) { return qRound(width / kCardAspect); });
+    _scroller = new QScrollArea(_content);
+    _scroller->setFrameShape(QFrame::NoFrame);
+    _scroller->setWidgetResizable(true);
+    _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroller->setFocusPolicy(Qt::NoFocus);
+    _scroller->setWidget(_grid);
+    _scroller->viewport()->setAutoFillBackground(false);
+    _grid->setAutoFillBackground(false);
+
+    _spinner = new Spinner(theme::color::primary, 36, 4, _content);
+    _spinner->hide();
+
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_titleBar);
+    column->addWidget(_scroller, 1);
+    column->addWidget(_spinner, 0, Qt::AlignHCenter);
+
+    _scaler = new DelayedPageScale(kPageScale, _content, this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, [this] {
+        _scale->markApplied();
+        applyScale();
+    });
+    connect(_scale, &PageScaleKeeper::reapplied, this, &QuestionTypePage::applyScale);
+    if (auto* config = Registry::find<ConfigProvider>())
+        connect(config, &ConfigProvider::changed, this, &QuestionTypePage::refreshNames);
+
+    // The tiles come a moment after the page (the timer belongs to the page: it never fires once the page
+    // is gone).
+    QTimer::singleShot(kTilesDelayMs, this, &QuestionTypePage::showTiles);
+}
+
+QuestionTypePage::~QuestionTypePage() = default;
+
+bool QuestionTypePage::isReady() const {
+    return _scaler->isReady();
+}
+
+double QuestionTypePage::savedScale() const {
+    return _scale->savedScale();
+}
+
+QList<TapButton*> QuestionTypePage::tileButtons() const {
+    QList<TapButton*> buttons;
+    for (QWidget* cell : _grid->cells())
+        buttons << static_cast<TapButton*>(cell);
+    return buttons;
+}
+
+TypeCard* QuestionTypePage::tileCard(int index) const {
+    const QList<TapButton*> buttons = tileButtons();
+    return index >= 0 && index < buttons.size() ? static_cast<TypeCard*>(buttons[index]->child()) : nullptr;
+}
+
+void QuestionTypePage::showTiles() {
+    _tiles = question_types::tilesFor(_subject);
+    QList<QWidget*> cells;
+    QWidget* previous = _titleBar->backButton();
+    for (const QuestionTypeModel& tile : _tiles) {
+        auto* card = new TypeCard(tile.zhName, question_types::lookFor(tile.id), true);
+        auto* button = new TapButton(card, [this, tile] { runDetached(handleItemTap(tile)); });
+        button->setObjectName(QStringLiteral("questionTypeTile%1").arg(tile.id));
+        cells << button;
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    _grid->setCells(cells);
+    refreshNames();
+    applyScale();
+}
+
+void QuestionTypePage::refreshNames() {
+    const bool zh = chinese();
+    const QList<TapButton*> buttons = tileButtons();
+    for (qsizetype i = 0; i < buttons.size() && i < _tiles.size(); ++i) {
+        auto* card = static_cast<TypeCard*>(buttons[i]->child());
+        card->setName(zh ? _tiles[i].zhName : _tiles[i].ugName);
+        card->setNameRightToLeft(!zh);
+        buttons[i]->setAccessibleName(card->name());
+    }
+    _titleBar->setTitle(S::current().special_practice());
+    _titleBar->setBackText(S::current().page_back());
+}
+
+void QuestionTypePage::setLoading(bool loading) {
+    _loading = loading;
+    for (TapButton* button : tileButtons())
+        static_cast<TypeCard*>(button->child())->setDimmed(loading);
+    _spinner->setVisible(loading);
+}
+
+QCoro::Task<void> QuestionTypePage::handleItemTap(QuestionTypeModel questionType) {
+    debugPrint(QStringLiteral("点击了 => ") + questionType.zhName);
+    // One load at a time: a second tap while the first loads would open two practice pages.
+    if (_loading)
+        co_return;
+    const auto* config = Registry::find<ConfigProvider>();
+    if (!config || !config->currentLicenseType())
+        co_return;
+    const ConfigItemModel vehicle = *config->currentLicenseType();
+    QPointer<QuestionTypePage> self(this);
+    setLoading(true);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setLoading(false);
+    });
+    QuestionList questions;
+    try {
+        QCoro::Task<QuestionList> loading =
+            loadQuestionListBySubjectAndLicense(_subject, vehicle, questionType);
+        questions = co_await std::move(loading);
+    } catch (...) {
+        debugPrint(QStringLiteral("专项练习加载失败: ") + errorTextOf(std::current_exception()));
+        if (self && Navigator::isShown(self))
+            showToast(self, kLoadFailedText);
+        co_return;
+    }
+    if (!self || !Navigator::isShown(self) || questions.isEmpty())
+        co_return;
+    runDetached(routes::openPractice(this, 2, _subject, vehicle,
+                                     std::make_shared<QuestionList>(std::move(questions))));
+}
+
+void QuestionTypePage::applyScale() {
+    _scalePending = false;
+    if (!isReady())
+        return; // sized when the page factor is in place
+    _titleBar->applyScale();
+    const int pad = theme::scaled(kGridPadding);
+    _grid->setPadding(QMargins(pad, pad, pad, pad));
+    _grid->setSpacing(theme::scaled(kGridSpacing));
+    const int radius = theme::scaled(14);
+    for (TapButton* button : tileButtons()) {
+        button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
+        button->setFocusedDecoration(
+            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+        button->child()->update();
+    }
+    _spinner->setDiameter(theme::scaled(28));
+    _content->layout()->setContentsMargins(0, 0, 0, 0);
+    _grid->relayout();
+    update();
+}
+
+void QuestionTypePage::scheduleApplyScale() {
+    if (_scalePending)
+        return;
+    _scalePending = true;
+    QMetaObject::invokeMethod(this, &QuestionTypePage::applyScale, Qt::QueuedConnection);
+}
+
+void QuestionTypePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleApplyScale();
+}
+
+void QuestionTypePage::leave() {
+    // The factor goes back before the page under this one becomes current and sets its own.
+    _scale->restore();
+    Navigator::popPage(this);
+}
+
+void QuestionTypePage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            leave();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

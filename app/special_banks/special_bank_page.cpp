@@ -1,0 +1,400 @@
+#include "special_banks/special_bank_page.h"
+
+#include "models/license_restore_models.h"
+#include "provider/config_provider.h"
+#include "question_views/page_title_bar.h"
+#include "question_views/tap_button.h"
+#include "routes.h"
+#include "services/special_bank_service.h"
+#include "special_banks/type_card.h"
+#include "theme.h"
+#include "utils/async.h"
+#include "utils/error_text.h"
+#include "utils/home_conversions.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/card_grid.h"
+#include "widgets/delayed_page_scale.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/spinner.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+// Design units.
+constexpr double kGridPadding = 16;
+constexpr double kGridSpacing = 14;
+constexpr double kCardAspect = 2.4;
+constexpr double kHintFont = 16;
+
+QJsonArray categoryList(const QJsonValue& categories) {
+    if (!categories.isArray())
+        throw std::runtime_error("\"categories\" is not a list");
+    return categories.toArray();
+}
+
+// The full-score bank's categories are records of their own, read strictly.
+QList<BankCategory> readFullScoreCategories(const QJsonValue& categories) {
+    QList<BankCategory> out;
+    if (categories.isNull() || categories.isUndefined())
+        return out;
+    for (const QJsonValue& item : categoryList(categories)) {
+        const FullScoreCarType type = FullScoreCarType::fromJson(item);
+        out << BankCategory{type.id, type.name};
+    }
+    return out;
+}
+
+// The cancellation-recovery bank's categories are plain maps; only "id" and "name" are read.
+QList<BankCategory> readCategoryMaps(const QJsonValue& categories) {
+    QList<BankCategory> out;
+    if (categories.isNull() || categories.isUndefined())
+        return out;
+    for (const QJsonValue& item : categoryList(categories)) {
+        if (!item.isObject())
+            throw std::runtime_error("a category is not a map");
+        const QJsonObject map = item.toObject();
+        BankCategory category;
+        const QJsonValue id = map.value(QLatin1String("id"));
+        if (id.isDouble() && id.toDouble() == std::floor(id.toDouble()) &&
+            std::abs(id.toDouble()) < 2147483647.0)
+            category.id = int(id.toDouble());
+        category.name = map.value(QLatin1String("name")).toString();
+        out << category;
+    }
+    return out;
+}
+
+class PlainBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme::color::pageBackground); }
+};
+} // namespace
+
+SpecialBankConfig SpecialBankConfig::fullScore() {
+    SpecialBankConfig config;
+    config.title = QStringLiteral("满分学习");
+    config.service = &SpecialBankService::fullScore();
+    config.readCategories = readFullScoreCategories;
+    config.readQuestions = home_conversions::parseFullScoreQuestions;
+    // The page under it sets its own factor when it becomes current; the one found is put back on close.
+    config.scale = PageScaleKeeper::Rules{2.0, false, true};
+    return config;
+}
+
+SpecialBankConfig SpecialBankConfig::licenseRestore() {
+    SpecialBankConfig config;
+    config.title = QStringLiteral("注销恢复");
+    config.service = &SpecialBankService::licenseRestore();
+    config.readCategories = readCategoryMaps;
+    config.readQuestions = home_conversions::parseLicenseRestoreQuestions;
+    config.scale = PageScaleKeeper::Rules{2.0, true, true};
+    return config;
+}
+
+namespace special_bank {
+std::optional<int> chooseCategory(const QList<BankCategory>& categories, std::optional<int> wanted) {
+    if (categories.isEmpty())
+        return std::nullopt;
+    if (wanted)
+        for (const BankCategory& category : categories)
+            if (category.id == wanted)
+                return wanted;
+    return categories.first().id;
+}
+
+TypeCardLook lookForType(int type) {
+    switch (type) {
+    case 1:
+        return {QColor(0x21, 0x96, 0xF3), QColor(0x42, 0xA5, 0xF5), Symbol::checkCircle};
+    case 2:
+        return {QColor(0x4C, 0xAF, 0x50), QColor(0x66, 0xBB, 0x6A), Symbol::radioChecked};
+    default:
+        return {QColor(0x60, 0x7D, 0x8B), QColor(0x78, 0x90, 0x9C), Symbol::moreDots};
+    }
+}
+} // namespace special_bank
+
+SpecialBankPage::SpecialBankPage(SpecialBankConfig config, std::optional<int> categoryId, QWidget* parent)
+    : QWidget(parent), _config(std::move(config)), _categoryId(categoryId) {
+    setObjectName(QStringLiteral("specialBankPage"));
+    setFocusPolicy(Qt::ClickFocus);
+    _scale = new PageScaleKeeper(this, _config.scale);
+
+    _content = new PlainBackground;
+    _titleBar = new PageTitleBar(_config.title, QStringLiteral("返回"), kTitleBarUnits, _content);
+    connect(_titleBar, &PageTitleBar::backClicked, this, &SpecialBankPage::leave);
+
+    _grid = new CardGrid;
+    _grid->setObjectName(QStringLiteral("bankTypeGrid"));
+    _grid->setColumns(3);
+    _grid->setCellHeight([](int width) { return qRound(width / kCardAspect); });
+    _grid->setAutoFillBackground(false);
+    _scroller = new QScrollArea(_content);
+    _scroller->setFrameShape(QFrame::NoFrame);
+    _scroller->setWidgetResizable(true);
+    _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroller->setFocusPolicy(Qt::NoFocus);
+    _scroller->setWidget(_grid);
+    _scroller->viewport()->setAutoFillBackground(false);
+
+    _spinner = new Spinner(theme::color::primary, 36, 4, _content);
+    _spinner->hide();
+    _emptyHint = new QLabel(kEmptyText, _content);
+    _emptyHint->setObjectName(QStringLiteral("bankEmptyHint"));
+    _emptyHint->setTextFormat(Qt::PlainText);
+    _emptyHint->setAlignment(Qt::AlignCenter);
+    QPalette palette = _emptyHint->palette();
+    palette.setColor(QPalette::WindowText, theme::color::textHint);
+    _emptyHint->setPalette(palette);
+    _emptyHint->hide();
+
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_titleBar);
+    column->addWidget(_scroller, 1);
+    column->addWidget(_spinner, 1, Qt::AlignCenter);
+    column->addWidget(_emptyHint, 1, Qt::AlignCenter);
+
+    _scaler = new DelayedPageScale(kPageScale, _content, this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, [this] {
+        _scale->markApplied();
+        applyScale();
+    });
+    connect(_scale, &PageScaleKeeper::reapplied, this, &SpecialBankPage::applyScale);
+
+    refreshBody();
+    runDetached(loadConfig());
+}
+
+SpecialBankPage::~SpecialBankPage() = default;
+
+bool SpecialBankPage::isReady() const {
+    return _scaler->isReady();
+}
+
+double SpecialBankPage::savedScale() const {
+    return _scale->savedScale();
+}
+
+QList<TapButton*> SpecialBankPage::cardButtons() const {
+    QList<TapButton*> buttons;
+    for (QWidget* cell : _grid->cells())
+        buttons << static_cast<TapButton*>(cell);
+    return buttons;
+}
+
+TypeCard* SpecialBankPage::card(int index) const {
+    const QList<TapButton*> buttons = cardButtons();
+    return index >= 0 && index < buttons.size() ? static_cast<TypeCard*>(buttons[index]->child()) : nullptr;
+}
+
+bool SpecialBankPage::isEmptyHintShown() const {
+    return _emptyHint->isVisibleTo(this);
+}
+
+QString SpecialBankPage::selectedCategoryName() const {
+    for (const BankCategory& category : _categories)
+        if (_selectedCategoryId && category.id == _selectedCategoryId)
+            return category.name;
+    return {};
+}
+
+void SpecialBankPage::setLoading(bool loading) {
+    _loading = loading;
+    refreshBody();
+}
+
+void SpecialBankPage::refreshBody() {
+    _titleBar->setPillText(selectedCategoryName());
+    _spinner->setVisible(_loading);
+    _scroller->setVisible(!_loading);
+    const bool nothing = _grid->cells().isEmpty() && _configLoaded &&
+                         (_categories.isEmpty() || !_selectedCategoryId || _statisticsSettled);
+    _emptyHint->setVisible(!_loading && nothing);
+    emit stateChanged();
+}
+
+void SpecialBankPage::rebuildCards() {
+    QList<QWidget*> cells;
+    QWidget* previous = _titleBar->backButton();
+    if (_statistics)
+        for (const QuestionTypeCount& typeCount : _statistics->types) {
+            auto* card = new TypeCard(typeCount.name, special_bank::lookForType(typeCount.type), false);
+            card->setDetail(QString::number(typeCount.count) + QStringLiteral(" 题"));
+            auto* button = new TapButton(card, [this, typeCount] { runDetached(startPractice(typeCount)); });
+            button->setObjectName(QStringLiteral("bankTypeCard%1").arg(typeCount.type));
+            button->setAccessibleName(typeCount.name);
+            cells << button;
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+    _grid->setCells(cells);
+    applyScale();
+}
+
+// ---------------------------------------------------------------- loading
+
+QCoro::Task<void> SpecialBankPage::loadConfig() {
+    QPointer<SpecialBankPage> self(this);
+    setLoading(true);
+    auto done = qScopeGuard([self] {
+        if (self) {
+            self->_configLoaded = true;
+            self->setLoading(false);
+        }
+    });
+    try {
+        QCoro::Task<QJsonValue> request = _config.service->getConfig();
+        const QJsonValue data = co_await std::move(request);
+        if (!self)
+            co_return;
+        if (!data.isObject())
+            throw std::runtime_error("the configuration answer is not a map");
+        _categories = _config.readCategories(data.toObject().value(QLatin1String("categories")));
+        if (!_categories.isEmpty()) {
+            _selectedCategoryId = special_bank::chooseCategory(_categories, _categoryId);
+            runDetached(loadStatistics());
+        }
+    } catch (...) {
+        const QString text = errorTextOf(std::current_exception());
+        debugPrint(kConfigFailedPrefix + text);
+        if (self && Navigator::isShown(self))
+            showSnackBar(self, kConfigFailedPrefix + text);
+    }
+}
+
+QCoro::Task<void> SpecialBankPage::loadStatistics() {
+    if (!_selectedCategoryId)
+        co_return;
+    QPointer<SpecialBankPage> self(this);
+    try {
+        QCoro::Task<QJsonValue> request = _config.service->getStatistics(*_selectedCategoryId);
+        const QJsonValue data = co_await std::move(request);
+        if (!self)
+            co_return;
+        _statistics = BankStatistics::fromJson(data);
+        _statisticsSettled = true;
+        rebuildCards();
+    } catch (...) {
+        debugPrint(QStringLiteral("加载统计信息失败: ") + errorTextOf(std::current_exception()));
+        if (self)
+            _statisticsSettled = true;
+    }
+    if (self)
+        refreshBody();
+}
+
+QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
+    if (_loading)
+        co_return; // a second tap while the questions load would open a second practice
+    if (!_selectedCategoryId) {
+        showSnackBar(this, kNoCategoryText);
+        co_return;
+    }
+    QPointer<SpecialBankPage> self(this);
+    const int category = *_selectedCategoryId;
+    setLoading(true);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setLoading(false);
+    });
+    try {
+        QCoro::Task<QJsonValue> request =
+            _config.service->getTestQuestions(category, special_bank::kPracticeCount, 1, typeCount.type);
+        const QJsonValue data = co_await std::move(request);
+        if (!self || !Navigator::isShown(self))
+            co_return;
+        auto questions = std::make_shared<QuestionList>(_config.readQuestions(data));
+        if (questions->isEmpty()) {
+            showSnackBar(this, kNoQuestionsText);
+            co_return;
+        }
+        ConfigItemModel vehicle;
+        const auto* config = Registry::find<ConfigProvider>();
+        if (config && config->currentLicenseType()) {
+            vehicle = *config->currentLicenseType();
+        } else {
+            vehicle.id = category;
+            vehicle.name = selectedCategoryName();
+        }
+        const SubjectType subject{QStringLiteral("1"), _config.title};
+        runDetached(routes::openPractice(this, 0, subject, vehicle, questions));
+    } catch (...) {
+        const QString text = errorTextOf(std::current_exception());
+        debugPrint(kQuestionsFailedPrefix + text);
+        if (self && Navigator::isShown(self))
+            showSnackBar(self, kQuestionsFailedPrefix + text);
+    }
+}
+
+// ---------------------------------------------------------------- look and keys
+
+void SpecialBankPage::applyScale() {
+    _scalePending = false;
+    if (!isReady())
+        return;
+    _titleBar->applyScale();
+    const int pad = theme::scaled(kGridPadding);
+    _grid->setPadding(QMargins(pad, pad, pad, pad));
+    _grid->setSpacing(theme::scaled(kGridSpacing));
+    const int radius = theme::scaled(14);
+    for (TapButton* button : cardButtons()) {
+        button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
+        button->setFocusedDecoration(
+            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+        button->child()->update();
+    }
+    _spinner->setDiameter(theme::scaled(28));
+    QFont hint = _emptyHint->font();
+    hint.setPixelSize(qMax(1, qRound(scaleFontSize(kHintFont))));
+    _emptyHint->setFont(hint);
+    _grid->relayout();
+    update();
+}
+
+void SpecialBankPage::scheduleApplyScale() {
+    if (_scalePending)
+        return;
+    _scalePending = true;
+    QMetaObject::invokeMethod(this, &SpecialBankPage::applyScale, Qt::QueuedConnection);
+}
+
+void SpecialBankPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleApplyScale();
+}
+
+void SpecialBankPage::leave() {
+    _scale->restore();
+    Navigator::popPage(this);
+}
+
+void SpecialBankPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            leave();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

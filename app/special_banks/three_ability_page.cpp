@@ -1,0 +1,565 @@
+#include "special_banks/three_ability_page.h"
+
+#include "models/question_model.h"
+#include "provider/config_provider.h"
+#include "question_views/page_title_bar.h"
+#include "question_views/symbol_icons.h"
+#include "question_views/tap_button.h"
+#include "routes.h"
+#include "services/three_ability_service.h"
+#include "theme.h"
+#include "utils/async.h"
+#include "utils/error_text.h"
+#include "utils/home_conversions.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/screen_util.h"
+#include "widgets/circle_pattern_painter.h"
+#include "widgets/navigator.h"
+#include "widgets/page_scale_keeper.h"
+#include "widgets/spinner.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace three_ability {
+ExamSettingModel mockSetting(const ConfigItemModel& vehicle, const SubjectType& subject) {
+    ExamSettingModel s;
+    s.id = kMockSettingId;
+    s.categoryId = vehicle.id.value_or(0);
+    s.kemu = subject.exam;
+    s.examMinute = QStringLiteral("20");
+    s.examScore = QStringLiteral("90");
+    s.panduan = 10;
+    s.panduanFen = 5;
+    s.danxuan = 10;
+    s.danxuanFen = 5;
+    s.duoxuan = 0;
+    s.duoxuanFen = 0;
+    s.examCount = kMockQuestionCount;
+    return s;
+}
+} // namespace three_ability
+
+namespace {
+// Colours of the banner and of the two round buttons (main, light).
+const QColor kBannerFrom{0x8E, 0x24, 0xAA};
+const QColor kBannerTo{0xBA, 0x68, 0xC8};
+const QColor kPracticeMain{0xFF, 0x98, 0x00};
+const QColor kPracticeLight{0xFF, 0xB7, 0x4D};
+const QColor kMockMain{0x21, 0x96, 0xF3};
+const QColor kMockLight{0x64, 0xB5, 0xF6};
+const QColor kFactsTint{0xE3, 0xF2, 0xFD};
+
+// Design units.
+constexpr double kContentWidth = 1100;
+constexpr double kGap = 28;
+// The line under the card that shows the progress indicator or the error.
+constexpr double kStatusLine = 56;
+constexpr double kBannerTitleFont = 64;
+constexpr double kBannerSubtitleFont = 30;
+constexpr double kButtonCaptionFont = 30;
+constexpr double kButtonSymbol = 76;
+constexpr double kCardPadding = 28;
+constexpr double kCardRadius = 24;
+constexpr double kHeadingFont = 34;
+constexpr double kRowFont = 28;
+constexpr double kNoteFont = 26;
+constexpr double kLineFont = 28;
+
+QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
+    QFont f = w->font();
+    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
+    f.setWeight(weight);
+    return f;
+}
+
+QLabel* plainLabel(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// The banner: a purple gradient with the circle pattern at 10 % over it.
+class BannerView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, kBannerFrom);
+        gradient.setColorAt(1, kBannerTo);
+        p.fillRect(rect(), gradient);
+        // The pattern is laid out in design units.
+        const double unit = qMax(0.01, scaleSize(1));
+        p.setOpacity(0.1);
+        p.scale(unit, unit);
+        CirclePatternPainter::paint(p, QSizeF(width() / unit, height() / unit));
+    }
+};
+
+// The face of a round button: a gradient disc with a white symbol and caption, at half opacity while the
+// page loads.
+class RoundFace : public QWidget {
+public:
+    RoundFace(Symbol symbol, QString caption, QColor main, QColor light, QWidget* parent = nullptr)
+        : QWidget(parent), _symbol(symbol), _caption(std::move(caption)), _main(main), _light(light) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setDimmed(bool dimmed) {
+        if (_dimmed != dimmed) {
+            _dimmed = dimmed;
+            update();
+        }
+    }
+    bool isDimmed() const { return _dimmed; }
+    QString caption() const { return _caption; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(_dimmed ? 0.5 : 1.0);
+        const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QLinearGradient gradient(disc.topLeft(), disc.bottomRight());
+        gradient.setColorAt(0, _light);
+        gradient.setColorAt(1, _main);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawEllipse(disc);
+        const double side = scaleSize(kButtonSymbol);
+        const QRectF symbolBox(disc.center().x() - side / 2, disc.top() + disc.height() * 0.2, side, side);
+        paintSymbol(p, symbolBox, _symbol, Qt::white);
+        p.setPen(Qt::white);
+        p.setFont(fontOf(this, kButtonCaptionFont, QFont::Bold));
+        const QRectF captionBox(disc.left(), symbolBox.bottom() + scaleSize(10), disc.width(),
+                                scaleSize(kButtonCaptionFont * 1.6));
+        p.drawText(captionBox, Qt::AlignHCenter | Qt::AlignTop, _caption);
+    }
+
+private:
+    Symbol _symbol;
+    QString _caption;
+    QColor _main;
+    QColor _light;
+    bool _dimmed = false;
+};
+
+// A white card with rounded corners and a faint outline.
+class CardView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double radius = scaleSize(kCardRadius);
+        p.setPen(QPen(theme::color::outline, 1));
+        p.setBrush(theme::color::surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+};
+
+RoundFace* faceOf(TapButton* button) {
+    return static_cast<RoundFace*>(button->child());
+}
+} // namespace
+
+ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent) : QWidget(parent), _mode(mode) {
+    setObjectName(QStringLiteral("threeAbilityPage"));
+    setFocusPolicy(Qt::ClickFocus);
+    _scale = new PageScaleKeeper(this, PageScaleKeeper::Rules{std::nullopt, true, true});
+    connect(_scale, &PageScaleKeeper::reapplied, this, &ThreeAbilityPage::applyScale);
+
+    // The subjects the three-ability bank runs under: subject 1, when it is there.
+    for (const SubjectType& subject : getSubjectTypeList())
+        if (subject.exam == QLatin1String("1"))
+            _subjects << subject;
+    if (!_subjects.isEmpty())
+        _subject = _subjects.first();
+
+    _titleBar = new PageTitleBar(title(), QStringLiteral("返回"), kTitleBarUnits, this);
+    connect(_titleBar, &PageTitleBar::backClicked, this, &ThreeAbilityPage::leave);
+
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("threeAbilityContent"));
+    _column = new QVBoxLayout(_content);
+    _column->setContentsMargins(0, 0, 0, 0);
+
+    _banner = new BannerView(_content);
+    _banner->setObjectName(QStringLiteral("threeAbilityBanner"));
+    auto* bannerColumn = new QVBoxLayout(_banner);
+    _bannerTitle = plainLabel(QStringLiteral("三力测试"), Qt::white, _banner);
+    _bannerTitle->setAlignment(Qt::AlignCenter);
+    _bannerSubtitle =
+        plainLabel(QStringLiteral("记忆力 · 判断力 · 反应力"), QColor(255, 255, 255, 230), _banner);
+    _bannerSubtitle->setAlignment(Qt::AlignCenter);
+    bannerColumn->addStretch(1);
+    bannerColumn->addWidget(_bannerTitle);
+    bannerColumn->addWidget(_bannerSubtitle);
+    bannerColumn->addStretch(1);
+    _column->addWidget(_banner);
+
+    _buttonRow = new QWidget(_content);
+    auto* buttons = new QHBoxLayout(_buttonRow);
+    _practiceButton = new TapButton(
+        new RoundFace(Symbol::books, QStringLiteral("顺序练习"), kPracticeMain, kPracticeLight),
+        [this] { runDetached(startPractice()); }, _buttonRow);
+    _practiceButton->setObjectName(QStringLiteral("threeAbilityPractice"));
+    _practiceButton->setAccessibleName(QStringLiteral("顺序练习"));
+    _mockButton = new TapButton(
+        new RoundFace(Symbol::timer, QStringLiteral("模拟考试"), kMockMain, kMockLight),
+        [this] { runDetached(startMock()); }, _buttonRow);
+    _mockButton->setObjectName(QStringLiteral("threeAbilityMock"));
+    _mockButton->setAccessibleName(QStringLiteral("模拟考试"));
+    buttons->addStretch(1);
+    buttons->addWidget(_practiceButton);
+    buttons->addWidget(_mockButton);
+    buttons->addStretch(1);
+    _column->addWidget(_buttonRow);
+
+    // The facts of the test.
+    _factsCard = new CardView(_content);
+    _factsCard->setObjectName(QStringLiteral("threeAbilityFacts"));
+    auto* facts = new QVBoxLayout(_factsCard);
+    auto* headingRow = new QHBoxLayout;
+    auto* infoSymbol = new SymbolView(Symbol::info, theme::color::primary, _factsCard);
+    infoSymbol->setObjectName(QStringLiteral("factsSymbol"));
+    auto* heading = plainLabel(QStringLiteral("考试说明"), theme::color::text, _factsCard);
+    heading->setObjectName(QStringLiteral("factsHeading"));
+    headingRow->addWidget(infoSymbol);
+    headingRow->addWidget(heading);
+    headingRow->addStretch(1);
+    facts->addLayout(headingRow);
+    auto* rows = new QGridLayout;
+    const QList<std::pair<QString, QString>> table{
+        {QStringLiteral("考试题型"), QStringLiteral("判断题10道 + 单选题10道")},
+        {QStringLiteral("考试时间"), QStringLiteral("20分钟")},
+        {QStringLiteral("总分"), QStringLiteral("100分")},
+        {QStringLiteral("及格分"), QStringLiteral("90分")}};
+    for (int i = 0; i < table.size(); ++i) {
+        auto* label = plainLabel(table[i].first, theme::color::textMuted, _factsCard);
+        label->setObjectName(QStringLiteral("factLabel"));
+        auto* value = plainLabel(table[i].second, theme::color::text, _factsCard);
+        value->setObjectName(QStringLiteral("factValue"));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        rows->addWidget(label, i, 0);
+        rows->addWidget(value, i, 1);
+    }
+    facts->addLayout(rows);
+    auto* note = plainLabel(
+        QStringLiteral("\"三力\"测试用于记忆力、判断力、反应力测试。模拟考试随机抽取判断题和选择题，"
+                       "考试时间20分钟，满分100分，90分合格。"),
+        theme::color::primaryDeep, _factsCard);
+    note->setObjectName(QStringLiteral("factsNote"));
+    note->setWordWrap(true);
+    note->setAutoFillBackground(false);
+    facts->addWidget(note);
+    auto* factsRow = new QHBoxLayout;
+    factsRow->addStretch(1);
+    factsRow->addWidget(_factsCard, 100);
+    factsRow->addStretch(1);
+    _column->addLayout(factsRow);
+
+    // One line for the progress indicator or the error (a new action clears the error).
+    _statusLine = new QWidget(_content);
+    auto* status = new QHBoxLayout(_statusLine);
+    status->setContentsMargins(0, 0, 0, 0);
+    _spinner = new Spinner(theme::color::primary, 36, 4, _statusLine);
+    _spinner->hide();
+    status->addWidget(_spinner, 0, Qt::AlignCenter);
+    _errorLine = plainLabel(QString(), theme::color::danger, _statusLine);
+    _errorLine->setObjectName(QStringLiteral("threeAbilityError"));
+    _errorLine->setAlignment(Qt::AlignCenter);
+    _errorLine->setWordWrap(true);
+    _errorLine->hide();
+    status->addWidget(_errorLine, 1);
+    _column->addWidget(_statusLine);
+    _column->addStretch(1);
+    _vehicleLine = plainLabel(QString(), theme::color::textMuted, _content);
+    _vehicleLine->setObjectName(QStringLiteral("threeAbilityVehicle"));
+    _vehicleLine->setAlignment(Qt::AlignCenter);
+    _column->addWidget(_vehicleLine);
+
+    _scroller = new QScrollArea(this);
+    _scroller->setObjectName(QStringLiteral("threeAbilityScroller"));
+    _scroller->setFrameShape(QFrame::NoFrame);
+    _scroller->setWidgetResizable(true);
+    _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroller->setFocusPolicy(Qt::NoFocus);
+    _scroller->setWidget(_content);
+    _content->setAutoFillBackground(true);
+    QPalette palette = _content->palette();
+    palette.setColor(QPalette::Window, theme::color::pageBackground);
+    _content->setPalette(palette);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(_titleBar);
+    page->addWidget(_scroller, 1);
+
+    QWidget::setTabOrder(_titleBar->backButton(), _practiceButton);
+    QWidget::setTabOrder(_practiceButton, _mockButton);
+
+    if (auto* config = Registry::find<ConfigProvider>())
+        connect(config, &ConfigProvider::changed, this, &ThreeAbilityPage::refreshState);
+    refreshState();
+    applyScale();
+}
+
+ThreeAbilityPage::~ThreeAbilityPage() = default;
+
+QString ThreeAbilityPage::title() const {
+    return studyModeTitle(_mode);
+}
+
+double ThreeAbilityPage::savedScale() const {
+    return _scale->savedScale();
+}
+
+std::optional<ConfigItemModel> ThreeAbilityPage::currentVehicle() const {
+    if (const auto* config = Registry::find<ConfigProvider>())
+        return config->currentLicenseType();
+    return std::nullopt;
+}
+
+QString ThreeAbilityPage::vehicleText() const {
+    const std::optional<ConfigItemModel> vehicle = currentVehicle();
+    QString name = vehicle ? vehicle->name.value_or(QString()) : QString();
+    if (!vehicle)
+        name = QStringLiteral("小车");
+    return QStringLiteral("车型：") + name;
+}
+
+void ThreeAbilityPage::setLoading(bool loading) {
+    if (_loading == loading)
+        return;
+    _loading = loading;
+    refreshState();
+}
+
+void ThreeAbilityPage::setError(const QString& text) {
+    if (_error == text)
+        return;
+    _error = text;
+    refreshState();
+}
+
+void ThreeAbilityPage::refreshState() {
+    faceOf(_practiceButton)->setDimmed(_loading);
+    faceOf(_mockButton)->setDimmed(_loading);
+    _spinner->setVisible(_loading);
+    _errorLine->setText(_error);
+    _errorLine->setVisible(!_error.isEmpty());
+    _vehicleLine->setText(vehicleText());
+    emit stateChanged();
+}
+
+// ---------------------------------------------------------------- actions
+
+QCoro::Task<void> ThreeAbilityPage::startPractice() {
+    if (_loading)
+        co_return;
+    QPointer<ThreeAbilityPage> self(this);
+    setLoading(true);
+    setError(QString());
+    // However the load ends: the buttons work again (when the page is still there).
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setLoading(false);
+    });
+    try {
+        debugPrint(QStringLiteral("=== 三力题库练习 - 开始获取题目 ==="));
+        QCoro::Task<ThreeAbilityQuestionPage> loading = ThreeAbilityService::getQuestionList();
+        const ThreeAbilityQuestionPage result = co_await std::move(loading);
+        debugPrint(
+            QStringLiteral("API 返回结果: {list: %1 道题, total: %2, page: %3, pageSize: %4, totalPages: %5}")
+                .arg(result.list.size())
+                .arg(result.total)
+                .arg(result.page)
+                .arg(result.pageSize)
+                .arg(result.totalPages));
+        if (!self || !Navigator::isShown(self))
+            co_return;
+        debugPrint(QStringLiteral("转换后题目列表长度: ") + QString::number(result.list.size()));
+        if (result.list.isEmpty()) {
+            setError(kNoQuestionsText);
+            co_return;
+        }
+        auto questions = std::make_shared<QuestionList>();
+        for (const ThreeAbilityQuestion& q : result.list)
+            *questions << home_conversions::threeAbilityToQuestion(q);
+        const std::optional<ConfigItemModel> vehicle = currentVehicle();
+        if (!_subject || !vehicle) {
+            setError(kConfigErrorText);
+            co_return;
+        }
+        runDetached(routes::openPractice(this, 2, *_subject, *vehicle, questions));
+    } catch (...) {
+        const QString text = errorTextOf(std::current_exception());
+        debugPrint(QStringLiteral("=== 三力题库练习 - 错误 ==="));
+        debugPrint(QStringLiteral("错误信息: ") + text);
+        debugPrint(QStringLiteral("堆栈跟踪: (无)"));
+        if (self)
+            setError(kLoadFailedPrefix + text);
+    }
+}
+
+QCoro::Task<void> ThreeAbilityPage::startMock() {
+    if (_loading)
+        co_return;
+    QPointer<ThreeAbilityPage> self(this);
+    setLoading(true);
+    setError(QString());
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setLoading(false);
+    });
+    try {
+        debugPrint(QStringLiteral("=== 三力题库模拟考试 - 开始获取题目 ==="));
+        QCoro::Task<QList<ThreeAbilityQuestion>> loading = ThreeAbilityService::getMockExamQuestions();
+        const QList<ThreeAbilityQuestion> list = co_await std::move(loading);
+        debugPrint(QStringLiteral("获取到的题目数量: ") + QString::number(list.size()));
+        if (!self || !Navigator::isShown(self))
+            co_return;
+        if (list.isEmpty()) {
+            setError(kNoQuestionsText);
+            co_return;
+        }
+        if (list.size() < three_ability::kMockQuestionCount) {
+            setError(QStringLiteral("题目数量不足20题（当前") + QString::number(list.size()) +
+                     QStringLiteral("题），无法开始考试"));
+            co_return;
+        }
+        QuestionList questions;
+        for (const ThreeAbilityQuestion& q : list)
+            questions << home_conversions::threeAbilityToQuestion(q);
+        const std::optional<ConfigItemModel> vehicle = currentVehicle();
+        if (!_subject || !vehicle) {
+            setError(kConfigErrorText);
+            co_return;
+        }
+        runDetached(routes::openExam(this, *_subject, *vehicle,
+                                     three_ability::mockSetting(*vehicle, *_subject), std::move(questions)));
+    } catch (...) {
+        const QString text = errorTextOf(std::current_exception());
+        debugPrint(QStringLiteral("=== 三力题库模拟考试 - 错误 ==="));
+        debugPrint(QStringLiteral("错误信息: ") + text);
+        debugPrint(QStringLiteral("堆栈跟踪: (无)"));
+        if (self)
+            setError(kLoadFailedPrefix + text);
+    }
+}
+
+// ---------------------------------------------------------------- look
+
+void ThreeAbilityPage::applyScale() {
+    _scalePending = false;
+    _titleBar->applyScale();
+    const int gap = theme::scaled(kGap);
+    _column->setSpacing(gap);
+    _column->setContentsMargins(0, 0, 0, gap);
+    _banner->setFixedHeight(theme::scaled(kBannerUnits));
+    _bannerTitle->setFont(fontOf(this, kBannerTitleFont, QFont::Bold));
+    _bannerSubtitle->setFont(fontOf(this, kBannerSubtitleFont));
+    _banner->layout()->setSpacing(theme::scaled(12));
+
+    const int round = theme::scaled(kRoundButtonUnits);
+    _buttonRow->layout()->setSpacing(theme::scaled(120));
+    for (TapButton* button : {_practiceButton, _mockButton}) {
+        button->setFixedSize(round, round);
+        const int ring = 3;
+        button->setNormalDecoration(FrameDecoration{Qt::transparent, ring, round / 2, Qt::transparent});
+        button->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, ring,
+                                                     round / 2, Qt::transparent});
+    }
+
+    const int padding = theme::scaled(kCardPadding);
+    _factsCard->setMaximumWidth(theme::scaled(kContentWidth));
+    _factsCard->layout()->setContentsMargins(padding, padding, padding, padding);
+    _factsCard->layout()->setSpacing(theme::scaled(20));
+    for (auto* symbol : _factsCard->findChildren<SymbolView*>())
+        symbol->setSide(theme::scaled(kHeadingFont * 1.2));
+    for (auto* label : _factsCard->findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (name == QLatin1String("factsHeading")) {
+            label->setFont(fontOf(this, kHeadingFont, QFont::Bold));
+        } else if (name == QLatin1String("factLabel")) {
+            label->setFont(fontOf(this, kRowFont));
+        } else if (name == QLatin1String("factValue")) {
+            label->setFont(fontOf(this, kRowFont, QFont::Bold));
+        } else if (name == QLatin1String("factsNote")) {
+            label->setFont(fontOf(this, kNoteFont));
+            const int inner = theme::scaled(20);
+            label->setContentsMargins(inner, inner, inner, inner);
+            label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; color: %3; }")
+                                     .arg(theme::css(kFactsTint))
+                                     .arg(theme::scaled(14))
+                                     .arg(theme::css(theme::color::primaryDeep)));
+        }
+    }
+    if (auto* grid = _factsCard->findChild<QGridLayout*>()) {
+        grid->setVerticalSpacing(theme::scaled(12));
+        grid->setHorizontalSpacing(theme::scaled(24));
+    }
+
+    _spinner->setDiameter(theme::scaled(44));
+    _statusLine->setMinimumHeight(theme::scaled(kStatusLine));
+    _errorLine->setFont(fontOf(this, kLineFont, QFont::Medium));
+    _errorLine->setContentsMargins(gap, 0, gap, 0);
+    _vehicleLine->setFont(fontOf(this, kLineFont));
+    for (QWidget* w : _content->findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* layout : findChildren<QLayout*>())
+        layout->invalidate();
+    update();
+}
+
+void ThreeAbilityPage::scheduleApplyScale() {
+    if (_scalePending)
+        return;
+    _scalePending = true;
+    QMetaObject::invokeMethod(this, &ThreeAbilityPage::applyScale, Qt::QueuedConnection);
+}
+
+void ThreeAbilityPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The window factor follows the window's size.
+    scheduleApplyScale();
+}
+
+void ThreeAbilityPage::leave() {
+    // The factor goes back before the page under this one becomes current and sets its own.
+    _scale->restore();
+    Navigator::popPage(this);
+}
+
+void ThreeAbilityPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            leave();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ThreeAbilityPage::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), theme::color::pageBackground);
+}

@@ -1,0 +1,173 @@
+#include "special_banks/type_card.h"
+
+#include "question_views/wrapped_lines.h"
+#include "theme.h"
+#include "utils/screen_util.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// Design units.
+constexpr double kPadding = 18;
+constexpr double kRadius = 14;
+constexpr double kBadge = 56;
+constexpr double kNameFont = 19;
+constexpr double kDetailFont = 15;
+constexpr double kArrow = 22;
+constexpr double kBarWidth = 30;
+constexpr double kBarHeight = 4;
+constexpr double kFaintSymbol = 84;
+
+QFont sized(const QFont& base, double units, QFont::Weight weight) {
+    QFont f = base;
+    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+TypeCard::TypeCard(const QString& name, const TypeCardLook& look, bool withBadge, QWidget* parent)
+    : QWidget(parent), _name(name), _look(look), _badge(withBadge) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setToolTip(name);
+}
+
+void TypeCard::setName(const QString& name) {
+    _name = name;
+    setToolTip(name);
+    update();
+}
+
+void TypeCard::setNameRightToLeft(bool rightToLeft) {
+    _rtl = rightToLeft;
+    update();
+}
+
+void TypeCard::setDetail(const QString& detail) {
+    _detail = detail;
+    update();
+}
+
+void TypeCard::setDimmed(bool dimmed) {
+    if (_dimmed == dimmed)
+        return;
+    _dimmed = dimmed;
+    update();
+}
+
+QFont TypeCard::nameFont() const {
+    return sized(font(), kNameFont, QFont::Bold);
+}
+
+QRectF TypeCard::nameBox() const {
+    const qreal pad = scaleSize(kPadding);
+    qreal left = pad;
+    if (_badge)
+        left += scaleSize(kBadge) + pad;
+    const qreal right = width() - pad - scaleSize(kArrow) - pad / 2;
+    return QRectF(left, pad, qMax<qreal>(1, right - left), qMax<qreal>(1, height() - 2 * pad));
+}
+
+QStringList TypeCard::shownNameLines() const {
+    return wrapLines(_name, nameFont(), nameBox().width(), 2, _rtl);
+}
+
+void TypeCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (_dimmed)
+        p.setOpacity(0.5);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = scaleSize(kRadius);
+
+    // White into a breath of the card's colour, with a border of it at 40 %.
+    QLinearGradient background(card.topLeft(), card.bottomRight());
+    background.setColorAt(0, Qt::white);
+    background.setColorAt(1, QColor::fromRgbF(1 - (1 - _look.main.redF()) * 0.05,
+                                              1 - (1 - _look.main.greenF()) * 0.05,
+                                              1 - (1 - _look.main.blueF()) * 0.05));
+    QColor border = _look.main;
+    border.setAlphaF(0.4);
+    p.setPen(QPen(border, qMax<qreal>(1, scaleSize(1.5))));
+    p.setBrush(background);
+    p.drawRoundedRect(card, radius, radius);
+
+    // The symbol, large and faint, in the top-right corner (clipped by the card).
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(card, radius, radius);
+    p.setClipPath(clip);
+    QColor faint = _look.main;
+    faint.setAlphaF(0.12);
+    const qreal big = scaleSize(kFaintSymbol);
+    paintSymbol(p, QRectF(card.right() - big * 0.8, card.top() - big * 0.2, big, big), _look.symbol, faint);
+    p.restore();
+
+    const qreal pad = scaleSize(kPadding);
+    if (_badge) {
+        const qreal side = scaleSize(kBadge);
+        const QRectF badge(pad, (height() - side) / 2, side, side);
+        QLinearGradient fill(badge.topLeft(), badge.bottomRight());
+        fill.setColorAt(0, _look.light);
+        fill.setColorAt(1, _look.main);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(badge, side * 0.25, side * 0.25);
+        paintSymbol(p, badge.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2), _look.symbol,
+                    Qt::white);
+    }
+
+    // Name, bar and detail, as one block centred in the card's height.
+    const QRectF box = nameBox();
+    const QFont nameF = nameFont();
+    const QFont detailF = sized(font(), kDetailFont, QFont::Normal);
+    const QStringList lines = shownNameLines();
+    const qreal lineH = QFontMetricsF(nameF).height();
+    const qreal barGap = scaleSize(8);
+    const qreal barH = qMax<qreal>(1, scaleSize(kBarHeight));
+    const qreal detailH = _detail.isEmpty() ? 0 : QFontMetricsF(detailF).height() + barGap;
+    const qreal block = lines.size() * lineH + barGap + barH + detailH;
+    qreal y = box.top() + qMax<qreal>(0, (box.height() - block) / 2);
+    const Qt::Alignment align =
+        _rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute);
+    p.setPen(theme::color::text);
+    p.setFont(nameF);
+    for (const QString& line : lines) {
+        QTextOption option(align | Qt::AlignVCenter);
+        option.setTextDirection(_rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(box.left(), y, box.width(), lineH), line, option);
+        y += lineH;
+    }
+    y += barGap;
+    const qreal barW = scaleSize(kBarWidth);
+    const qreal barX = _rtl ? box.right() - barW : box.left();
+    QLinearGradient barFill(QPointF(barX, 0), QPointF(barX + barW, 0));
+    barFill.setColorAt(0, _look.main);
+    barFill.setColorAt(1, _look.light);
+    p.setPen(Qt::NoPen);
+    p.setBrush(barFill);
+    p.drawRoundedRect(QRectF(barX, y, barW, barH), barH / 2, barH / 2);
+    y += barH;
+    if (!_detail.isEmpty()) {
+        y += barGap;
+        p.setPen(_look.main);
+        p.setFont(detailF);
+        p.drawText(QRectF(box.left(), y, box.width(), detailH - barGap), int(align | Qt::AlignVCenter),
+                   _detail);
+    }
+
+    // The forward arrow in a soft circle at the right.
+    const qreal arrow = scaleSize(kArrow);
+    const QRectF arrowBox(width() - pad - arrow, (height() - arrow) / 2, arrow, arrow);
+    QColor soft = _look.main;
+    soft.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(soft);
+    p.drawEllipse(arrowBox.adjusted(-arrow * 0.25, -arrow * 0.25, arrow * 0.25, arrow * 0.25));
+    paintSymbol(p, arrowBox, Symbol::forward, _look.main);
+}

@@ -1,0 +1,454 @@
+#include "traffic_signs/traffic_sign_page.h"
+
+#include "question_views/page_title_bar.h"
+#include "question_views/tap_button.h"
+#include "question_views/wrapped_lines.h"
+#include "services/traffic_sign_service.h"
+#include "theme.h"
+#include "traffic_signs/sign_detail_dialog.h"
+#include "traffic_signs/sign_picture.h"
+#include "utils/async.h"
+#include "utils/error_text.h"
+#include "utils/logger_util.h"
+#include "utils/screen_util.h"
+#include "widgets/card_grid.h"
+#include "widgets/delayed_page_scale.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+#include "widgets/page_scale_keeper.h"
+#include "widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace traffic_signs {
+CategoryMark markFor(int categoryId) {
+    switch (categoryId) {
+    case 1:
+        return {Symbol::warning, QColor(0xFF, 0x98, 0x00)};
+    case 2:
+        return {Symbol::noEntry, QColor(0xE5, 0x39, 0x35)};
+    case 3:
+        return {Symbol::infoSign, QColor(0x1E, 0x88, 0xE5)};
+    case 4:
+        return {Symbol::direction, QColor(0x43, 0xA0, 0x47)};
+    case 5:
+        return {Symbol::moreDots, QColor(0x8E, 0x24, 0xAA)};
+    default:
+        return {Symbol::questionMark, QColor(0x9E, 0x9E, 0x9E)};
+    }
+}
+
+QColor selectionGreen() {
+    return {0x4C, 0xAF, 0x50};
+}
+} // namespace traffic_signs
+
+namespace {
+// Design units (page factor 3).
+constexpr double kSidebarPadding = 8;
+constexpr double kSelectionBar = 3;
+constexpr double kMarkSide = 20;
+constexpr double kEntryNameFont = 9;
+constexpr double kEntryCountFont = 7;
+constexpr double kGridPadding = 8;
+constexpr double kGridSpacing = 6;
+constexpr double kCellNameFont = 6;
+// Share of a cell's width the picture takes.
+constexpr double kPictureShare = 0.78;
+
+const QColor kSidebarBackground{0xEE, 0xF2, 0xF5};
+const QColor kDivider{0xDD, 0xE3, 0xE8};
+const QColor kSelectionBarColor{0x2E, 0x7D, 0x32};
+
+QFont sized(const QFont& base, double units, QFont::Weight weight) {
+    QFont f = base;
+    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
+    f.setWeight(weight);
+    return f;
+}
+
+// One sidebar entry: the category mark, its name (two lines at most) and its count.
+class CategoryEntry : public QWidget {
+public:
+    explicit CategoryEntry(TrafficSignType type, QWidget* parent = nullptr)
+        : QWidget(parent), _type(std::move(type)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const TrafficSignType& type() const { return _type; }
+    void setSelected(bool selected) {
+        if (_selected != selected) {
+            _selected = selected;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QColor green = traffic_signs::selectionGreen();
+        if (_selected) {
+            p.fillRect(rect(), green);
+            p.fillRect(QRectF(0, 0, qMax(2.0, scaleSize(kSelectionBar)), height()), kSelectionBarColor);
+        }
+        const traffic_signs::CategoryMark mark = traffic_signs::markFor(_type.id);
+        const qreal pad = scaleSize(kSidebarPadding);
+        const qreal side = scaleSize(kMarkSide);
+        paintSymbol(p, QRectF(pad + scaleSize(kSelectionBar), (height() - side) / 2, side, side), mark.symbol,
+                    _selected ? Qt::white : mark.color);
+
+        const qreal left = pad * 2 + scaleSize(kSelectionBar) + side;
+        const qreal textWidth = qMax<qreal>(1, width() - left - pad);
+        const QFont nameFont = sized(font(), kEntryNameFont, _selected ? QFont::Bold : QFont::Normal);
+        const QFont countFont = sized(font(), kEntryCountFont, QFont::Normal);
+        const QStringList lines = wrapLines(_type.name, nameFont, textWidth, 2);
+        const qreal nameLine = QFontMetricsF(nameFont).height();
+        const qreal countLine = QFontMetricsF(countFont).height();
+        const qreal block = lines.size() * nameLine + scaleSize(2) + countLine;
+        qreal y = (height() - block) / 2;
+        p.setPen(_selected ? QColor(Qt::white) : theme::color::text);
+        p.setFont(nameFont);
+        for (const QString& line : lines) {
+            p.drawText(QRectF(left, y, textWidth, nameLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += nameLine;
+        }
+        y += scaleSize(2);
+        p.setPen(_selected ? QColor(255, 255, 255, 220) : theme::color::textHint);
+        p.setFont(countFont);
+        p.drawText(QRectF(left, y, textWidth, countLine), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(_type.count) + QStringLiteral(" 个"));
+    }
+
+private:
+    TrafficSignType _type;
+    bool _selected = false;
+};
+
+// One grid cell: the sign's picture and its name under it (two lines at most).
+class SignCell : public QWidget {
+public:
+    explicit SignCell(const TrafficSign& sign, QWidget* parent = nullptr)
+        : QWidget(parent), _name(sign.name),
+          _picture(new SignPicture(SignPicture::FailureMark::trafficLight, this)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        _picture->setObjectName(QStringLiteral("signCellPicture"));
+        _picture->setAddress(sign.image);
+    }
+    SignPicture* picture() const { return _picture; }
+    static int heightFor(int width, const QFont& base) {
+        const QFont font = sized(base, kCellNameFont, QFont::Normal);
+        return qRound(width * kPictureShare + scaleSize(4) + 2 * QFontMetricsF(font).height() + scaleSize(2));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int side = qRound(width() * kPictureShare);
+        _picture->setGeometry((width() - side) / 2, qRound(scaleSize(2)), side, side);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QFont font = sized(this->font(), kCellNameFont, QFont::Normal);
+        const qreal line = QFontMetricsF(font).height();
+        const qreal top = _picture->geometry().bottom() + scaleSize(4);
+        p.setPen(theme::color::text);
+        p.setFont(font);
+        const QStringList lines = wrapLines(_name, font, width() - 4, 2);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(2, top + i * line, width() - 4, line), Qt::AlignHCenter | Qt::AlignVCenter,
+                       lines[i]);
+    }
+
+private:
+    QString _name;
+    SignPicture* _picture;
+};
+
+class PlainBackground : public QWidget {
+public:
+    explicit PlainBackground(QColor color, QWidget* parent = nullptr) : QWidget(parent), _color(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _color); }
+
+private:
+    QColor _color;
+};
+} // namespace
+
+TrafficSignPage::TrafficSignPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("trafficSignPage"));
+    setFocusPolicy(Qt::ClickFocus);
+    _scale = new PageScaleKeeper(this, PageScaleKeeper::Rules{kPageScale, true, false});
+
+    _content = new PlainBackground(theme::color::surface);
+    _titleBar = new PageTitleBar(kTitle, QStringLiteral("返回"), kTitleBarUnits, _content);
+    connect(_titleBar, &PageTitleBar::backClicked, this, &TrafficSignPage::leave);
+
+    _body = new QWidget(_content);
+    _sidebar = new PlainBackground(kSidebarBackground);
+    _sidebar->setObjectName(QStringLiteral("signSidebar"));
+    _sidebarColumn = new QVBoxLayout(_sidebar);
+    _sidebarColumn->setContentsMargins(0, 0, 0, 0);
+    _sidebarColumn->setSpacing(0);
+    _sidebarColumn->addStretch(1);
+    _sidebarScroller = new QScrollArea(_body);
+    _sidebarScroller->setFrameShape(QFrame::NoFrame);
+    _sidebarScroller->setWidgetResizable(true);
+    _sidebarScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _sidebarScroller->setFocusPolicy(Qt::NoFocus);
+    _sidebarScroller->setWidget(_sidebar);
+
+    _grid = new CardGrid;
+    _grid->setObjectName(QStringLiteral("signGrid"));
+    _grid->setColumns(kColumns);
+    _grid->setCellHeight([this](int width) { return SignCell::heightFor(width, font()); });
+    _gridScroller = new QScrollArea(_body);
+    _gridScroller->setFrameShape(QFrame::NoFrame);
+    _gridScroller->setWidgetResizable(true);
+    _gridScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _gridScroller->setFocusPolicy(Qt::NoFocus);
+    _gridScroller->setWidget(_grid);
+    _gridScroller->viewport()->setAutoFillBackground(false);
+    _gridScroller->setAutoFillBackground(false);
+
+    auto* bodyRow = new QHBoxLayout(_body);
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->setSpacing(0);
+    bodyRow->addWidget(_sidebarScroller);
+    auto* divider = new PlainBackground(kDivider, _body);
+    divider->setFixedWidth(1);
+    bodyRow->addWidget(divider);
+    bodyRow->addWidget(_gridScroller, 1);
+
+    _spinner = new Spinner(theme::color::primary, 36, 4, _content);
+    _spinner->hide();
+
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_titleBar);
+    column->addWidget(_body, 1);
+    column->addWidget(_spinner, 1, Qt::AlignCenter);
+
+    _scaler = new DelayedPageScale(kPageScale, _content, this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, [this] {
+        _scale->markApplied();
+        applyScale();
+    });
+    connect(_scale, &PageScaleKeeper::reapplied, this, &TrafficSignPage::applyScale);
+
+    runDetached(load());
+}
+
+TrafficSignPage::~TrafficSignPage() = default;
+
+bool TrafficSignPage::isReady() const {
+    return _scaler->isReady();
+}
+
+double TrafficSignPage::savedScale() const {
+    return _scale->savedScale();
+}
+
+QList<TapButton*> TrafficSignPage::sidebarButtons() const {
+    return _entries;
+}
+
+QList<TapButton*> TrafficSignPage::gridButtons() const {
+    QList<TapButton*> buttons;
+    for (QWidget* cell : _grid->cells())
+        buttons << static_cast<TapButton*>(cell);
+    return buttons;
+}
+
+QList<SignPicture*> TrafficSignPage::gridPictures() const {
+    QList<SignPicture*> pictures;
+    for (TapButton* button : gridButtons())
+        pictures << static_cast<SignCell*>(button->child())->picture();
+    return pictures;
+}
+
+bool TrafficSignPage::arePicturesSettled() const {
+    for (SignPicture* picture : gridPictures())
+        if (!picture->isSettled())
+            return false;
+    return true;
+}
+
+void TrafficSignPage::setLoading(bool loading) {
+    _loading = loading;
+    _spinner->setVisible(loading);
+    _body->setVisible(!loading);
+    emit stateChanged();
+}
+
+QCoro::Task<void> TrafficSignPage::load() {
+    QPointer<TrafficSignPage> self(this);
+    setLoading(true);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->setLoading(false);
+    });
+    try {
+        QCoro::Task<QJsonValue> typesRequest = TrafficSignService::getIconTypes();
+        const QJsonValue typesData = co_await std::move(typesRequest);
+        if (!self)
+            co_return;
+        QCoro::Task<QJsonValue> signsRequest = TrafficSignService::getAllIcons();
+        const QJsonValue signsData = co_await std::move(signsRequest);
+        if (!self || !Navigator::isShown(self))
+            co_return;
+        _categories = readTrafficSignTypes(typesData);
+        if (!_categories.isEmpty())
+            _selectedCategoryId = _categories.first().id;
+        rebuildSidebar();
+        _signs = readTrafficSigns(signsData);
+        rebuildGrid();
+    } catch (...) {
+        const QString text = errorTextOf(std::current_exception());
+        debugPrint(kLoadFailedPrefix + text);
+        if (self && Navigator::isShown(self)) {
+            // Whatever was read stays on screen; the page goes on working.
+            rebuildSidebar();
+            rebuildGrid();
+            showSnackBar(self, kLoadFailedPrefix + text);
+        }
+    }
+}
+
+void TrafficSignPage::rebuildSidebar() {
+    for (TapButton* entry : _entries)
+        delete entry;
+    _entries.clear();
+    int at = 0;
+    QWidget* previous = _titleBar->backButton();
+    for (const TrafficSignType& type : _categories) {
+        const int id = type.id;
+        auto* button = new TapButton(
+            new CategoryEntry(type), [this, id] { selectCategory(id); }, _sidebar);
+        button->setObjectName(QStringLiteral("signCategory%1").arg(id));
+        button->setAccessibleName(type.name);
+        _sidebarColumn->insertWidget(at++, button);
+        _entries << button;
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    refreshSidebarSelection();
+    applyScale();
+}
+
+void TrafficSignPage::refreshSidebarSelection() {
+    for (TapButton* button : _entries) {
+        auto* entry = static_cast<CategoryEntry*>(button->child());
+        entry->setSelected(_selectedCategoryId && entry->type().id == *_selectedCategoryId);
+    }
+}
+
+void TrafficSignPage::selectCategory(int id) {
+    if (_selectedCategoryId == id)
+        return;
+    _selectedCategoryId = id;
+    refreshSidebarSelection();
+    rebuildGrid();
+}
+
+void TrafficSignPage::rebuildGrid() {
+    _shown.clear();
+    if (_selectedCategoryId)
+        for (const TrafficSign& sign : _signs)
+            if (sign.iconType == *_selectedCategoryId)
+                _shown << sign;
+    QList<QWidget*> cells;
+    QWidget* previous = _entries.isEmpty() ? _titleBar->backButton() : _entries.last();
+    for (int i = 0; i < _shown.size(); ++i) {
+        auto* cell = new SignCell(_shown[i]);
+        connect(cell->picture(), &SignPicture::settled, this, &TrafficSignPage::onPictureSettled);
+        auto* button = new TapButton(cell, [this, i] { openDetail(i); });
+        button->setObjectName(QStringLiteral("signCell%1").arg(i));
+        button->setAccessibleName(_shown[i].name);
+        cells << button;
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    _grid->setCells(cells);
+    _gridScroller->ensureVisible(0, 0);
+    applyScale();
+    emit stateChanged();
+    if (arePicturesSettled())
+        emit picturesSettled();
+}
+
+void TrafficSignPage::onPictureSettled() {
+    if (arePicturesSettled())
+        emit picturesSettled();
+}
+
+void TrafficSignPage::openDetail(int index) {
+    if (index < 0 || index >= _shown.size() || !Navigator::isShown(this))
+        return;
+    runDetached(showSignDetailDialog(this, _shown, index));
+}
+
+void TrafficSignPage::applyScale() {
+    _scalePending = false;
+    if (!isReady())
+        return;
+    _titleBar->applyScale();
+    _sidebarScroller->setFixedWidth(theme::scaled(kSidebarUnits));
+    for (TapButton* entry : _entries) {
+        entry->setFixedHeight(theme::scaled(kEntryUnits));
+        entry->setNormalDecoration(FrameDecoration{Qt::transparent, 3, 0, Qt::transparent});
+        entry->setFocusedDecoration(
+            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, 0, Qt::transparent});
+        entry->child()->update();
+    }
+    const int pad = theme::scaled(kGridPadding);
+    _grid->setPadding(QMargins(pad, pad, pad, pad));
+    _grid->setSpacing(theme::scaled(kGridSpacing));
+    const int radius = theme::scaled(4);
+    for (TapButton* cell : gridButtons()) {
+        cell->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
+        cell->setFocusedDecoration(
+            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+    }
+    _grid->relayout();
+    _spinner->setDiameter(theme::scaled(16));
+    update();
+}
+
+void TrafficSignPage::scheduleApplyScale() {
+    if (_scalePending)
+        return;
+    _scalePending = true;
+    QMetaObject::invokeMethod(this, &TrafficSignPage::applyScale, Qt::QueuedConnection);
+}
+
+void TrafficSignPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scheduleApplyScale();
+}
+
+void TrafficSignPage::leave() {
+    Navigator::popPage(this);
+}
+
+void TrafficSignPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            leave();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

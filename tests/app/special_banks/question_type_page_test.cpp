@@ -1,0 +1,259 @@
+// The question-type page (专项练习) driven through its widgets in an app window against an in-process
+// server: the tiles per subject, a tap into practice, no vehicle type, taps while loading, failed and
+// empty loads, the page factor and the keys.
+#include "app_window.h"
+#include "http_fixture.h"
+#include "test_env.h"
+
+#include "app.h"
+#include "practice/practice_controller.h"
+#include "practice/practice_page.h"
+#include "provider/config_provider.h"
+#include "question_views/page_title_bar.h"
+#include "question_views/tap_button.h"
+#include "routes.h"
+#include "services/net.h"
+#include "special_banks/question_type_page.h"
+#include "special_banks/type_card.h"
+#include "utils/app_settings.h"
+#include "utils/logger_util.h"
+#include "utils/prefs.h"
+#include "utils/screen_util.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+ConfigItemModel car() {
+    ConfigItemModel v;
+    v.id = 1;
+    v.type = QStringLiteral("xiaoche");
+    v.name = QStringLiteral("小车");
+    return v;
+}
+
+QByteArray questionList(int count) {
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list +=
+            (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(700 + i) +
+            ",\"type\":\"1\",\"kemu\":\"1\",\"question\":\"题\",\"a\":\"甲\",\"b\":\"乙\",\"right\":\"A\"}";
+    return "{\"list\":[" + list + "],\"total\":" + QByteArray::number(count) + "}";
+}
+} // namespace
+
+class QuestionTypePageTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<HttpFixture> server;
+    std::unique_ptr<QWidget> window;
+    AppRoot* app = nullptr;
+    QWidget* home = nullptr;
+    QPointer<QuestionTypePage> page;
+    int questions = 3;
+    int status = 200;
+    int delayMs = 0;
+
+    QWidget* current() const { return app->navigator()->currentPage(); }
+    void clickOn(QWidget* w) {
+        QVERIFY(w && w->isVisible());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(window.get(), w->rect().center()));
+    }
+    int questionRequests() const {
+        int n = 0;
+        for (const RecordedRequest& r : server->requests())
+            n += r.path == QLatin1String("/api/index/flutterQuestions");
+        return n;
+    }
+    void open(const QString& exam) {
+        routes::openQuestionTypes(home, SubjectType{exam, QStringLiteral("科目")});
+        page = qobject_cast<QuestionTypePage*>(current());
+        QVERIFY(page);
+        QTRY_VERIFY(page->isReady() && !page->tileButtons().isEmpty());
+    }
+
+private slots:
+    void initTestCase() {
+        TestEnv::isolate();
+        LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+    }
+
+    void init() {
+        questions = 3;
+        status = 200;
+        delayMs = 0;
+        server = std::make_unique<HttpFixture>();
+        server->on("/api/index/flutterQuestions", [this](const RecordedRequest& r) {
+            if (r.form.value("mode") == QLatin1String("cuoti") ||
+                r.form.value("mode") == QLatin1String("collect"))
+                return HttpFixture::envelope(1, questionList(0));
+            FixtureReply reply = HttpFixture::envelope(1, questionList(questions));
+            reply.status = status;
+            reply.delayMs = delayMs;
+            return reply;
+        });
+        AppSettings::setServerBaseUrl(server->baseUrl());
+        Net::reset();
+        Net::session().setToken(QStringLiteral("tok"));
+        Prefs::store().clear();
+        app = openAppWindow(window);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        app->configProvider()->updateCurrentLicenseType(car());
+        home = new QWidget;
+        app->navigator()->push(home);
+        setGlobalScale(0.8);
+    }
+
+    void cleanup() {
+        window.reset();
+        app = nullptr;
+        server.reset();
+        setGlobalScale(1.0);
+    }
+
+    void tiles_data() {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("subject 1") << "1" << QList<int>{1, 2, 4}
+                                   << QStringList{QStringLiteral("单选题"), QStringLiteral("判断题"),
+                                                  QStringLiteral("图片题")};
+        QTest::newRow("subject 4") << "4" << QList<int>{1, 2, 3, 4}
+                                   << QStringList{QStringLiteral("单选题"), QStringLiteral("判断题"),
+                                                  QStringLiteral("多选题"), QStringLiteral("图片题")};
+    }
+    void tiles() {
+        QFETCH(QString, exam);
+        QFETCH(QList<int>, ids);
+        QFETCH(QStringList, names);
+        open(exam);
+        QCOMPARE(page->titleBar()->title(), QStringLiteral("专项练习"));
+        QCOMPARE(page->titleBar()->backText(), QStringLiteral("返回"));
+        QList<int> shownIds;
+        QStringList shownNames;
+        for (qsizetype i = 0; i < page->tiles().size(); ++i) {
+            shownIds << page->tiles()[i].id;
+            shownNames << page->tileCard(int(i))->name();
+        }
+        QCOMPARE(shownIds, ids);
+        QCOMPARE(shownNames, names);
+        // Three to a row, 2.4 times as wide as high.
+        const QRect first = page->tileButtons()[0]->geometry();
+        QCOMPARE(page->tileButtons()[1]->geometry().top(), first.top());
+        QCOMPARE(page->tileButtons()[2]->geometry().top(), first.top());
+        QVERIFY(page->tileButtons()[3 % ids.size()]->geometry().top() >= first.top());
+        QVERIFY(qAbs(first.width() / 2.4 - first.height()) <= 1);
+        QCOMPARE(question_types::lookFor(page->tiles().last().id).main, QColor(0x9C, 0x27, 0xB0));
+        QCOMPARE(question_types::lookFor(9).main, QColor(0x60, 0x7D, 0x8B));
+
+        // In Uyghur the tiles show their Uyghur names, right to left.
+        app->configProvider()->updateLan(QStringLiteral("UG"));
+        QCOMPARE(page->tileCard(0)->name(), QStringLiteral("يەككە تاللاش سوئالى"));
+        QVERIFY(page->tileCard(0)->isNameRightToLeft());
+        app->configProvider()->updateLan(QStringLiteral("CN"));
+        QCOMPARE(page->tileCard(0)->name(), QStringLiteral("单选题"));
+    }
+
+    // A tile loads its type's questions and practises them in order over the page.
+    void tapOpensPractice_data() {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("单选题") << 0 << "danxuan";
+        QTest::newRow("多选题") << 2 << "duoxuan";
+        QTest::newRow("图片题") << 3 << "pic";
+    }
+    void tapOpensPractice() {
+        QFETCH(int, tile);
+        QFETCH(QString, mode);
+        open("4");
+        clickOn(page->tileButtons()[tile]);
+        QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
+        auto* practice = qobject_cast<PracticePage*>(current());
+        QCOMPARE(practice->examFlag(), 2);
+        QCOMPARE(practice->controller()->questions()->size(), 3);
+        QCOMPARE(server->requests().front().form.value("mode"), mode);
+        QCOMPARE(server->requests().front().form.value("exam"), QStringLiteral("4"));
+        QVERIFY(!page->isLoading());
+    }
+
+    // No vehicle type, or nothing loaded: nothing opens and nothing is said; a failure says so.
+    void nothingToOpen() {
+        open("1");
+        app->configProvider()->updateCurrentLicenseType(std::nullopt);
+        clickOn(page->tileButtons()[0]);
+        QTest::qWait(200);
+        QCOMPARE(questionRequests(), 0);
+        QCOMPARE(current(), page.data());
+
+        app->configProvider()->updateCurrentLicenseType(car());
+        questions = 0;
+        clickOn(page->tileButtons()[1]);
+        QTRY_COMPARE(questionRequests(), 1);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(current(), page.data());
+        QVERIFY(app->overlays()->currentToastText().isEmpty());
+
+        status = 500;
+        clickOn(page->tileButtons()[1]);
+        QTRY_COMPARE(app->overlays()->currentToastText(), QuestionTypePage::kLoadFailedText);
+        QCOMPARE(current(), page.data());
+    }
+
+    // Taps while a type loads are ignored: one practice page, not two.
+    void tapsWhileLoading() {
+        open("1");
+        delayMs = 500;
+        clickOn(page->tileButtons()[0]);
+        QVERIFY(page->isLoading());
+        QVERIFY(page->tileCard(1)->isDimmed());
+        clickOn(page->tileButtons()[0]);
+        clickOn(page->tileButtons()[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 3000);
+        QTest::qWait(600);
+        QCOMPARE(app->navigator()->depth(), 4);
+        QVERIFY(!page->tileCard(1)->isDimmed());
+    }
+
+    void closeWhileLoading() {
+        open("1");
+        delayMs = 400;
+        clickOn(page->tileButtons()[0]);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QTRY_COMPARE(current(), home);
+        QTest::qWait(700);
+        QCOMPARE(current(), home);
+    }
+
+    // Page factor 2 while shown, again after a page with its own; the one found is back when it closes.
+    void pageFactor() {
+        open("1");
+        QCOMPARE(globalScale(), 2.0);
+        QCOMPARE(page->savedScale(), 0.8);
+        auto* above = new QWidget;
+        app->navigator()->push(above);
+        setGlobalScale(3.0);
+        Navigator::popPage(above);
+        QCOMPARE(globalScale(), 2.0);
+        clickOn(page->titleBar()->backButton());
+        QTRY_COMPARE(current(), home);
+        QCOMPARE(globalScale(), 0.8);
+    }
+
+    void keyboard() {
+        open("4");
+        page->titleBar()->backButton()->setFocus(Qt::TabFocusReason);
+        for (TapButton* tile : page->tileButtons()) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), tile);
+        }
+        QTest::keyClick(window->windowHandle(), Qt::Key_Enter);
+        QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
+        QCOMPARE(server->requests().front().form.value("mode"), QStringLiteral("pic"));
+    }
+};
+
+QTEST_MAIN(QuestionTypePageTest)
+#include "question_type_page_test.moc"
