@@ -350,8 +350,8 @@ void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, co
         if (req.method != "GET" && req.method != "HEAD")
             return reply(405, 0, "Method not allowed");
         if (isMedia)
-            return serveFile(_options.mediaDir, path.substr(9), res);
-        return serveFile(_options.packagesDir, path.substr(12), res);
+            return serveFile(_options.mediaDir, path.substr(9), req, res, FileFreshness::immutable);
+        return serveFile(_options.packagesDir, path.substr(12), req, res, FileFreshness::unknown);
     }
     if (path.rfind("/api/", 0) != 0)
         return reply(404, 0, "Not found");

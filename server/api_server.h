@@ -98,8 +98,13 @@ private:
     // Refuses what must not reach a handler (compressed or conflicting bodies, oversized ones)
     // before any of the body is read.
     bool refuseEarly(const httplib::Request& req, httplib::Response& res);
-    // A file of a served folder; Range as ConnectionServer::rangeHeaders() gives it.
-    void serveFile(const std::string& root, const std::string& rel, httplib::Response& res);
+    // Whether a served folder's files may be kept by clients: media are published once under their
+    // name and never change; update packages make no such promise.
+    enum class FileFreshness { unknown, immutable };
+    // A file of a served folder; Range as ConnectionServer::rangeHeaders() gives it. Immutable files
+    // carry Cache-Control, ETag and Last-Modified and answer a matching conditional request with 304.
+    void serveFile(const std::string& root, const std::string& rel, const httplib::Request& req,
+                   httplib::Response& res, FileFreshness freshness);
     std::string baseFor(const httplib::Request& req) const;
 
     struct Route {

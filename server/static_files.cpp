@@ -1,6 +1,9 @@
 // Media and package files: only regular files inside their folder, never beyond it.
 #include "api_server.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -95,9 +98,37 @@ ByteRange byteRange(const std::vector<std::string>& headers, std::uint64_t size)
     }
     return {ByteRange::one, *first, last};
 }
+std::string httpDate(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return buf;
+}
+
+std::optional<std::time_t> parseHttpDate(const std::string& text) {
+    std::tm tm{};
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    if (!end || *end != '\0')
+        return std::nullopt;
+    return timegm(&tm);
+}
+
+// Whether an If-None-Match list names `etag` (weak comparison, as for GET).
+bool etagListed(const std::string& header, const std::string& etag) {
+    auto bare = [](std::string tag) {
+        tag = trim(tag);
+        return tag.rfind("W/", 0) == 0 ? tag.substr(2) : tag;
+    };
+    for (auto& item : split(header, ','))
+        if (trim(item) == "*" || bare(item) == etag)
+            return true;
+    return false;
+}
 } // namespace
 
-void ApiServer::serveFile(const std::string& root, const std::string& rel, httplib::Response& res) {
+void ApiServer::serveFile(const std::string& root, const std::string& rel, const httplib::Request& req,
+                          httplib::Response& res, FileFreshness freshness) {
     auto notFound = [&] {
         res.status = 404;
         res.set_content(envelope(0, "File not found", "null"), "application/json; charset=utf-8");
@@ -115,9 +146,31 @@ void ApiServer::serveFile(const std::string& root, const std::string& rel, httpl
     std::string b = base.string() + "/", f = full.string();
     if (f.compare(0, b.size(), b) != 0)
         return notFound();
-    auto size = static_cast<size_t>(fs::file_size(full, ec));
-    if (ec)
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0)
         return notFound();
+    auto size = static_cast<size_t>(st.st_size);
+
+    if (freshness == FileFreshness::immutable) {
+        // Published media never change in place (a new picture gets a new name), so clients keep
+        // them for a year and ask again only with the validators below.
+        const std::string etag = "\"" + std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) +
+                                 std::to_string(st.st_mtim.tv_nsec / 1000000 + 1000).substr(1) + "\"";
+        res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+        res.set_header("ETag", etag);
+        res.set_header("Last-Modified", httpDate(st.st_mtim.tv_sec));
+        bool unchanged = false;
+        if (req.has_header("If-None-Match")) {
+            unchanged = etagListed(req.get_header_value("If-None-Match"), etag);
+        } else if (req.has_header("If-Modified-Since")) {
+            auto since = parseHttpDate(req.get_header_value("If-Modified-Since"));
+            unchanged = since && st.st_mtim.tv_sec <= *since;
+        }
+        if (unchanged) {
+            res.status = 304;
+            return;
+        }
+    }
 
     auto range = byteRange(ConnectionServer::rangeHeaders(), size);
     if (range.kind == ByteRange::refused) {

@@ -588,6 +588,48 @@ TEST_F(Api, StaticServingNeverLeavesItsFolders) {
     }
 }
 
+// Media are kept by clients: a year's Cache-Control with validators, and a conditional request that
+// matches is answered 304 without the picture; a stale or foreign validator gets the picture again.
+TEST_F(Api, MediaCarryValidatorsAndAnswerConditionalRequests) {
+    const std::string path = "/uploads/signs/stop.png";
+    auto first = server->raw(path);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    EXPECT_EQ(first->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    const std::string etag = first->get_header_value("ETag");
+    const std::string modified = first->get_header_value("Last-Modified");
+    ASSERT_FALSE(etag.empty());
+    EXPECT_EQ(etag.front(), '"');
+    EXPECT_EQ(etag.back(), '"');
+    EXPECT_NE(modified.find(" GMT"), std::string::npos) << modified;
+
+    struct Case {
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {{{"If-None-Match", etag}}, 304},
+        {{{"If-None-Match", "\"other\", W/" + etag}}, 304},
+        {{{"If-None-Match", "*"}}, 304},
+        {{{"If-None-Match", "\"other\""}}, 200},
+        {{{"If-Modified-Since", modified}}, 304},
+        {{{"If-Modified-Since", "Thu, 01 Jan 1970 00:00:00 GMT"}}, 200},
+        {{{"If-Modified-Since", "not a date"}}, 200},
+        // A validator that does not match wins over a date that would.
+        {{{"If-None-Match", "\"other\""}, {"If-Modified-Since", modified}}, 200},
+    };
+    for (auto& c : cases) {
+        auto r = server->raw(path, c.headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.headers.begin()->second;
+        EXPECT_EQ(r->get_header_value("ETag"), etag);
+        EXPECT_EQ(r->body.size(), c.status == 304 ? 0u : first->body.size());
+    }
+    // Update packages promise nothing of the kind.
+    auto none = server->raw("/api/updata/nothing.zip");
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_header("Cache-Control"));
+}
+
 TEST_F(Api, OversizedBodiesAreRefused) {
     httplib::Client cli("127.0.0.1", server->port());
     std::string big = "account=" + std::string(2 * 1024 * 1024, 'a') + "&password=x";

@@ -33,8 +33,6 @@
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -44,14 +42,6 @@ ConfigItemModel car() {
     v.type = QStringLiteral("xiaoche");
     v.name = QStringLiteral("小车");
     return v;
-}
-
-// The Cache-Control header the server sends with a picture ("" when none).
-QCoro::Task<QByteArray> cacheControlOf(QUrl url) {
-    QNetworkAccessManager client;
-    std::unique_ptr<QNetworkReply> reply(client.get(QNetworkRequest(url)));
-    co_await reply.get();
-    co_return reply->rawHeader("Cache-Control");
 }
 } // namespace
 
@@ -201,12 +191,6 @@ private slots:
         ImageLoader::shared().clearMemoryCache();
         proxy->clear();
         QCOMPARE(browseEverySign(), 24);
-        const QByteArray cacheControl =
-            runTask(cacheControlOf(QUrl(server->baseUrl() + QStringLiteral("uploads/signs/stop.png"))));
-        if (!cacheControl.contains("max-age"))
-            QEXPECT_FAIL(
-                "", "the reference server sends no Cache-Control (max-age) nor validators with media yet",
-                Continue);
         QCOMPARE(proxy->count(QStringLiteral("/uploads/")), 0);
     }
 };
