@@ -2,6 +2,7 @@
 
 #include "services/media_url.h"
 #include "utils/async.h"
+#include "utils/logger_util.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -141,6 +142,8 @@ QCoro::Task<void> ImageLoader::produce(QUrl url, QString key,
     } catch (const std::exception& e) {
         result = failure(QString::fromUtf8(e.what()));
     }
+    if (result.outcome == LoadedImage::Outcome::failed)
+        debugPrint(QStringLiteral("图片加载失败: ") + key + QStringLiteral(" · ") + result.error);
     if (self) {
         _pending.remove(key);
         if (result.outcome == LoadedImage::Outcome::loaded)

@@ -112,8 +112,9 @@ inline std::shared_ptr<SpecialBank> serveSpecialBank(HttpFixture& server, const 
 
 // The demo bank's sign pictures, drawn by us.
 inline QString demoSignFolder() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-           QStringLiteral("/../../../server/demo/media/signs");
+    // Not from __FILE__: with ccache's base folder that is relative to the build folder, not to where
+    // a test runs.
+    return QStringLiteral(DROVANA_SOURCE_DIR "/server/demo/media/signs");
 }
 
 struct SignBank {

@@ -2,6 +2,7 @@
 
 #include "utils/prefs.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -13,6 +14,9 @@ QTemporaryDir& root() {
 
 void TestEnv::isolate() {
     QStandardPaths::setTestModeEnabled(true);
+    // The test-mode cache folder outlives the run, and pictures the server declared fresh for a year
+    // would come from an earlier run's server that happened to have the same port.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
     Prefs::setFilePath(root().filePath(QStringLiteral("preferences.ini")));
 }
 
