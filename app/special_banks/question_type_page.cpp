@@ -14,13 +14,10 @@
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "widgets/card_grid.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
-#include "widgets/page_scale_keeper.h"
 #include "widgets/spinner.h"
 
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -89,10 +86,9 @@ protected:
 } // namespace
 
 QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
-    : QWidget(parent), _subject(std::move(subject)) {
+    : ScaledPage(PageScaleKeeper::Rules{kPageScale, true, true}, parent), _subject(std::move(subject)) {
     setObjectName(QStringLiteral("questionTypePage"));
     setFocusPolicy(Qt::ClickFocus);
-    _scale = new PageScaleKeeper(this, PageScaleKeeper::Rules{kPageScale, true, true});
 
     _content = new GradientBackground;
     _content->setObjectName(QStringLiteral("questionTypeContent"));
@@ -123,15 +119,7 @@ QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
     column->addWidget(_scroller, 1);
     column->addWidget(_spinner, 0, Qt::AlignHCenter);
 
-    _scaler = new DelayedPageScale(kPageScale, _content, this);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, [this] {
-        _scale->markApplied();
-        applyScale();
-    });
-    connect(_scale, &PageScaleKeeper::reapplied, this, &QuestionTypePage::applyScale);
+    setDelayedContent(_content);
     if (auto* config = Registry::find<ConfigProvider>())
         connect(config, &ConfigProvider::changed, this, &QuestionTypePage::refreshNames);
 
@@ -141,14 +129,6 @@ QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
 }
 
 QuestionTypePage::~QuestionTypePage() = default;
-
-bool QuestionTypePage::isReady() const {
-    return _scaler->isReady();
-}
-
-double QuestionTypePage::savedScale() const {
-    return _scale->savedScale();
-}
 
 QList<TapButton*> QuestionTypePage::tileButtons() const {
     QList<TapButton*> buttons;
@@ -232,7 +212,6 @@ QCoro::Task<void> QuestionTypePage::handleItemTap(QuestionTypeModel questionType
 }
 
 void QuestionTypePage::applyScale() {
-    _scalePending = false;
     if (!isReady())
         return; // sized when the page factor is in place
     _titleBar->applyScale();
@@ -250,32 +229,4 @@ void QuestionTypePage::applyScale() {
     _content->layout()->setContentsMargins(0, 0, 0, 0);
     _grid->relayout();
     update();
-}
-
-void QuestionTypePage::scheduleApplyScale() {
-    if (_scalePending)
-        return;
-    _scalePending = true;
-    QMetaObject::invokeMethod(this, &QuestionTypePage::applyScale, Qt::QueuedConnection);
-}
-
-void QuestionTypePage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    scheduleApplyScale();
-}
-
-void QuestionTypePage::leave() {
-    // The factor goes back before the page under this one becomes current and sets its own.
-    _scale->restore();
-    Navigator::popPage(this);
-}
-
-void QuestionTypePage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            leave();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -8,12 +8,12 @@
 #include "models/question_type_model.h"
 #include "models/subject_type.h"
 
+#include "widgets/scaled_page.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 class CardGrid;
-class DelayedPageScale;
-class PageScaleKeeper;
 class PageTitleBar;
 class QScrollArea;
 class Spinner;
@@ -28,7 +28,7 @@ QList<QuestionTypeModel> tilesFor(const SubjectType& subject);
 TypeCardLook lookFor(int id);
 } // namespace question_types
 
-class QuestionTypePage : public QWidget {
+class QuestionTypePage : public ScaledPage {
     Q_OBJECT
 public:
     static constexpr double kPageScale = 2;
@@ -45,35 +45,23 @@ public:
     QList<TapButton*> tileButtons() const;
     TypeCard* tileCard(int index) const;
     PageTitleBar* titleBar() const { return _titleBar; }
-    bool isReady() const;
     bool isLoading() const { return _loading; }
-    double savedScale() const;
 
     // A tile's action: nothing without a vehicle type or while a load runs; else load its questions and,
     // when there are any, practise them in order over this page. A failed load says "题目加载失败".
     QCoro::Task<void> handleItemTap(QuestionTypeModel questionType);
 
-    // Back and Escape: restores the page factor and closes the page.
-    void leave();
-    void applyScale();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void applyScale() override;
 
 private:
     void showTiles();
     void refreshNames();
     void setLoading(bool loading);
-    void scheduleApplyScale();
 
     SubjectType _subject;
     QList<QuestionTypeModel> _tiles;
     bool _loading = false;
-    bool _scalePending = false;
 
-    PageScaleKeeper* _scale;
-    DelayedPageScale* _scaler;
     QWidget* _content;
     PageTitleBar* _titleBar;
     QScrollArea* _scroller;

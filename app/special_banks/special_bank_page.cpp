@@ -15,14 +15,12 @@
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "widgets/card_grid.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -131,10 +129,9 @@ TypeCardLook lookForType(int type) {
 } // namespace special_bank
 
 SpecialBankPage::SpecialBankPage(SpecialBankConfig config, std::optional<int> categoryId, QWidget* parent)
-    : QWidget(parent), _config(std::move(config)), _categoryId(categoryId) {
+    : ScaledPage(config.scale, parent), _config(std::move(config)), _categoryId(categoryId) {
     setObjectName(QStringLiteral("specialBankPage"));
     setFocusPolicy(Qt::ClickFocus);
-    _scale = new PageScaleKeeper(this, _config.scale);
 
     _content = new PlainBackground;
     _titleBar = new PageTitleBar(_config.title, QStringLiteral("返回"), kTitleBarUnits, _content);
@@ -172,29 +169,13 @@ SpecialBankPage::SpecialBankPage(SpecialBankConfig config, std::optional<int> ca
     column->addWidget(_spinner, 1, Qt::AlignCenter);
     column->addWidget(_emptyHint, 1, Qt::AlignCenter);
 
-    _scaler = new DelayedPageScale(kPageScale, _content, this);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, [this] {
-        _scale->markApplied();
-        applyScale();
-    });
-    connect(_scale, &PageScaleKeeper::reapplied, this, &SpecialBankPage::applyScale);
+    setDelayedContent(_content);
 
     refreshBody();
     runDetached(loadConfig());
 }
 
 SpecialBankPage::~SpecialBankPage() = default;
-
-bool SpecialBankPage::isReady() const {
-    return _scaler->isReady();
-}
-
-double SpecialBankPage::savedScale() const {
-    return _scale->savedScale();
-}
 
 QList<TapButton*> SpecialBankPage::cardButtons() const {
     QList<TapButton*> buttons;
@@ -350,7 +331,6 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
 // ---------------------------------------------------------------- look and keys
 
 void SpecialBankPage::applyScale() {
-    _scalePending = false;
     if (!isReady())
         return;
     _titleBar->applyScale();
@@ -370,31 +350,4 @@ void SpecialBankPage::applyScale() {
     _emptyHint->setFont(hint);
     _grid->relayout();
     update();
-}
-
-void SpecialBankPage::scheduleApplyScale() {
-    if (_scalePending)
-        return;
-    _scalePending = true;
-    QMetaObject::invokeMethod(this, &SpecialBankPage::applyScale, Qt::QueuedConnection);
-}
-
-void SpecialBankPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    scheduleApplyScale();
-}
-
-void SpecialBankPage::leave() {
-    _scale->restore();
-    Navigator::popPage(this);
-}
-
-void SpecialBankPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            leave();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -9,7 +9,8 @@
 // recovery page also sets 2 again whenever it becomes the current page.
 #include "models/full_score_models.h"
 #include "models/question_model.h"
-#include "widgets/page_scale_keeper.h"
+
+#include "widgets/scaled_page.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class CardGrid;
-class DelayedPageScale;
 class PageTitleBar;
 class QLabel;
 class QScrollArea;
@@ -61,7 +61,7 @@ TypeCardLook lookForType(int type);
 inline constexpr int kPracticeCount = 50;
 } // namespace special_bank
 
-class SpecialBankPage : public QWidget {
+class SpecialBankPage : public ScaledPage {
     Q_OBJECT
 public:
     static constexpr double kPageScale = 2;
@@ -82,8 +82,6 @@ public:
     const std::optional<BankStatistics>& statistics() const { return _statistics; }
     std::optional<int> selectedCategoryId() const { return _selectedCategoryId; }
     bool isLoading() const { return _loading; }
-    bool isReady() const;
-    double savedScale() const;
     PageTitleBar* titleBar() const { return _titleBar; }
     QList<TapButton*> cardButtons() const;
     TypeCard* card(int index) const;
@@ -96,23 +94,16 @@ public:
     // runs.
     QCoro::Task<void> startPractice(QuestionTypeCount typeCount);
 
-    // Back and Escape: restores the page factor and closes the page.
-    void leave();
-    void applyScale();
+    void applyScale() override;
 
 signals:
     // The loading flag, the categories or the statistics changed.
     void stateChanged();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void setLoading(bool loading);
     void rebuildCards();
     void refreshBody();
-    void scheduleApplyScale();
     QString selectedCategoryName() const;
 
     SpecialBankConfig _config;
@@ -123,10 +114,7 @@ private:
     bool _loading = false;
     bool _configLoaded = false;
     bool _statisticsSettled = false;
-    bool _scalePending = false;
 
-    PageScaleKeeper* _scale;
-    DelayedPageScale* _scaler;
     QWidget* _content;
     PageTitleBar* _titleBar;
     QScrollArea* _scroller;

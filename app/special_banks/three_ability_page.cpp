@@ -16,12 +16,10 @@
 #include "utils/screen_util.h"
 #include "widgets/circle_pattern_painter.h"
 #include "widgets/navigator.h"
-#include "widgets/page_scale_keeper.h"
 #include "widgets/spinner.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -180,11 +178,10 @@ RoundFace* faceOf(TapButton* button) {
 }
 } // namespace
 
-ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent) : QWidget(parent), _mode(mode) {
+ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
+    : ScaledPage(PageScaleKeeper::Rules{std::nullopt, true, true}, parent), _mode(mode) {
     setObjectName(QStringLiteral("threeAbilityPage"));
     setFocusPolicy(Qt::ClickFocus);
-    _scale = new PageScaleKeeper(this, PageScaleKeeper::Rules{std::nullopt, true, true});
-    connect(_scale, &PageScaleKeeper::reapplied, this, &ThreeAbilityPage::applyScale);
 
     // The subjects the three-ability bank runs under: subject 1, when it is there.
     for (const SubjectType& subject : getSubjectTypeList())
@@ -329,10 +326,6 @@ QString ThreeAbilityPage::title() const {
     return studyModeTitle(_mode);
 }
 
-double ThreeAbilityPage::savedScale() const {
-    return _scale->savedScale();
-}
-
 std::optional<ConfigItemModel> ThreeAbilityPage::currentVehicle() const {
     if (const auto* config = Registry::find<ConfigProvider>())
         return config->currentLicenseType();
@@ -470,7 +463,6 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
 // ---------------------------------------------------------------- look
 
 void ThreeAbilityPage::applyScale() {
-    _scalePending = false;
     _titleBar->applyScale();
     const int gap = theme::scaled(kGap);
     _column->setSpacing(gap);
@@ -529,35 +521,6 @@ void ThreeAbilityPage::applyScale() {
     for (QLayout* layout : findChildren<QLayout*>())
         layout->invalidate();
     update();
-}
-
-void ThreeAbilityPage::scheduleApplyScale() {
-    if (_scalePending)
-        return;
-    _scalePending = true;
-    QMetaObject::invokeMethod(this, &ThreeAbilityPage::applyScale, Qt::QueuedConnection);
-}
-
-void ThreeAbilityPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The window factor follows the window's size.
-    scheduleApplyScale();
-}
-
-void ThreeAbilityPage::leave() {
-    // The factor goes back before the page under this one becomes current and sets its own.
-    _scale->restore();
-    Navigator::popPage(this);
-}
-
-void ThreeAbilityPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            leave();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ThreeAbilityPage::paintEvent(QPaintEvent*) {

@@ -10,11 +10,12 @@
 #include "models/study_mode.h"
 #include "models/subject_type.h"
 
+#include "widgets/scaled_page.h"
+
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
-class PageScaleKeeper;
 class PageTitleBar;
 class QLabel;
 class QScrollArea;
@@ -30,7 +31,7 @@ inline constexpr int kMockSettingId = 90;
 ExamSettingModel mockSetting(const ConfigItemModel& vehicle, const SubjectType& subject);
 } // namespace three_ability
 
-class ThreeAbilityPage : public QWidget {
+class ThreeAbilityPage : public ScaledPage {
     Q_OBJECT
 public:
     // Design units of the parts the tests and pictures measure.
@@ -54,7 +55,6 @@ public:
     QString errorText() const { return _error; }
     // "车型：" and the vehicle type's name.
     QString vehicleText() const;
-    double savedScale() const;
 
     PageTitleBar* titleBar() const { return _titleBar; }
     TapButton* practiceButton() const { return _practiceButton; }
@@ -65,24 +65,19 @@ public:
     QCoro::Task<void> startPractice();
     QCoro::Task<void> startMock();
 
-    // Back and Escape: restores the page factor and closes the page.
-    void leave();
-    void applyScale();
+    void applyScale() override;
 
 signals:
     // The loading flag or the error line changed.
     void stateChanged();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     void setLoading(bool loading);
     void setError(const QString& text);
     void refreshState();
-    void scheduleApplyScale();
     std::optional<ConfigItemModel> currentVehicle() const;
 
     StudyMode _mode;
@@ -90,9 +85,7 @@ private:
     std::optional<SubjectType> _subject;
     bool _loading = false;
     QString _error;
-    bool _scalePending = false;
 
-    PageScaleKeeper* _scale;
     PageTitleBar* _titleBar;
     QScrollArea* _scroller;
     QWidget* _content;

@@ -12,14 +12,11 @@
 #include "utils/logger_util.h"
 #include "utils/screen_util.h"
 #include "widgets/card_grid.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
-#include "widgets/page_scale_keeper.h"
 #include "widgets/spinner.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
@@ -183,10 +180,10 @@ private:
 };
 } // namespace
 
-TrafficSignPage::TrafficSignPage(QWidget* parent) : QWidget(parent) {
+TrafficSignPage::TrafficSignPage(QWidget* parent)
+    : ScaledPage(PageScaleKeeper::Rules{kPageScale, true, false}, parent) {
     setObjectName(QStringLiteral("trafficSignPage"));
     setFocusPolicy(Qt::ClickFocus);
-    _scale = new PageScaleKeeper(this, PageScaleKeeper::Rules{kPageScale, true, false});
 
     _content = new PlainBackground(theme::color::surface);
     _titleBar = new PageTitleBar(kTitle, QStringLiteral("返回"), kTitleBarUnits, _content);
@@ -238,28 +235,12 @@ TrafficSignPage::TrafficSignPage(QWidget* parent) : QWidget(parent) {
     column->addWidget(_body, 1);
     column->addWidget(_spinner, 1, Qt::AlignCenter);
 
-    _scaler = new DelayedPageScale(kPageScale, _content, this);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, [this] {
-        _scale->markApplied();
-        applyScale();
-    });
-    connect(_scale, &PageScaleKeeper::reapplied, this, &TrafficSignPage::applyScale);
+    setDelayedContent(_content);
 
     runDetached(load());
 }
 
 TrafficSignPage::~TrafficSignPage() = default;
-
-bool TrafficSignPage::isReady() const {
-    return _scaler->isReady();
-}
-
-double TrafficSignPage::savedScale() const {
-    return _scale->savedScale();
-}
 
 QList<TapButton*> TrafficSignPage::sidebarButtons() const {
     return _entries;
@@ -401,7 +382,6 @@ void TrafficSignPage::openDetail(int index) {
 }
 
 void TrafficSignPage::applyScale() {
-    _scalePending = false;
     if (!isReady())
         return;
     _titleBar->applyScale();
@@ -425,30 +405,4 @@ void TrafficSignPage::applyScale() {
     _grid->relayout();
     _spinner->setDiameter(theme::scaled(16));
     update();
-}
-
-void TrafficSignPage::scheduleApplyScale() {
-    if (_scalePending)
-        return;
-    _scalePending = true;
-    QMetaObject::invokeMethod(this, &TrafficSignPage::applyScale, Qt::QueuedConnection);
-}
-
-void TrafficSignPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    scheduleApplyScale();
-}
-
-void TrafficSignPage::leave() {
-    Navigator::popPage(this);
-}
-
-void TrafficSignPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            leave();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -8,14 +8,14 @@
 #include "models/traffic_sign_models.h"
 #include "question_views/symbol_icons.h"
 
+#include "widgets/scaled_page.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
 #include <optional>
 
 class CardGrid;
-class DelayedPageScale;
-class PageScaleKeeper;
 class PageTitleBar;
 class QScrollArea;
 class QVBoxLayout;
@@ -35,7 +35,7 @@ CategoryMark markFor(int categoryId);
 QColor selectionGreen();
 } // namespace traffic_signs
 
-class TrafficSignPage : public QWidget {
+class TrafficSignPage : public ScaledPage {
     Q_OBJECT
 public:
     static constexpr double kPageScale = 3;
@@ -55,8 +55,6 @@ public:
     // The signs in the grid: those of the selected category, in server order.
     const QList<TrafficSign>& shownSigns() const { return _shown; }
     bool isLoading() const { return _loading; }
-    bool isReady() const;
-    double savedScale() const;
 
     PageTitleBar* titleBar() const { return _titleBar; }
     QList<TapButton*> sidebarButtons() const;
@@ -71,8 +69,7 @@ public:
     // Opens the detail dialog on sign `index` of the grid.
     void openDetail(int index);
 
-    void leave();
-    void applyScale();
+    void applyScale() override;
 
 signals:
     // The lists, the selection or the loading flag changed.
@@ -80,16 +77,11 @@ signals:
     // The grid's pictures are all settled.
     void picturesSettled();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void setLoading(bool loading);
     void rebuildSidebar();
     void rebuildGrid();
     void refreshSidebarSelection();
-    void scheduleApplyScale();
     void onPictureSettled();
 
     QList<TrafficSignType> _categories;
@@ -97,10 +89,7 @@ private:
     QList<TrafficSign> _shown;
     std::optional<int> _selectedCategoryId;
     bool _loading = false;
-    bool _scalePending = false;
 
-    PageScaleKeeper* _scale;
-    DelayedPageScale* _scaler;
     QWidget* _content;
     PageTitleBar* _titleBar;
     QWidget* _body;
