@@ -117,9 +117,12 @@ double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, Pr
                                   ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
-    QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
+    // Disconnected before `drawn` goes out of scope: the page redraws its question again later.
+    const QMetaObject::Connection watch =
+        QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
     while (!drawn)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(watch);
     stage.window.repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
     if (out)
