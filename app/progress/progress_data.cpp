@@ -37,7 +37,9 @@ QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<Ser
     QList<ExamPoint> merged = local;
     QList<bool> matched(local.size(), false);
     const int passMark = paperTotal > 0 ? passMarkFor(paperTotal) : 0;
-    for (const ServerExamLog& log : server) {
+    // The server lists its logs newest first; taken oldest first, logs of one second keep their order.
+    for (auto it = server.crbegin(); it != server.crend(); ++it) {
+        const ServerExamLog& log = *it;
         const qint64 loggedMs = log.loggedAt * 1000;
         qsizetype nearest = -1;
         qint64 nearestGap = 0;

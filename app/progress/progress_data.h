@@ -63,6 +63,7 @@ inline constexpr qint64 kSameExamSeconds = 120;
 // that matches a local exam (see kSameExamSeconds; each matches at most one, the nearest in time) is
 // dropped in favour of the local record, which knows its full mark and pass flag; the others are added
 // with `paperTotal` as their full mark, passed when they reach 90 % of it.
+// `server` is in the server's order, newest first.
 QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<ServerExamLog>& server,
                                   int paperTotal);
 

@@ -95,6 +95,15 @@ private slots:
     }
 
     // A paper of another full mark: the server's exams are out of it, passed at 90 % rounded up.
+    // Logs of one second (quick exams) keep the server's order of arrival, oldest first.
+    void logsOfOneSecondKeepTheirOrder() {
+        const QList<ServerExamLog> newestFirst{{3, 70, 60, kBase}, {2, 80, 60, kBase}, {1, 90, 60, kBase}};
+        QList<int> scores;
+        for (const ExamPoint& p : mergeExamHistory({}, newestFirst, 100))
+            scores << p.score;
+        QCOMPARE(scores, (QList<int>{90, 80, 70}));
+    }
+
     void serverLogsTakeThePapersFullMark() {
         const QList<ExamPoint> merged = mergeExamHistory({}, serverLogs({{0, 44}, {10, 45}}), 50);
         QCOMPARE(describe(merged), QStringLiteral("0/44/S/50/fail 10/45/S/50/pass"));
