@@ -72,6 +72,12 @@ QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<Ser
 ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,
                            const QList<ExamPoint>& exams, const QMap<int, int>& bankTotals,
                            int paperQuestions, int paperTotal) {
+    return buildProgress(history.categoryTallies(exam, vehicleId), exams, bankTotals, paperQuestions,
+                         paperTotal);
+}
+
+ProgressData buildProgress(const QList<CategoryTally>& categoryTallies, const QList<ExamPoint>& exams,
+                           const QMap<int, int>& bankTotals, int paperQuestions, int paperTotal) {
     ProgressData data;
     data.exams = exams;
     const QList<ExamPoint> recent = exams.mid(std::max<qsizetype>(0, exams.size() - progress::kRecentExams));
@@ -80,7 +86,7 @@ ProgressData buildProgress(const StudyHistory& history, const QString& exam, int
         data.recentPassed += e.passed ? 1 : 0;
 
     QMap<QString, CategoryTally> tallies;
-    for (const CategoryTally& t : history.categoryTallies(exam, vehicleId))
+    for (const CategoryTally& t : categoryTallies)
         tallies.insert(t.category, t);
     QList<CategoryAccuracy> accuracy;
     for (const progress::Category& c : progress::kCategories) {

@@ -73,3 +73,7 @@ QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<Ser
 ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,
                            const QList<ExamPoint>& exams, const QMap<int, int>& bankTotals,
                            int paperQuestions, int paperTotal);
+// The same from the history's tallies read before (the aggregate is the costly part: a page that learns
+// more from the server later builds again from the tallies it has).
+ProgressData buildProgress(const QList<CategoryTally>& tallies, const QList<ExamPoint>& exams,
+                           const QMap<int, int>& bankTotals, int paperQuestions, int paperTotal);

@@ -196,14 +196,18 @@ QCoro::Task<void> ProgressPage::loadServerExams() {
 }
 
 void ProgressPage::reload() {
-    StudyHistory& history = StudyHistory::current();
-    history.flush(); // the answers just given count
     const int vehicleId = _vehicle.id.value_or(0);
+    // The history is read once: nothing is answered while the page is shown, and the bank's sizes and the
+    // server's logs arriving later change only the rest.
+    if (!_tallies) {
+        StudyHistory& history = StudyHistory::current();
+        history.flush(); // the answers just given count
+        _tallies = history.categoryTallies(_subject.exam, vehicleId);
+    }
     QList<ExamPoint> exams = localExamHistory(_subject.exam, vehicleId);
     if (_serverExams)
         exams = mergeExamHistory(exams, *_serverExams, _paperTotal);
-    _data =
-        buildProgress(history, _subject.exam, vehicleId, exams, _bankTotals, _paperQuestions, _paperTotal);
+    _data = buildProgress(*_tallies, exams, _bankTotals, _paperQuestions, _paperTotal);
     if (_scaler->isReady())
         rebuild();
 }

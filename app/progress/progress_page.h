@@ -66,6 +66,7 @@ private:
     int _paperQuestions = 0;
     int _paperTotal = 0;
     QMap<int, int> _bankTotals;
+    std::optional<QList<CategoryTally>> _tallies; // read from the history once
     std::optional<QList<ServerExamLog>> _serverExams;
     ProgressData _data;
     bool _totalsDone = false;
