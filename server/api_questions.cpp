@@ -1,4 +1,4 @@
-// Ordinary question lists, the simulated-exam set, and the wrong book, collection and exam log.
+// Ordinary question lists, the simulated-exam set, and the wrong book, collection and exam logs.
 #include "api_server.h"
 
 #include <algorithm>
@@ -276,6 +276,45 @@ void examlog(Call& c) {
     st.reset();
     c.ok(json{{"id", id}});
 }
+
+// The signed-in user's own exam logs of one vehicle type and subject, newest first, a page at a time.
+void examlogs(Call& c) {
+    auto snap = c.server.bank().current();
+    Scope s = readScope(c, *snap);
+    Paging p = readPaging(c);
+    auto& conn = c.server.db().conn();
+    // The count and the page come from one view of the table.
+    Transaction tx(conn, TxMode::snapshot);
+    auto& count = conn.cached("SELECT COUNT(*) FROM exam_logs WHERE user_id = ?1 AND car = ?2 AND exam = ?3");
+    count.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam);
+    std::int64_t total = count.step() ? count.int64(0) : 0;
+    count.reset();
+    json list = json::array();
+    // Pages past the end are empty; the offset is only computed where it cannot overflow (it is then
+    // at most the total).
+    auto limit = static_cast<std::uint64_t>(p.limit);
+    auto skipPages = static_cast<std::uint64_t>(p.page - 1);
+    if (skipPages < (static_cast<std::uint64_t>(total) + limit - 1) / limit) {
+        auto& st = conn.cached("SELECT id, score, minut, sikut, created_at FROM exam_logs "
+                               "WHERE user_id = ?1 AND car = ?2 AND exam = ?3 "
+                               "ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5");
+        st.bind(1, c.userId)
+            .bind(2, s.car->type)
+            .bind(3, s.exam)
+            .bind(4, p.limit)
+            .bind(5, static_cast<std::int64_t>(skipPages * limit));
+        while (st.step())
+            list.push_back(json{{"id", st.int64(0)},
+                                {"car", s.car->type},
+                                {"exam", s.exam},
+                                {"score", st.int64(1)},
+                                {"minut", st.int64(2)},
+                                {"sikut", st.int64(3)},
+                                {"created_at", st.int64(4)}});
+    }
+    tx.commit();
+    c.ok(json{{"list", std::move(list)}, {"total", total}, {"page", p.page}, {"limit", p.limit}});
+}
 } // namespace
 
 void registerQuestionRoutes(ApiServer& s) {
@@ -286,6 +325,7 @@ void registerQuestionRoutes(ApiServer& s) {
     s.route("/api/index/cuoti", [](Call& c) { toggle(c, "cuoti"); });
     s.route("/api/index/like", [](Call& c) { toggle(c, "collect"); });
     s.route("/api/index/examlog", examlog);
+    s.route("/api/index/examlogs", examlogs);
 }
 
 } // namespace drovana::server

@@ -198,6 +198,7 @@ CREATE TABLE IF NOT EXISTS exam_logs (
     id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     car TEXT NOT NULL, exam INTEGER NOT NULL, score INTEGER NOT NULL, minut INTEGER NOT NULL,
     sikut INTEGER NOT NULL, created_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS exam_logs_user ON exam_logs(user_id, car, exam, created_at);
 CREATE TABLE IF NOT EXISTS versions (
     id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '',
     enforce INTEGER NOT NULL DEFAULT 0, file TEXT NOT NULL, size INTEGER NOT NULL, md5 TEXT NOT NULL,
@@ -258,7 +259,8 @@ void upgradeSqliteSchema(Connection& c) {
     c.exec("CREATE UNIQUE INDEX IF NOT EXISTS users_name_key ON users(name_key);"
            "CREATE TABLE IF NOT EXISTS throttle (key TEXT PRIMARY KEY, hits INTEGER NOT NULL, "
            "expires_at INTEGER NOT NULL);"
-           "CREATE INDEX IF NOT EXISTS throttle_expiry ON throttle(expires_at);");
+           "CREATE INDEX IF NOT EXISTS throttle_expiry ON throttle(expires_at);"
+           "CREATE INDEX IF NOT EXISTS exam_logs_user ON exam_logs(user_id, car, exam, created_at);");
     tx.commit();
 }
 } // namespace

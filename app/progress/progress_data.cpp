@@ -1,5 +1,6 @@
 #include "progress/progress_data.h"
 
+#include "exam/exam_paper.h"
 #include "generated/intl/l10n.h"
 #include "services/question_service.h"
 #include "utils/prefs.h"
@@ -7,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId) {
     QList<ExamPoint> exams;
@@ -29,9 +32,52 @@ QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId) {
     return exams;
 }
 
+QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<ServerExamLog>& server,
+                                  int paperTotal) {
+    QList<ExamPoint> merged = local;
+    QList<bool> matched(local.size(), false);
+    const int passMark = paperTotal > 0 ? passMarkFor(paperTotal) : 0;
+    // The server lists its logs newest first; taken oldest first, logs of one second keep their order.
+    for (auto it = server.crbegin(); it != server.crend(); ++it) {
+        const ServerExamLog& log = *it;
+        const qint64 loggedMs = log.loggedAt * 1000;
+        qsizetype nearest = -1;
+        qint64 nearestGap = 0;
+        for (qsizetype i = 0; i < local.size(); ++i) {
+            if (matched[i] || local[i].score != log.score)
+                continue;
+            const qint64 gap = std::abs(local[i].at.toMSecsSinceEpoch() - loggedMs);
+            if (gap <= progress::kSameExamSeconds * 1000 && (nearest < 0 || gap < nearestGap)) {
+                nearest = i;
+                nearestGap = gap;
+            }
+        }
+        if (nearest >= 0) {
+            matched[nearest] = true;
+            continue;
+        }
+        ExamPoint point;
+        point.at = QDateTime::fromMSecsSinceEpoch(loggedMs);
+        point.score = log.score;
+        point.total = paperTotal;
+        point.passed = paperTotal > 0 && log.score >= passMark;
+        point.costSeconds = int(std::clamp<qint64>(log.seconds, 0, std::numeric_limits<int>::max()));
+        merged << point;
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const ExamPoint& a, const ExamPoint& b) { return a.at < b.at; });
+    return merged;
+}
+
 ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,
                            const QList<ExamPoint>& exams, const QMap<int, int>& bankTotals,
                            int paperQuestions, int paperTotal) {
+    return buildProgress(history.categoryTallies(exam, vehicleId), exams, bankTotals, paperQuestions,
+                         paperTotal);
+}
+
+ProgressData buildProgress(const QList<CategoryTally>& categoryTallies, const QList<ExamPoint>& exams,
+                           const QMap<int, int>& bankTotals, int paperQuestions, int paperTotal) {
     ProgressData data;
     data.exams = exams;
     const QList<ExamPoint> recent = exams.mid(std::max<qsizetype>(0, exams.size() - progress::kRecentExams));
@@ -40,7 +86,7 @@ ProgressData buildProgress(const StudyHistory& history, const QString& exam, int
         data.recentPassed += e.passed ? 1 : 0;
 
     QMap<QString, CategoryTally> tallies;
-    for (const CategoryTally& t : history.categoryTallies(exam, vehicleId))
+    for (const CategoryTally& t : categoryTallies)
         tallies.insert(t.category, t);
     QList<CategoryAccuracy> accuracy;
     for (const progress::Category& c : progress::kCategories) {

@@ -2,6 +2,7 @@
 // What the progress page shows, gathered in one step: the mock exams over time, the pass rate of the
 // recent ones, accuracy and coverage per question category, and the readiness estimate. Aggregated in SQL
 // by the study history; the page only draws it.
+#include "services/question_service.h"
 #include "services/readiness.h"
 #include "services/study_history.h"
 
@@ -50,9 +51,29 @@ struct ProgressData {
 // The mock exams stored on this machine for a subject and vehicle type, oldest first.
 QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId);
 
+namespace progress {
+// A log on the server and an exam stored here are the same exam when their scores are equal and their
+// times lie at most this far apart. The local time is taken when the exam is handed in, the server's when
+// the log arrives (a moment later, or later still on a slow network), and the two clocks may differ a
+// little; two exams of one learner are never this close.
+inline constexpr qint64 kSameExamSeconds = 120;
+} // namespace progress
+
+// The exams stored here and the learner's logs on the server as one history, oldest first. A server log
+// that matches a local exam (see kSameExamSeconds; each matches at most one, the nearest in time) is
+// dropped in favour of the local record, which knows its full mark and pass flag; the others are added
+// with `paperTotal` as their full mark, passed when they reach 90 % of it.
+// `server` is in the server's order, newest first.
+QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<ServerExamLog>& server,
+                                  int paperTotal);
+
 // Everything the page shows. `bankTotals` maps category numbers to the bank's question counts (missing:
 // unknown; the category then weighs by the answers alone); `paperQuestions`/`paperTotal` describe the real
 // paper of this subject and vehicle type.
 ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,
                            const QList<ExamPoint>& exams, const QMap<int, int>& bankTotals,
                            int paperQuestions, int paperTotal);
+// The same from the history's tallies read before (the aggregate is the costly part: a page that learns
+// more from the server later builds again from the tallies it has).
+ProgressData buildProgress(const QList<CategoryTally>& tallies, const QList<ExamPoint>& exams,
+                           const QMap<int, int>& bankTotals, int paperQuestions, int paperTotal);

@@ -143,7 +143,10 @@ ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget
     connect(&_resizeTimer, &QTimer::timeout, this, &ProgressPage::applyWindowScale);
 
     reload();
-    QTimer::singleShot(0, this, [this] { runDetached(loadBankTotals()); });
+    QTimer::singleShot(0, this, [this] {
+        runDetached(loadBankTotals());
+        runDetached(loadServerExams());
+    });
 }
 
 ProgressPage::~ProgressPage() {
@@ -170,16 +173,41 @@ QCoro::Task<void> ProgressPage::loadBankTotals() {
         }
     }
     _bankTotals = totals;
-    _complete = true;
+    _totalsDone = true;
+    reload();
+}
+
+QCoro::Task<void> ProgressPage::loadServerExams() {
+    QPointer<ProgressPage> self(this);
+    try {
+        QList<ServerExamLog> logs = co_await loadServerExamLogs(_subject, _vehicle);
+        if (!self)
+            co_return;
+        _serverExams = std::move(logs);
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        // An older server without the exam logs, or none reachable: the exams stored here are the history.
+        debugPrint(QStringLiteral("【学习记录】服务器考试记录读取失败，只显示本机记录: ") +
+                   QString::fromUtf8(e.what()));
+    }
+    _serverExamsDone = true;
     reload();
 }
 
 void ProgressPage::reload() {
-    StudyHistory& history = StudyHistory::current();
-    history.flush(); // the answers just given count
     const int vehicleId = _vehicle.id.value_or(0);
-    _data = buildProgress(history, _subject.exam, vehicleId, localExamHistory(_subject.exam, vehicleId),
-                          _bankTotals, _paperQuestions, _paperTotal);
+    // The history is read once: nothing is answered while the page is shown, and the bank's sizes and the
+    // server's logs arriving later change only the rest.
+    if (!_tallies) {
+        StudyHistory& history = StudyHistory::current();
+        history.flush(); // the answers just given count
+        _tallies = history.categoryTallies(_subject.exam, vehicleId);
+    }
+    QList<ExamPoint> exams = localExamHistory(_subject.exam, vehicleId);
+    if (_serverExams)
+        exams = mergeExamHistory(exams, *_serverExams, _paperTotal);
+    _data = buildProgress(*_tallies, exams, _bankTotals, _paperQuestions, _paperTotal);
     if (_scaler->isReady())
         rebuild();
 }

@@ -2,7 +2,8 @@
 // "学习记录": the learner's progress for one subject and vehicle type — the estimated exam score with its
 // range and whether it is time to sit the real exam, the mock-exam scores over time against the pass
 // line with the pass rate of the recent ones, and accuracy and coverage per question category. Drawn from
-// the study history at once; the bank's category sizes (for coverage and weights) follow from the server.
+// the study history at once; the bank's category sizes (for coverage and weights) and the learner's exam
+// logs kept on the server (merged with the exams stored here) follow from the server.
 #include "models/config_item_model.h"
 #include "models/subject_type.h"
 #include "progress/progress_data.h"
@@ -10,6 +11,7 @@
 #include <QCoroTask>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class DelayedPageScale;
 class QChartView;
@@ -28,8 +30,11 @@ public:
 
     const ProgressData& data() const { return _data; }
     QuestionHeaderBar* header() const { return _header; }
-    // The bank's category sizes have arrived (or failed).
-    bool isComplete() const { return _complete; }
+    // The bank's category sizes and the server's exam logs have arrived (or failed).
+    bool isComplete() const { return _totalsDone && _serverExamsDone; }
+    // Whether the exams shown include the server's logs (false while they load and when the server
+    // could not give them).
+    bool showsServerExams() const { return _serverExams.has_value(); }
     // The texts shown, for tests: the estimate line, the verdict, the pass rate, the empty-state lines.
     QString estimateText() const;
     QString verdictText() const;
@@ -50,6 +55,7 @@ protected:
 
 private:
     QCoro::Task<void> loadBankTotals();
+    QCoro::Task<void> loadServerExams();
     void reload();
     void rebuild();
     void applyWindowScale();
@@ -60,8 +66,11 @@ private:
     int _paperQuestions = 0;
     int _paperTotal = 0;
     QMap<int, int> _bankTotals;
+    std::optional<QList<CategoryTally>> _tallies; // read from the history once
+    std::optional<QList<ServerExamLog>> _serverExams;
     ProgressData _data;
-    bool _complete = false;
+    bool _totalsDone = false;
+    bool _serverExamsDone = false;
     double _savedScale;
 
     DelayedPageScale* _scaler;

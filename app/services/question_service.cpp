@@ -105,6 +105,16 @@ QVariantMap examLogFields(const QString& car, int exam, int score, qint64 second
             {QStringLiteral("sikut"), seconds}};
 }
 
+// The server's exam logs are asked for in pages of this many.
+constexpr int kExamLogPage = 100;
+
+QVariantMap examLogPageFields(const QString& car, int exam, int page) {
+    return {{QStringLiteral("car"), car},
+            {QStringLiteral("exam"), exam},
+            {QStringLiteral("page"), page},
+            {QStringLiteral("limit"), kExamLogPage}};
+}
+
 QString historyEntry(const SubjectType& subject, const ConfigItemModel& vehicle, int score, int totalScore,
                      bool passed, qint64 seconds) {
     // Members in a fixed order, which QJsonObject would not keep.
@@ -646,6 +656,59 @@ QCoro::Task<void> saveWrongQuestionChanges(QString lan, QString exam, int vehicl
 
 QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId, StudyListChanges changes) {
     return saveChanges(collection(), std::move(lan), std::move(exam), vehicleId, std::move(changes));
+}
+
+QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, ConfigItemModel vehicle) {
+    // Signed out there is nobody's history to ask for (and asking would sign the learner out again).
+    if (Net::session().token().isEmpty())
+        throw std::runtime_error("not signed in");
+    const QString car = vehicleCode(vehicle);
+    const int exam = subject.examNumber();
+    QList<ServerExamLog> logs;
+    QSet<qint64> seen;
+    // Bounded like the question loaders: no more pages than the cap and the first total call for, and none
+    // after a page that brings no log not seen before (a server that ignores `page`).
+    int maxPages = 1;
+    for (int page = 1; page <= maxPages && logs.size() < kExamLogCap; ++page) {
+        const QJsonValue reply =
+            co_await Net::post(QStringLiteral("/api/index/examlogs"), {}, examLogPageFields(car, exam, page));
+        if (!reply.isObject())
+            throw std::runtime_error("reply is not an object");
+        const QJsonValue list = reply.toObject().value(QLatin1String("list"));
+        if (!list.isArray())
+            throw std::runtime_error("field \"list\" is not a list");
+        const QJsonArray items = list.toArray();
+        bool anyNew = false;
+        for (const QJsonValue& item : items) {
+            const QJsonObject o = item.toObject();
+            const std::optional<int> score = json_read::looseInt(o, "score");
+            bool idOk = false, atOk = false;
+            const qint64 id = json_read::textForm(o.value(QLatin1String("id"))).trimmed().toLongLong(&idOk);
+            const qint64 at =
+                json_read::textForm(o.value(QLatin1String("created_at"))).trimmed().toLongLong(&atOk);
+            if (!score || !atOk || at <= 0 || (idOk && seen.contains(id)))
+                continue; // a log this version cannot read is skipped
+            if (idOk)
+                seen.insert(id);
+            anyNew = true;
+            ServerExamLog log;
+            log.id = idOk ? id : 0;
+            log.score = *score;
+            log.loggedAt = at;
+            log.seconds = json_read::looseInt(o, "sikut").value_or(0);
+            if (log.seconds <= 0)
+                log.seconds = qint64(json_read::looseInt(o, "minut").value_or(0)) * 60;
+            logs.append(log);
+            if (logs.size() >= kExamLogCap)
+                break;
+        }
+        const int total = json_read::looseInt(reply.toObject(), "total").value_or(int(items.size()));
+        if (items.isEmpty() || !anyNew || (page - 1) * kExamLogPage + items.size() >= total)
+            break;
+        if (page == 1)
+            maxPages = std::min(total, kExamLogCap) / kExamLogPage + 1;
+    }
+    co_return logs;
 }
 
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,

@@ -80,8 +80,22 @@ QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
                                           int totalScore, bool passed, std::chrono::milliseconds duration);
 
+// One mock exam as the server logged it (the server keeps no full mark and no pass flag).
+struct ServerExamLog {
+    qint64 id = 0;
+    int score = 0;
+    qint64 seconds = 0;  // time used
+    qint64 loggedAt = 0; // when the server received the log, seconds since the epoch
+};
+// The learner's exam logs on the server for the subject and vehicle type, newest first: every page, up to
+// question_service::kExamLogCap (the newest ones). Throws when a page cannot be read: signed out (without
+// asking the server), a server without the path (404 or an error envelope), unreachable, or an answer
+// that is not a list.
+QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, ConfigItemModel vehicle);
+
 namespace question_service {
 inline constexpr int kPageLimit = 200;
+inline constexpr int kExamLogCap = 500;
 inline constexpr int kLeimuCap = 500;
 
 // One of the four vehicle codes the question bank knows (xiaoche, huoche, keche, motuoche).

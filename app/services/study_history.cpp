@@ -24,7 +24,11 @@ const char* const kSchema[] = {
     " id INTEGER PRIMARY KEY AUTOINCREMENT, question_id INTEGER NOT NULL, subject TEXT NOT NULL,"
     " vehicle_id INTEGER NOT NULL, category TEXT NOT NULL DEFAULT '', is_right INTEGER NOT NULL,"
     " mode TEXT NOT NULL, answered_at INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS answers_by_scope ON answers(subject, vehicle_id, category, question_id)",
+    // The progress page's tallies per category read this index alone, never the rows (a tenth of the time
+    // on a long history); it replaces the first index, which lacked is_right.
+    "CREATE INDEX IF NOT EXISTS answers_tally ON answers(subject, vehicle_id, category, question_id, "
+    "is_right)",
+    "DROP INDEX IF EXISTS answers_by_scope",
     // The review schedule of the wrong book: one card per question (Leitner box and due time).
     "CREATE TABLE IF NOT EXISTS review_cards ("
     " subject TEXT NOT NULL, vehicle_id INTEGER NOT NULL, question_id INTEGER NOT NULL, box INTEGER NOT NULL,"

@@ -79,6 +79,7 @@ TEST_F(Api, EveryProtectedPathAnswers401WithoutAValidToken) {
                              "/api/index/cuoti",
                              "/api/index/like",
                              "/api/index/examlog",
+                             "/api/index/examlogs",
                              "/api/manfenxuexiapi/getConfig",
                              "/api/manfenxuexiapi/getStatistics",
                              "/api/manfenxuexiapi/getTestQuestions",
@@ -474,6 +475,103 @@ TEST_F(Api, ExamLogValidatesItsNumbers) {
     EXPECT_EQ(call("/api/index/examlog",
                    {{"car", "xiaoche"}, {"exam", "1"}, {"score", "90"}, {"sikut", "-5"}})["msg"],
               "Invalid duration");
+}
+
+TEST_F(Api, ExamLogsListOnlyTheUsersOwnNewestFirstAPageAtATime) {
+    std::string mine = server->registerUser("log_reader");
+    std::string other = server->registerUser("log_other");
+    auto log = [](const std::string& t, const std::string& car, int exam, int score) {
+        auto r = server->post("/api/index/examlog",
+                              {{"car", car},
+                               {"exam", std::to_string(exam)},
+                               {"score", std::to_string(score)},
+                               {"minut", "21"},
+                               {"sikut", "1290"}},
+                              t);
+        ASSERT_EQ(r["code"], 1) << r.dump();
+    };
+    for (int score : {81, 82, 83, 84, 85})
+        log(mine, "xiaoche", 1, score);
+    log(mine, "xiaoche", 4, 70);
+    log(mine, "huoche", 1, 60);
+    log(other, "xiaoche", 1, 99);
+    log(other, "xiaoche", 1, 98);
+    // Times set apart, the first log the newest: the order follows the time, not the order of arrival.
+    server->execSql(
+        "UPDATE exam_logs SET created_at = CASE WHEN score = 81 THEN 1700001000 ELSE 1700000000 + "
+        "score END WHERE user_id = (SELECT id FROM users WHERE username = 'log_reader')");
+    auto scores = [](const json& r) {
+        std::vector<int> out;
+        for (auto& e : r["data"]["list"])
+            out.push_back(e["score"].get<int>());
+        return out;
+    };
+    auto read = [](const std::string& t, httplib::Params form) {
+        return server->post("/api/index/examlogs", form, t);
+    };
+
+    auto all = read(mine, {{"car", "xiaoche"}, {"exam", "1"}});
+    ASSERT_EQ(all["code"], 1) << all.dump();
+    EXPECT_EQ(scores(all), (std::vector<int>{81, 85, 84, 83, 82}));
+    EXPECT_EQ(all["data"]["total"], 5);
+    auto first = all["data"]["list"][0];
+    EXPECT_TRUE(first["id"].is_number_integer());
+    EXPECT_EQ(first["car"], "xiaoche");
+    EXPECT_EQ(first["exam"], 1);
+    EXPECT_EQ(first["minut"], 21);
+    EXPECT_EQ(first["sikut"], 1290);
+    EXPECT_EQ(first["created_at"], 1700001000);
+
+    struct Case {
+        httplib::Params form;
+        std::vector<int> scores;
+        std::int64_t total;
+    } cases[] = {
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "2"}, {"page", "1"}}, {81, 85}, 5},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "2"}, {"page", "2"}}, {84, 83}, 5},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "2"}, {"page", "3"}}, {82}, 5},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "2"}, {"page", "4"}}, {}, 5},
+        // Far past the end, where (page - 1) x limit does not fit in 64 bits: an empty page, not an error.
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "1000"}, {"page", "999999999999999999"}}, {}, 5},
+        // A limit above the largest page is cut to it.
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "100000000"}}, {81, 85, 84, 83, 82}, 5},
+        // The vehicle type by id, and the other subject and vehicle type kept apart.
+        {{{"car", "1"}, {"exam", "1"}, {"limit", "1"}}, {81}, 5},
+        {{{"car", "xiaoche"}, {"exam", "4"}}, {70}, 1},
+        {{{"car", "huoche"}, {"exam", "1"}}, {60}, 1},
+        {{{"car", "keche"}, {"exam", "1"}}, {}, 0},
+    };
+    for (auto& c : cases) {
+        auto r = read(mine, c.form);
+        ASSERT_EQ(r["code"], 1) << r.dump();
+        EXPECT_EQ(scores(r), c.scores) << r.dump();
+        EXPECT_EQ(r["data"]["total"], c.total);
+    }
+
+    // Another learner sees only their own.
+    auto theirs = read(other, {{"car", "xiaoche"}, {"exam", "1"}});
+    EXPECT_EQ(scores(theirs), (std::vector<int>{98, 99}));
+    EXPECT_EQ(theirs["data"]["total"], 2);
+
+    struct Bad {
+        httplib::Params form;
+        std::string msg;
+    } bad[] = {
+        {{{"exam", "1"}}, "Missing parameter: car"},
+        {{{"car", "xiaoche"}, {"exam", "5"}}, "Invalid exam: must be 1, 2, 3 or 4"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"page", "0"}}, "Invalid page: must be at least 1"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"page", "-3"}}, "Invalid page: must be at least 1"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"page", "2.5"}}, "Invalid page: must be a whole number"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"page", "99999999999999999999"}},
+         "Invalid page: must be a whole number"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "0"}}, "Invalid limit: must be at least 1"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"limit", "ten"}}, "Invalid limit: must be a whole number"},
+    };
+    for (auto& b : bad) {
+        auto r = read(mine, b.form);
+        EXPECT_EQ(r["code"], 0);
+        EXPECT_EQ(r["msg"], b.msg);
+    }
 }
 
 TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms) {

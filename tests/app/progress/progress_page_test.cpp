@@ -1,6 +1,7 @@
 // The progress page in an app window over a history built by hand: empty states, a learner with twelve
 // mock exams and answers in every category (points, pass rate, bars, coverage once the bank's sizes
-// arrive), the verdict both ways, a server that cannot tell the sizes, Uyghur; screenshots of each.
+// arrive), the verdict both ways, a server that cannot tell the sizes, the server's exam logs joining the
+// local ones (or failing quietly, or arriving after the page is gone), Uyghur; screenshots of each.
 #include "app_window.h"
 #include "http_fixture.h"
 #include "screenshots.h"
@@ -188,6 +189,83 @@ private slots:
         QVERIFY(page->showsCategoryChart());
         QCOMPARE(page->findChild<QLabel*>("coverage1")->text(), QStringLiteral("已练 10"));
         QVERIFY(page->data().readiness.known);
+    }
+
+    // The exams stored here are shown at once; the server's logs join them when they arrive.
+    void localHistoryFirstThenTheServersLogs() {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        addExam((now - 7200) * 1000, 85);
+        server->on("/api/index/examlogs", [now](const RecordedRequest& r) {
+            if (r.form.value("car") != "xiaoche" || r.form.value("exam") != "1")
+                return HttpFixture::envelope(0, "null", "\"wrong scope\"");
+            FixtureReply reply = HttpFixture::envelope(
+                1, QByteArray("{\"list\":[{\"id\":7,\"car\":\"xiaoche\",\"exam\":1,\"score\":96,"
+                              "\"minut\":20,\"sikut\":1200,\"created_at\":") +
+                       QByteArray::number(now - 3600) + "}],\"total\":1}");
+            reply.delayMs = 300;
+            return reply;
+        });
+        app = openAppWindow(window);
+        QTRY_VERIFY(app->navigator()->currentPage());
+        page = new ProgressPage(kSubject, car());
+        QCOMPARE(page->data().exams.size(), 1);
+        app->navigator()->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isComplete(), 5000);
+        QVERIFY(page->showsServerExams());
+        QCOMPARE(page->data().exams.size(), 2);
+        QCOMPARE(page->data().exams.at(1).score, 96);
+        QVERIFY(page->data().exams.at(1).passed);
+        QCOMPARE(page->passRateText(), QStringLiteral("最近10次通过率：50%（1/2）"));
+    }
+
+    // A server without the logs, or one that fails, leaves the history stored here as it is.
+    void serverWithoutLogsKeepsLocalHistory_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no such path (404)") << 0 << QByteArray();
+        QTest::newRow("error envelope")
+            << 200 << QByteArray("{\"code\":0,\"msg\":\"Unknown path\",\"data\":null}");
+        QTest::newRow("server error") << 500 << QByteArray("oops");
+        QTest::newRow("not a list") << 200 << QByteArray("{\"code\":1,\"msg\":\"ok\",\"data\":{\"list\":3}}");
+    }
+    void serverWithoutLogsKeepsLocalHistory() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        if (status != 0)
+            server->on("/api/index/examlogs", [status, body](const RecordedRequest&) {
+                return FixtureReply{status, body, "application/json", 0, {}};
+            });
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        addExam(now - 7200 * 1000, 85);
+        addExam(now - 3600 * 1000, 92);
+        open();
+        QVERIFY(!page->showsServerExams());
+        QCOMPARE(page->data().exams.size(), 2);
+        QVERIFY(page->showsExamChart());
+        QVERIFY(Net::session().hasToken());
+    }
+
+    // Leaving while the logs are on their way: the answer arrives to a page that is gone.
+    void leavingWhileTheLogsLoad() {
+        server->on("/api/index/examlogs", [](const RecordedRequest&) {
+            FixtureReply reply = HttpFixture::envelope(1, "{\"list\":[],\"total\":0}");
+            reply.delayMs = 400;
+            return reply;
+        });
+        app = openAppWindow(window);
+        QTRY_VERIFY(app->navigator()->currentPage());
+        page = new ProgressPage(kSubject, car());
+        app->navigator()->push(page);
+        const auto asked = [this] {
+            const std::vector<RecordedRequest> seen = server->requests();
+            return std::any_of(seen.begin(), seen.end(),
+                               [](const RecordedRequest& r) { return r.path == "/api/index/examlogs"; });
+        };
+        QTRY_VERIFY(asked());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QTest::qWait(700);
+        QCOMPARE(globalScale(), 1.0);
     }
 
     void uyghur() {

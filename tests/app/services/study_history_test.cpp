@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +64,52 @@ private slots:
         QCOMPARE(tallies[1].right, 0);
         QCOMPARE(reopened.answerCount("4", 1), 1);
         QCOMPARE(reopened.answerCount("1", 2), 1);
+    }
+
+    // A history written by the first version (its index lacked is_right) opens as it is, answers kept, and
+    // gets the index the tallies read.
+    void aHistoryOfTheFirstVersionIsKept() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec("CREATE TABLE answers (id INTEGER PRIMARY KEY AUTOINCREMENT, question_id INTEGER NOT "
+                       "NULL, subject TEXT NOT NULL, vehicle_id INTEGER NOT NULL, category TEXT NOT NULL "
+                       "DEFAULT '', is_right INTEGER NOT NULL, mode TEXT NOT NULL, answered_at INTEGER NOT "
+                       "NULL)"));
+            QVERIFY(q.exec(
+                "CREATE INDEX answers_by_scope ON answers(subject, vehicle_id, category, question_id)"));
+            QVERIFY(q.exec(
+                "INSERT INTO answers(question_id, subject, vehicle_id, category, is_right, mode, "
+                "answered_at) VALUES (7, '1', 1, '3', 1, 'practice', 1), (7, '1', 1, '3', 0, 'exam', 2)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        {
+            StudyHistory history(path);
+            QVERIFY(history.setAsidePath().isEmpty());
+            const QList<CategoryTally> tallies = history.categoryTallies("1", 1);
+            QCOMPARE(tallies.size(), 1);
+            QCOMPARE(tallies[0].answered, 2);
+            QCOMPARE(tallies[0].right, 1);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec("EXPLAIN QUERY PLAN SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT "
+                       "question_id) FROM answers WHERE subject = '1' AND vehicle_id = 1 GROUP BY category"));
+            QVERIFY(q.next());
+            QVERIFY2(q.value(3).toString().contains(QLatin1String("COVERING INDEX")),
+                     qPrintable(q.value(3).toString()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
     void manyAnswersGoInBatchesAndFlushWaitsForThem() {
