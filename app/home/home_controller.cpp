@@ -551,8 +551,8 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
 }
 
 void HomeController::refreshDueReviewCount() {
-    // Only the questions of the wrong book shown count: the history also keeps cards of the other
-    // language's wrong book, and of questions that left the book elsewhere.
+    // Only the questions of the wrong book shown count: the history also keeps cards of questions that
+    // left the book elsewhere (on another machine, say).
     if (!_initialized || !_wrongBookKey || *_wrongBookKey != countsKey()) {
         setDueReviewCount(0);
         return;

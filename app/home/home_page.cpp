@@ -518,9 +518,11 @@ void HomePage::placeStudyLists(int leftBound, int rightBound, int headerHeight) 
     const int y = (headerHeight - h) / 2;
     const int gap = theme::scaled(16);
     const bool review = _reviewButton->isVisibleTo(_header);
-    int wrongW = _wrongBookFace->preferredWidth();
-    int collectionW = _collectionFace->preferredWidth();
-    const int reviewW = review ? _reviewFace->preferredWidth() : 0;
+    // The faces sit inside the controls' focus frames (3 pixels each side, see frameFor).
+    const int frames = 2 * 3;
+    int wrongW = _wrongBookFace->preferredWidth() + frames;
+    int collectionW = _collectionFace->preferredWidth() + frames;
+    const int reviewW = review ? _reviewFace->preferredWidth() + frames : 0;
     const int needed = wrongW + collectionW + (review ? reviewW + theme::scaled(10) : 0) + gap;
     const int excess = needed - (rightBound - leftBound);
     if (excess > 0) {
