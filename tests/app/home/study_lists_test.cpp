@@ -250,6 +250,15 @@ private slots:
         QTRY_VERIFY(!home->isBusy());
         QTest::qWait(200);
         QCOMPARE(app->navigator()->currentPage(), home.data());
+        // In Uyghur too.
+        app->configProvider()->updateLan(QStringLiteral("UG"));
+        clickOn(home->wrongBookButton());
+        QTRY_COMPARE(
+            app->overlays()->currentToastText(),
+            QStringLiteral(
+                "خاتا سۇئال دەپتىرى تېخى قۇرۇق، مەشىقتە خاتا ئىشلىگەن سۇئاللار ئۆزلۈكىدىن قوشۇلىدۇ"));
+        QTRY_VERIFY(!home->isBusy());
+        app->configProvider()->updateLan(QStringLiteral("CN"));
 
         setLists({bank[0]}, {});
         clickOn(home->wrongBookButton());
