@@ -1,12 +1,15 @@
 #include "home/home_controller.h"
 
+#include "generated/intl/l10n.h"
 #include "practice/practice_controller.h"
 #include "provider/config_provider.h"
 #include "routes.h"
 #include "services/http_exception.h"
 #include "services/question_service.h"
+#include "services/review_schedule.h"
 #include "services/special_bank_service.h"
 #include "services/study_counts.h"
+#include "services/study_history.h"
 #include "utils/async.h"
 #include "utils/home_conversions.h"
 #include "utils/logger_util.h"
@@ -15,9 +18,11 @@
 #include "widgets/overlay_host.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using namespace home_conversions;
@@ -128,6 +133,43 @@ QList<ExamPart> examParts(const ExamSettingModel& setting) {
     return parts;
 }
 
+// The learner's own lists, loaded by their mode ("cuoti" the wrong book, "collect" the collection).
+bool isStudyListFlag(int examFlag) {
+    return examFlag == 3 || examFlag == 4 || examFlag == kReviewExamFlag;
+}
+
+QString studyListMode(int examFlag) {
+    return examFlag == 4 ? QStringLiteral("collect") : QStringLiteral("cuoti");
+}
+
+QString startFailedStep(int examFlag) {
+    switch (examFlag) {
+    case 2:
+        return QStringLiteral("顺序练习启动失败");
+    case 3:
+        return QStringLiteral("错题练习启动失败");
+    case 4:
+        return QStringLiteral("收藏练习启动失败");
+    case kReviewExamFlag:
+        return QStringLiteral("错题复习启动失败");
+    default:
+        return QStringLiteral("精选练习启动失败");
+    }
+}
+
+// What a learner's list holds when it opens empty: how it fills.
+QString emptyListText(int examFlag) {
+    return S::current().text(examFlag == 4 ? QStringLiteral("home_collection_empty")
+                                           : QStringLiteral("home_wrong_book_empty"));
+}
+
+// The review cards of a subject and vehicle type, with every answer recorded so far written first.
+QList<ReviewCard> currentReviewCards(const QString& exam, int vehicleId) {
+    StudyHistory& history = StudyHistory::current();
+    history.flush();
+    return history.reviewCards(exam, vehicleId);
+}
+
 HomeSession makeSession(int examFlag, const SubjectType& subject, const ConfigItemModel& vehicle,
                         std::optional<ExamSettingModel> setting, QuestionList questions) {
     return {examFlag, subject, vehicle, std::move(setting), std::move(questions)};
@@ -222,6 +264,13 @@ void HomeController::setCollectionCount(int count) {
         return;
     _collectionCount = count;
     emit collectionCountChanged(count);
+}
+
+void HomeController::setDueReviewCount(int count) {
+    if (_dueReviewCount == count)
+        return;
+    _dueReviewCount = count;
+    emit dueReviewCountChanged(count);
 }
 
 void HomeController::setStarting(bool starting) {
@@ -487,12 +536,35 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
     if (!failure.isEmpty()) {
         setCollectionCount(0);
         setWrongQuestionCount(0);
+        _wrongBookIds.clear();
+        _wrongBookKey = key;
+        refreshDueReviewCount();
         logger().homePageError(QStringLiteral("统计加载失败"), failure);
         co_return;
     }
     setCollectionCount(int(collection.size()));
     setWrongQuestionCount(int(wrong.size()));
+    _wrongBookIds = wrong;
+    _wrongBookKey = key;
+    refreshDueReviewCount();
     logCountsDone(int(collection.size()), int(wrong.size()));
+}
+
+void HomeController::refreshDueReviewCount() {
+    // Only the questions of the wrong book shown count: the history also keeps cards of questions that
+    // left the book elsewhere (on another machine, say).
+    if (!_initialized || !_wrongBookKey || *_wrongBookKey != countsKey()) {
+        setDueReviewCount(0);
+        return;
+    }
+    const QList<ReviewCard> cards = currentReviewCards(_wrongBookKey->exam, _wrongBookKey->vehicleId);
+    setDueReviewCount(review_schedule::dueCount(_wrongBookIds, cards, review_schedule::now()));
+}
+
+SubjectType HomeController::studyListSubject() const {
+    if (_currentSubject)
+        return *_currentSubject;
+    return modeFallbackSubject(S::current().subject1());
 }
 
 bool HomeController::isFilled() const {
@@ -517,12 +589,15 @@ void HomeController::onPracticeCounts(int wrongCount, int collectionCount) {
         return;
     const QString exam =
         practice->subjectType().exam.isEmpty() ? QStringLiteral("1") : practice->subjectType().exam;
+    const QSet<int>& wrongIds = practice->wrongIds();
     takeCounts({question_service::currentLan(), exam, practice->licenseType().id.value_or(0)}, wrongCount,
-               collectionCount);
+               collectionCount,
+               wrongCount == int(wrongIds.size()) ? std::optional<QList<int>>(wrongIds.values())
+                                                  : std::nullopt);
 }
 
-void HomeController::takeCounts(const CountsKey& key, std::optional<int> wrong,
-                                std::optional<int> collection) {
+void HomeController::takeCounts(const CountsKey& key, std::optional<int> wrong, std::optional<int> collection,
+                                std::optional<QList<int>> wrongIds) {
     if (!_initialized)
         return;
     if (key != countsKey()) {
@@ -538,6 +613,13 @@ void HomeController::takeCounts(const CountsKey& key, std::optional<int> wrong,
         setWrongQuestionCount(*wrong);
     if (collection)
         setCollectionCount(*collection);
+    if (wrong) {
+        _wrongBookIds = wrongIds ? *wrongIds
+                                 : question_service::localIds(question_service::recordKey(
+                                       QStringLiteral("wrong_question"), key.lan, key.exam, key.vehicleId));
+        _wrongBookKey = key;
+        refreshDueReviewCount();
+    }
     if (loading)
         runDetached(updateWrongAndCollectionQuestion());
 }
@@ -556,7 +638,9 @@ std::optional<ExamSettingModel> HomeController::findExamSetting(const SubjectTyp
 QCoro::Task<void> HomeController::startExam(int examFlag) {
     if (_starting)
         co_return;
-    if (!_currentSubject) {
+    // The learner's own lists need no subject tab: in a special study mode they are subject 1's.
+    const bool studyList = isStudyListFlag(examFlag);
+    if (!_currentSubject && !studyList) {
         toast(QStringLiteral("请先选择科目"));
         co_return;
     }
@@ -568,10 +652,10 @@ QCoro::Task<void> HomeController::startExam(int examFlag) {
         co_await startSimulatedExam();
         co_return;
     }
-    if (examFlag != 2 && examFlag != 6)
+    if (examFlag != 2 && examFlag != 6 && !studyList)
         co_return;
     QPointer<HomeController> self(this);
-    const SubjectType subject = *_currentSubject;
+    const SubjectType subject = studyList ? studyListSubject() : *_currentSubject;
     const ConfigItemModel vehicle = *_currentLicenseType;
     setStarting(true);
     const auto idle = qScopeGuard([self] {
@@ -583,8 +667,10 @@ QCoro::Task<void> HomeController::startExam(int examFlag) {
     try {
         if (examFlag == 2)
             questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
-        else
+        else if (examFlag == 6)
             questions = co_await loadJingxuanQuestionList(subject, vehicle);
+        else
+            questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(examFlag));
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
@@ -592,13 +678,38 @@ QCoro::Task<void> HomeController::startExam(int examFlag) {
         co_return;
     if (!failure.isEmpty()) {
         toast(QStringLiteral("题目加载失败"));
-        logger().homePageError(
-            examFlag == 2 ? QStringLiteral("顺序练习启动失败") : QStringLiteral("精选练习启动失败"), failure);
+        logger().homePageError(startFailedStep(examFlag), failure);
         co_return;
     }
-    if (questions.isEmpty())
+    if (questions.isEmpty()) {
+        if (studyList)
+            toast(emptyListText(examFlag));
         co_return;
+    }
+    if (examFlag == kReviewExamFlag)
+        questions = inReviewOrder(std::move(questions), subject, vehicle);
     open(makeSession(examFlag, subject, vehicle, std::nullopt, std::move(questions)));
+}
+
+QuestionList HomeController::inReviewOrder(QuestionList questions, const SubjectType& subject,
+                                           const ConfigItemModel& vehicle) const {
+    const QString exam = subject.exam.isEmpty() ? QStringLiteral("1") : subject.exam;
+    QList<int> bookIds;
+    for (const QuestionModel& q : std::as_const(questions))
+        if (q.id)
+            bookIds << *q.id;
+    const QList<int> order = review_schedule::reviewOrder(
+        bookIds, currentReviewCards(exam, vehicle.id.value_or(0)), review_schedule::now());
+    QHash<int, int> rank;
+    for (int i = 0; i < order.size(); ++i)
+        rank.insert(order[i], i);
+    // Questions without id (never in a real wrong book) go last.
+    std::stable_sort(questions.begin(), questions.end(), [&](const QuestionModel& a, const QuestionModel& b) {
+        const int ra = a.id ? rank.value(*a.id, int(order.size())) : int(order.size());
+        const int rb = b.id ? rank.value(*b.id, int(order.size())) : int(order.size());
+        return ra < rb;
+    });
+    return questions;
 }
 
 QCoro::Task<void> HomeController::startSimulatedExam() {

@@ -7,6 +7,10 @@
 // Loads may overlap when the learner switches quickly: a load whose subject, mode or vehicle type is no
 // longer current when it completes is dropped. While a start loads its questions, further starts are
 // ignored (isStarting()).
+//
+// The learner's own lists open from home too: the wrong book (exam flag 3), the collection (4) and the
+// review of the wrong book (kReviewExamFlag, its questions due today first). Without a subject (a special
+// study mode is chosen) they are those of subject 1, whose counts home shows then.
 #include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
@@ -23,8 +27,8 @@
 
 class PracticeController;
 
-// A session a start opens: the practice page (exam flag 2 sequential, 6 selected), or the mock exam page
-// when `setting` is set.
+// A session a start opens: the practice page (exam flag 2 sequential, 3 wrong book, 4 collection, 6
+// selected, kReviewExamFlag review), or the mock exam page when `setting` is set.
 struct HomeSession {
     int examFlag = 0;
     SubjectType subject;
@@ -62,8 +66,12 @@ public:
     QCoro::Task<int> loadQuestionCountOnly(SubjectType subject, ConfigItemModel licenseType);
     // Reloads the wrong-book and collection counts (both lists asked at once).
     QCoro::Task<void> updateWrongAndCollectionQuestion();
+    // Counts again the wrong book's questions due for review today (from the study history).
+    void refreshDueReviewCount();
 
-    // The ordinary entries: exam flag 1 mock exam, 2 sequential practice, 6 selected questions.
+    // The ordinary entries: exam flag 1 mock exam, 2 sequential practice, 6 selected questions; and the
+    // learner's lists: 3 the wrong book, 4 the collection, kReviewExamFlag the review of the wrong book.
+    // An empty list shows a toast that says how it fills instead of opening a page.
     QCoro::Task<void> startExam(int examFlag);
     QCoro::Task<void> startSimulatedExam();
     // Practice of one question category (类目) of the current subject.
@@ -89,6 +97,11 @@ public:
     int questionCount() const { return _questionCount; }
     int wrongQuestionCount() const { return _wrongQuestionCount; }
     int collectionCount() const { return _collectionCount; }
+    // Questions of the wrong book due for review by the end of today.
+    int dueReviewCount() const { return _dueReviewCount; }
+    // The subject the wrong book, the collection and their counts belong to: the current one, subject 1
+    // while a special study mode is chosen.
+    SubjectType studyListSubject() const;
     const QList<ExamSettingModel>& examSettings() const { return _examSettings; }
     // A start is loading its questions.
     bool isStarting() const { return _starting; }
@@ -103,6 +116,7 @@ signals:
     void questionCountChanged(int count);
     void wrongQuestionCountChanged(int count);
     void collectionCountChanged(int count);
+    void dueReviewCountChanged(int count);
     void startingChanged(bool starting);
     // The home screen should draw itself again (after a change of subject, mode or vehicle type).
     void rebuildRequested();
@@ -128,6 +142,7 @@ private:
     void setQuestionCount(int count);
     void setWrongQuestionCount(int count);
     void setCollectionCount(int count);
+    void setDueReviewCount(int count);
     void setStarting(bool starting);
 
     void toast(const QString& text);
@@ -147,8 +162,13 @@ private:
     CountsKey countsKey() const;
     // Reads the counts again when what they belong to changed since they were last asked for.
     void reloadCountsIfKeyChanged();
-    // A saved wrong book or collection of `key` now holds the given number of questions.
-    void takeCounts(const CountsKey& key, std::optional<int> wrong, std::optional<int> collection);
+    // A saved wrong book or collection of `key` now holds the given number of questions (`wrongIds`: the
+    // wrong book itself when known, else the stored copy the save just wrote is read).
+    void takeCounts(const CountsKey& key, std::optional<int> wrong, std::optional<int> collection,
+                    std::optional<QList<int>> wrongIds = std::nullopt);
+    // The wrong book's questions due first, then the rest (a review).
+    QuestionList inReviewOrder(QuestionList questions, const SubjectType& subject,
+                               const ConfigItemModel& vehicle) const;
     void onPracticeCounts(int wrongCount, int collectionCount);
     void onConfigChanged();
     void announceIfFilled();
@@ -165,6 +185,10 @@ private:
     int _questionCount = 0;
     int _wrongQuestionCount = 0;
     int _collectionCount = 0;
+    int _dueReviewCount = 0;
+    // The wrong book the counts show, and what it belongs to (the due count counts only its questions).
+    QList<int> _wrongBookIds;
+    std::optional<CountsKey> _wrongBookKey;
     QList<ExamSettingModel> _examSettings;
     bool _starting = false;
     bool _initialized = false;

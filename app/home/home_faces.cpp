@@ -2,14 +2,17 @@
 
 #include "home/home_widgets_p.h"
 #include "home/vehicle_icons.h"
+#include "practice/practice_icons.h"
 #include "provider/config_provider.h"
 #include "utils/registry.h"
 #include "widgets/svg_cache.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtMath>
 
 namespace home_ui {
 namespace {
@@ -248,6 +251,171 @@ void UserCardFace::paintEvent(QPaintEvent*) {
     drawLine(p, QRectF(textLeft, r.top() + u(38), textRight - textLeft, u(34)), _name,
              Qt::AlignLeft | Qt::AlignVCenter, _name.isRightToLeft());
     paintArrowDown(p, QPointF(r.right() - u(24), r.center().y()), u(16), c.textMuted);
+}
+
+// ---------------------------------------------------------------- the learner's lists
+
+namespace {
+// The pill's inner places, left to right (mirrored by the caller in Uyghur).
+constexpr double kListPad = 8;
+constexpr double kListDisc = 48;
+constexpr double kListGap = 12;
+constexpr double kListBadgeMin = 44;
+constexpr double kListBadgeHeight = 40;
+
+QRectF mirrored(const QRectF& box, double width, bool mirror) {
+    if (!mirror)
+        return box;
+    return QRectF(width - box.right(), box.top(), box.width(), box.height());
+}
+} // namespace
+
+StudyListFace::StudyListFace(Mark mark, QWidget* parent) : QWidget(parent), _mark(mark) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StudyListFace::setText(const QString& text, bool uyghur) {
+    _text = text;
+    _uyghur = uyghur;
+    update();
+}
+
+void StudyListFace::setCount(int count) {
+    _count = count;
+    update();
+}
+
+void StudyListFace::setDimmed(bool dimmed) {
+    if (_dimmed == dimmed)
+        return;
+    _dimmed = dimmed;
+    update();
+}
+
+QFont StudyListFace::textFont() const {
+    QFont f = fontOf(this, 26, QFont::Bold, _uyghur);
+    if (!_uyghur)
+        f.setFamilies({kChineseFamily});
+    return f;
+}
+
+QFont StudyListFace::countFont() const {
+    return fontOf(this, 24, QFont::Bold);
+}
+
+int StudyListFace::preferredWidth() const {
+    const double textW = QFontMetrics(textFont()).horizontalAdvance(_text);
+    const double badgeW =
+        qMax(u(kListBadgeMin), QFontMetrics(countFont()).horizontalAdvance(countText()) + u(24));
+    // A little room to spare: a name that fits only to the pixel would be cut.
+    return qCeil(u(kListPad + kListDisc + kListGap) + textW + u(kListGap) + badgeW + u(kListPad + 4) + u(6));
+}
+
+void StudyListFace::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_dimmed)
+        p.setOpacity(0.55);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(QColor(255, 255, 255, 110), qMax(1.0, u(1.5))));
+    p.setBrush(QColor(255, 255, 255, 46));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+
+    const double w = width();
+    const double disc = u(kListDisc);
+    const QRectF discBox = mirrored(QRectF(u(kListPad), (height() - disc) / 2, disc, disc), w, _uyghur);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(discBox);
+    const QColor markColor = _mark == Mark::wrongBook ? QColor(0xE5, 0x39, 0x35) : QColor(0xFF, 0xA0, 0x00);
+    paintPracticeIcon(p, discBox.adjusted(disc * 0.2, disc * 0.2, -disc * 0.2, -disc * 0.2),
+                      _mark == Mark::wrongBook ? PracticeIcon::cross : PracticeIcon::starFilled, markColor);
+
+    const QString count = countText();
+    const double badgeW = qMax(u(kListBadgeMin), QFontMetrics(countFont()).horizontalAdvance(count) + u(24));
+    const double badgeH = u(kListBadgeHeight);
+    const QRectF badge =
+        mirrored(QRectF(w - u(kListPad + 4) - badgeW, (height() - badgeH) / 2, badgeW, badgeH), w, _uyghur);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(badge, badgeH / 2, badgeH / 2);
+    p.setPen(theme::color::primary);
+    p.setFont(countFont());
+    drawLine(p, badge, count, Qt::AlignCenter, false);
+
+    const double textLeft = u(kListPad + kListDisc + kListGap);
+    const QRectF textBox = mirrored(
+        QRectF(textLeft, 0, w - textLeft - badgeW - u(kListPad + 4 + kListGap), height()), w, _uyghur);
+    p.setPen(Qt::white);
+    p.setFont(textFont());
+    drawLine(p, textBox, _text,
+             Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
+}
+
+ReviewChipFace::ReviewChipFace(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ReviewChipFace::setText(const QString& text, bool uyghur) {
+    _text = text;
+    _uyghur = uyghur;
+    update();
+}
+
+void ReviewChipFace::setCount(int count) {
+    _count = count;
+    update();
+}
+
+void ReviewChipFace::setDimmed(bool dimmed) {
+    if (_dimmed == dimmed)
+        return;
+    _dimmed = dimmed;
+    update();
+}
+
+QFont ReviewChipFace::textFont() const {
+    QFont f = fontOf(this, 24, QFont::Bold, _uyghur);
+    if (!_uyghur)
+        f.setFamilies({kChineseFamily});
+    return f;
+}
+
+int ReviewChipFace::preferredWidth() const {
+    const QFontMetrics fm(textFont());
+    const double badgeW = qMax(u(36), fm.horizontalAdvance(countText()) + u(18));
+    return qCeil(u(20) + fm.horizontalAdvance(_text) + u(10) + badgeW + u(12) + u(6));
+}
+
+void ReviewChipFace::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_dimmed)
+        p.setOpacity(0.55);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, QColor(0xFF, 0xB3, 0x00));
+    g.setColorAt(1, QColor(0xF5, 0x7C, 0x00));
+    p.setPen(QPen(QColor(255, 255, 255, 150), qMax(1.0, u(1.5))));
+    p.setBrush(g);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+
+    const double w = width();
+    const QFont font = textFont();
+    p.setFont(font);
+    const QString count = countText();
+    const double badgeW = qMax(u(36), QFontMetrics(font).horizontalAdvance(count) + u(18));
+    const double badgeH = u(36);
+    const QRectF badge =
+        mirrored(QRectF(w - u(12) - badgeW, (height() - badgeH) / 2, badgeW, badgeH), w, _uyghur);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(badge, badgeH / 2, badgeH / 2);
+    p.setPen(QColor(0xE6, 0x51, 0x00));
+    drawLine(p, badge, count, Qt::AlignCenter, false);
+    const QRectF textBox = mirrored(QRectF(u(20), 0, w - u(20) - badgeW - u(22), height()), w, _uyghur);
+    p.setPen(Qt::white);
+    drawLine(p, textBox, _text,
+             Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
 }
 
 // ---------------------------------------------------------------- tabs and buttons

@@ -80,6 +80,57 @@ private:
     QString _name;
 };
 
+// 我的错题 / 我的收藏 in the header band: a white disc with the list's mark, the name and a badge with
+// the number of questions, on a light glass pill like the vehicle button; mirrored in Uyghur.
+class StudyListFace : public QWidget {
+public:
+    enum class Mark { wrongBook, collection };
+    explicit StudyListFace(Mark mark, QWidget* parent = nullptr);
+    void setText(const QString& text, bool uyghur);
+    void setCount(int count);
+    void setDimmed(bool dimmed);
+    QString text() const { return _text; }
+    QString countText() const { return QString::number(_count); }
+    bool isRightToLeft() const { return _uyghur; }
+    bool isDimmed() const { return _dimmed; }
+    // The width the face needs at the current page scale, in pixels.
+    int preferredWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QFont textFont() const;
+    QFont countFont() const;
+    Mark _mark;
+    QString _text;
+    bool _uyghur = false;
+    int _count = 0;
+    bool _dimmed = false;
+};
+
+// 错题复习 N beside the wrong book: an amber pill with the number of questions due today.
+class ReviewChipFace : public QWidget {
+public:
+    explicit ReviewChipFace(QWidget* parent = nullptr);
+    void setText(const QString& text, bool uyghur);
+    void setCount(int count);
+    void setDimmed(bool dimmed);
+    QString text() const { return _text; }
+    QString countText() const { return QString::number(_count); }
+    int preferredWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QFont textFont() const;
+    QString _text;
+    bool _uyghur = false;
+    int _count = 0;
+    bool _dimmed = false;
+};
+
 // A subject or mode tab: red text and a red bar under it when selected.
 class TabFace : public QWidget {
 public:

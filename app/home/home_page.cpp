@@ -112,6 +112,17 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _vehicleButton = tapControl(
         _vehicleFace, QStringLiteral("vehicleButton"), QStringLiteral("选择车型"),
         [this] { runDetached(chooseVehicle()); }, _header);
+    // The learner's lists.
+    _wrongBookFace = new StudyListFace(StudyListFace::Mark::wrongBook);
+    _wrongBookButton = tapControl(
+        _wrongBookFace, QStringLiteral("wrongBookButton"), QString(), [this] { tapWrongBook(); }, _header);
+    _reviewFace = new ReviewChipFace;
+    _reviewButton = tapControl(
+        _reviewFace, QStringLiteral("reviewButton"), QString(), [this] { tapReview(); }, _header);
+    _reviewButton->hide();
+    _collectionFace = new StudyListFace(StudyListFace::Mark::collection);
+    _collectionButton = tapControl(
+        _collectionFace, QStringLiteral("collectionButton"), QString(), [this] { tapCollection(); }, _header);
     _userFace = new UserCardFace;
     _userCard = tapControl(
         _userFace, QStringLiteral("userCard"), QStringLiteral("当前用户"), [this] { openUserMenu(); },
@@ -203,7 +214,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _busySpinner->hide();
 
     // Keyboard order: the header's controls, the tabs, the round buttons, the tiles.
-    QList<QWidget*> chain{_vehicleButton, _userCard};
+    QList<QWidget*> chain{_vehicleButton, _wrongBookButton, _reviewButton, _collectionButton, _userCard};
     for (TapButton* t : std::as_const(_tabs))
         chain << t;
     chain << _studyButton << _examButton;
@@ -218,6 +229,9 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     connect(_controller, &HomeController::subjectListChanged, this, &HomePage::refreshTabs);
     connect(_controller, &HomeController::questionCountChanged, this, &HomePage::refreshCount);
     connect(_controller, &HomeController::startingChanged, this, &HomePage::onStartingChanged);
+    connect(_controller, &HomeController::wrongQuestionCountChanged, this, &HomePage::refreshStudyLists);
+    connect(_controller, &HomeController::collectionCountChanged, this, &HomePage::refreshStudyLists);
+    connect(_controller, &HomeController::dueReviewCountChanged, this, &HomePage::refreshStudyLists);
     if (auto* users = Registry::find<UserProvider>())
         connect(users, &UserProvider::changed, this, &HomePage::refreshUser);
     if (auto* c = config())
@@ -235,6 +249,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     refreshVehicle();
     refreshTabs();
     refreshCount();
+    refreshStudyLists();
 }
 
 HomePage::~HomePage() {
@@ -276,6 +291,8 @@ void HomePage::onBecameCurrent() {
                formatScaleNumber(globalScale()));
     setGlobalScale(kPageScale);
     applyScale();
+    // Answers given on the page that was left may have made questions due, or reviewed them.
+    _controller->refreshDueReviewCount();
     // The page that was left may restore its own factor as it is deleted, after this: set it once more then.
     QTimer::singleShot(0, this, [this] {
         if (Navigator::isShown(this) && globalScale() != kPageScale) {
@@ -334,6 +351,8 @@ void HomePage::applyScale() {
     const int cardW = theme::scaled(320);
     _userCard->setGeometry(viewW - theme::scaled(36) - cardW, theme::scaled(15), cardW, theme::scaled(88));
     frameFor(_userCard, 18);
+    placeStudyLists(_vehicleButton->geometry().right() + theme::scaled(32),
+                    _userCard->geometry().left() - theme::scaled(32), headerH);
 
     // Tabs, round buttons and tiles: on the canvas, centred in wide windows.
     const double tabLeft = (kCanvasWidth - kTabRowWidth) / 2;
@@ -431,6 +450,7 @@ void HomePage::refreshTexts() {
                  theme::css(colors.textMuted)));
     refreshTabs();
     refreshUser();
+    refreshStudyLists();
 }
 
 void HomePage::refreshTabs() {
@@ -463,6 +483,68 @@ void HomePage::refreshCount() {
     _examFace->setCount(_controller->questionCount());
     _studyButton->setAccessibleName(S::current().go_study() + QLatin1Char(' ') + roundButtonCount());
     _examButton->setAccessibleName(S::current().go_exam() + QLatin1Char(' ') + roundButtonCount());
+}
+
+void HomePage::refreshStudyLists() {
+    const S& s = S::current();
+    const bool zh = chinese();
+    const int wrong = _controller->wrongQuestionCount();
+    const int due = _controller->dueReviewCount();
+    const int collection = _controller->collectionCount();
+    _wrongBookFace->setText(s.info_wrong_question(), !zh);
+    _wrongBookFace->setCount(wrong);
+    _wrongBookButton->setAccessibleName(s.info_wrong_question() + QLatin1Char(' ') + QString::number(wrong));
+    _reviewFace->setText(s.text(QStringLiteral("home_review_button")), !zh);
+    _reviewFace->setCount(due);
+    _reviewButton->setAccessibleName(s.text(QStringLiteral("wrong_review")) + QLatin1Char(' ') +
+                                     s.text(QStringLiteral("home_review_due")) + QLatin1Char(' ') +
+                                     QString::number(due));
+    _collectionFace->setText(s.info_collection(), !zh);
+    _collectionFace->setCount(collection);
+    _collectionButton->setAccessibleName(s.info_collection() + QLatin1Char(' ') +
+                                         QString::number(collection));
+    const bool showReview = due > 0;
+    if (_reviewButton->isVisibleTo(_header) != showReview) {
+        // The keyboard leaves the button before it goes.
+        if (!showReview && _reviewButton->hasFocus())
+            _wrongBookButton->setFocus(Qt::OtherFocusReason);
+        _reviewButton->setVisible(showReview);
+    }
+    applyScale();
+}
+
+void HomePage::placeStudyLists(int leftBound, int rightBound, int headerHeight) {
+    const int h = theme::scaled(64);
+    const int y = (headerHeight - h) / 2;
+    const int gap = theme::scaled(16);
+    const bool review = _reviewButton->isVisibleTo(_header);
+    // The faces sit inside the controls' focus frames (3 pixels each side, see frameFor).
+    const int frames = 2 * 3;
+    int wrongW = _wrongBookFace->preferredWidth() + frames;
+    int collectionW = _collectionFace->preferredWidth() + frames;
+    const int reviewW = review ? _reviewFace->preferredWidth() + frames : 0;
+    const int needed = wrongW + collectionW + (review ? reviewW + theme::scaled(10) : 0) + gap;
+    const int excess = needed - (rightBound - leftBound);
+    if (excess > 0) {
+        // A narrow window: the names give way (cut with an ellipsis), the marks and counts stay.
+        const int least = theme::scaled(150);
+        const int cutWrong = qMin(qMax(0, wrongW - least), (excess + 1) / 2);
+        const int cutCollection = qMin(qMax(0, collectionW - least), excess - cutWrong);
+        wrongW -= cutWrong;
+        collectionW -= cutCollection;
+    }
+    int x = rightBound - collectionW;
+    _collectionButton->setGeometry(x, y, collectionW, h);
+    x -= gap;
+    if (review) {
+        x -= reviewW;
+        _reviewButton->setGeometry(x, y, reviewW, h);
+        x -= theme::scaled(10);
+    }
+    x -= wrongW;
+    _wrongBookButton->setGeometry(x, y, wrongW, h);
+    for (TapButton* b : {_wrongBookButton, _reviewButton, _collectionButton})
+        frameFor(b, 32);
 }
 
 void HomePage::refreshUser() {
@@ -499,6 +581,9 @@ void HomePage::refreshVehicle() {
 void HomePage::onStartingChanged(bool starting) {
     _studyFace->setDimmed(starting);
     _examFace->setDimmed(starting);
+    _wrongBookFace->setDimmed(starting);
+    _reviewFace->setDimmed(starting);
+    _collectionFace->setDimmed(starting);
     for (TileFace* face : std::as_const(_tileFaces))
         face->setDimmed(starting);
     if (starting && _tapped) {
@@ -580,6 +665,21 @@ void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
         routes::openTrafficSigns(this);
         break;
     }
+}
+
+void HomePage::tapWrongBook() {
+    noteTap(_wrongBookButton);
+    handleExamTypeTap(3);
+}
+
+void HomePage::tapReview() {
+    noteTap(_reviewButton);
+    handleExamTypeTap(kReviewExamFlag);
+}
+
+void HomePage::tapCollection() {
+    noteTap(_collectionButton);
+    handleExamTypeTap(4);
 }
 
 void HomePage::tapTab(Tab tab) {
@@ -683,6 +783,18 @@ QString HomePage::tabText(Tab tab) const {
 
 QString HomePage::roundButtonCount() const {
     return _studyFace->countText();
+}
+
+QString HomePage::wrongBookCount() const {
+    return _wrongBookFace->countText();
+}
+
+QString HomePage::reviewCount() const {
+    return _reviewButton->isVisibleTo(_header) ? _reviewFace->countText() : QString();
+}
+
+QString HomePage::collectionCount() const {
+    return _collectionFace->countText();
 }
 
 QString HomePage::tileName(int index) const {

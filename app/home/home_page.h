@@ -2,8 +2,9 @@
 // The home screen after sign-in, laid out on a design canvas 1920 units wide: the header band (logo,
 // name, version, the vehicle type with its chooser, the user card with its menu), the tabs of subjects 1
 // and 4 and of the two special study modes, the two round buttons with the question total, the practice
-// tiles and the about band. Every action goes to the HomeController the page owns (registered for its
-// lifetime) or opens another page through the routes.
+// tiles and the about band. The header band also holds the learner's own lists: 我的错题 with its count
+// (and 错题复习 with the number due today, when there are any) and 我的收藏 with its count. Every action goes
+// to the HomeController the page owns (registered for its lifetime) or opens another page through the routes.
 //
 // The page draws at page scale 0.80, set when it opens and again whenever it becomes the current page;
 // 1.0 is restored when it goes.
@@ -26,7 +27,9 @@ class AboutBand;
 class HeaderBand;
 class HomeCanvas;
 class LogoView;
+class ReviewChipFace;
 class RoundFace;
+class StudyListFace;
 class TabFace;
 class TileFace;
 class UserCardFace;
@@ -60,13 +63,19 @@ public:
 
     HomeController* controller() const { return _controller; }
 
-    // The ordinary entries: runs the controller's start with exam flag 1, 2 or 6.
+    // The ordinary entries and the learner's lists: runs the controller's start with exam flag 1, 2, 3, 4,
+    // 6 or kReviewExamFlag.
     void handleExamTypeTap(int examFlag);
     // What a tap on the study or the exam button does in the controller's current mode.
     void tapStudyButton();
     void tapExamButton();
     // What a tap on a practice tile does.
     void tapPracticeEntry(const PracticeEntry& entry);
+    // The learner's lists: practise the wrong book, review it (its due questions first), practise the
+    // collection.
+    void tapWrongBook();
+    void tapReview();
+    void tapCollection();
     void tapTab(Tab tab);
     // The vehicle chooser; the choice (if any) becomes the vehicle type of the whole application.
     QCoro::Task<void> chooseVehicle();
@@ -92,6 +101,13 @@ public:
     TapButton* studyButton() const { return _studyButton; }
     TapButton* examButton() const { return _examButton; }
     QString roundButtonCount() const;
+    TapButton* wrongBookButton() const { return _wrongBookButton; }
+    TapButton* reviewButton() const { return _reviewButton; }
+    TapButton* collectionButton() const { return _collectionButton; }
+    // The counts the three show (the review button shows only while some are due).
+    QString wrongBookCount() const;
+    QString reviewCount() const;
+    QString collectionCount() const;
     const QList<PracticeEntry>& visibleEntries() const { return _entries; }
     const QList<TapButton*>& tiles() const { return _tiles; }
     QString tileName(int index) const;
@@ -120,6 +136,9 @@ private:
     void refresh();
     void refreshTabs();
     void refreshCount();
+    void refreshStudyLists();
+    // Places 我的错题, 错题复习 and 我的收藏 between the vehicle button and the user card.
+    void placeStudyLists(int leftBound, int rightBound, int headerHeight);
     void refreshUser();
     void refreshVehicle();
     void refreshTexts();
@@ -149,6 +168,12 @@ private:
     home_ui::RoundFace* _studyFace;
     TapButton* _examButton;
     home_ui::RoundFace* _examFace;
+    TapButton* _wrongBookButton;
+    home_ui::StudyListFace* _wrongBookFace;
+    TapButton* _reviewButton;
+    home_ui::ReviewChipFace* _reviewFace;
+    TapButton* _collectionButton;
+    home_ui::StudyListFace* _collectionFace;
     QList<PracticeEntry> _entries;
     QList<TapButton*> _tiles;
     QList<home_ui::TileFace*> _tileFaces;

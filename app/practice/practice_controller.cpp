@@ -71,6 +71,25 @@ PracticeController::~PracticeController() {
     Registry::remove<PracticeController>(this);
 }
 
+void PracticeController::setReviewMode(bool on) {
+    _reviewMode = on;
+    _reviewCards.clear();
+    if (!on)
+        return;
+    StudyHistory& history = StudyHistory::current();
+    // Answers of the page just left may still wait to be written.
+    history.flush();
+    for (const ReviewCard& card : history.reviewCards(exam(), vehicleId()))
+        _reviewCards.insert(card.questionId, card);
+}
+
+std::optional<ReviewCard> PracticeController::reviewCard(int id) const {
+    const auto it = _reviewCards.constFind(id);
+    if (it == _reviewCards.cend())
+        return std::nullopt;
+    return *it;
+}
+
 void PracticeController::start() {
     if (!_questions->isEmpty()) {
         const QuestionModel first = _questions->first();
@@ -139,10 +158,14 @@ void PracticeController::handleAnswer(const QString& letter) {
     debugPrint(QStringLiteral("答案结果：") + idText(id) + QLatin1Char(' ') + answerText(answer));
 
     const bool right = judged.isUserAnswerRight();
-    updateRightWrong(id, right);
+    // The session and the history decide about the wrong book by the same time.
+    const QDateTime at = review_schedule::now();
+    judge(id, right, at);
     if (id)
         StudyHistory::current().record(
-            {*id, exam(), vehicleId(), judged.cate, right, QStringLiteral("practice"), 0});
+            {*id, exam(), vehicleId(), judged.cate, right,
+             _reviewMode ? QString::fromLatin1(StudyHistory::kReviewMode) : QStringLiteral("practice"),
+             at.toMSecsSinceEpoch()});
     if (!right) {
         setAnalysisConfirmed(false);
         setAnalysisDialogRequested(true);
@@ -169,17 +192,34 @@ void PracticeController::storeAnswer(const QStringList& answer, bool submit) {
 }
 
 void PracticeController::updateRightWrong(std::optional<int> id, bool isRight) {
+    judge(id, isRight, review_schedule::now());
+}
+
+void PracticeController::judge(std::optional<int> id, bool isRight, const QDateTime& at) {
     if (!id)
         return;
+    // In review the question's box decides whether a right answer takes it out of the wrong book.
+    bool leavesBook = isRight;
+    if (_reviewMode) {
+        const std::optional<ReviewCard> next =
+            review_schedule::afterReviewAnswer(reviewCard(*id), *id, isRight, at);
+        if (next)
+            _reviewCards.insert(*id, *next);
+        else
+            _reviewCards.remove(*id);
+        leavesBook = !next;
+    }
     QSet<int> right = _sessionRightIds;
     QSet<int> wrong = _sessionWrongIds;
     QSet<int> book = _wrongIds;
     if (isRight) {
         right.insert(*id);
         wrong.remove(*id);
-        // A wrong-book question answered right in practice leaves the book.
-        book.remove(*id);
-        _wrongBookChanges.remove(*id);
+        // A wrong-book question answered right in practice leaves the book (in review, from the last box).
+        if (leavesBook) {
+            book.remove(*id);
+            _wrongBookChanges.remove(*id);
+        }
     } else {
         wrong.insert(*id);
         right.remove(*id);

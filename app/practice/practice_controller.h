@@ -10,8 +10,10 @@
 #include "models/question_model.h"
 #include "models/subject_type.h"
 #include "services/question_service.h"
+#include "services/review_schedule.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -39,6 +41,12 @@ public:
 
     // Shows the first question and registers the controller for lookup by type.
     void start();
+    // The review of the wrong book (错题复习), set before start(): answers are recorded as review answers
+    // and move the questions through the review boxes. A right answer then takes a question out of the
+    // wrong book only from its last box (elsewhere any right answer does); a wrong one puts it back in
+    // box 1. Reads the questions' current boxes from the study history.
+    void setReviewMode(bool on);
+    bool isReviewMode() const { return _reviewMode; }
     // Loads the wrong book and the collection (server first, the local lists as fall-back). Each list
     // replaces the shown one when it arrives, with this session's changes applied over it again, so
     // answers given before the lists arrive count. The page starts it without waiting.
@@ -49,6 +57,9 @@ public:
     void handleAnswer(const QString& letter);
     // Bookkeeping of one judged answer; nothing happens for a question without id.
     void updateRightWrong(std::optional<int> id, bool isRight);
+    // In review: the box and due time the question has after this session's answers, none when it has
+    // no card (not yet scheduled, or answered out of the wrong book).
+    std::optional<ReviewCard> reviewCard(int id) const;
     // Adds the shown question to the collection or takes it out (a question without id has no place there).
     void toggleCollection();
 
@@ -148,6 +159,8 @@ private:
 
     // Stores `answer` into the shown question's record and into the shown state.
     void storeAnswer(const QStringList& answer, bool submit);
+    // updateRightWrong for an answer given at `at` (the time the history records it under).
+    void judge(std::optional<int> id, bool isRight, const QDateTime& at);
     QCoro::Task<void> loadCollection();
     QCoro::Task<void> loadWrongBook();
     QCoro::Task<void> saveAndReport(std::shared_ptr<PracticeExitRun> run);
@@ -177,6 +190,10 @@ private:
     bool _analysisDialogRequested = false;
     bool _analysisConfirmed = false;
     bool _analysisDialogActive = false;
+
+    bool _reviewMode = false;
+    // In review: the questions' cards as this session moves them.
+    QHash<int, ReviewCard> _reviewCards;
 
     StudyListChanges _wrongBookChanges;
     StudyListChanges _collectionChanges;

@@ -52,6 +52,7 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
     const QString subtitle = vehicleName(vehicle);
     _controller = new PracticeController(std::move(questions), std::move(vehicle), std::move(subject),
                                          audioPlayer, this);
+    _controller->setReviewMode(examFlag == kReviewExamFlag);
     _controller->start();
 
     _content = new QWidget;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <iterator>
 #include <stdexcept>
 
 ConfigProvider::ConfigProvider(QObject* parent) : QObject(parent) {}
@@ -106,8 +107,9 @@ QList<ConfigItemModel> readConfigListByType(const QString& path) {
 
 QString titleForExamFlag(int flag) {
     static const char* const keys[] = {"info_simulated_exam", "info_loop_practice", "info_wrong_question",
-                                       "info_collection",     "random_practice",    "question_bank_selected"};
-    if (flag < 1 || flag > 6)
+                                       "info_collection",     "random_practice",    "question_bank_selected",
+                                       "wrong_review"};
+    if (flag < 1 || flag > int(std::size(keys)))
         return {};
     return S::current().text(QString::fromLatin1(keys[flag - 1]));
 }

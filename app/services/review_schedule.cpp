@@ -1,9 +1,26 @@
 #include "services/review_schedule.h"
 
+#include <QSet>
 #include <QTimeZone>
 #include <algorithm>
 
 namespace review_schedule {
+
+namespace {
+std::function<QDateTime()>& testClock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+} // namespace
+
+QDateTime now() {
+    const std::function<QDateTime()>& clock = testClock();
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void setClockForTest(std::function<QDateTime()> clock) {
+    testClock() = std::move(clock);
+}
 
 int intervalDays(int box) {
     return 1 << (std::clamp(box, 1, kBoxCount) - 1);
@@ -26,6 +43,15 @@ bool answer(ReviewCard& card, bool right, const QDateTime& now) {
     return true;
 }
 
+std::optional<ReviewCard> afterReviewAnswer(std::optional<ReviewCard> card, int questionId, bool right,
+                                            const QDateTime& now) {
+    ReviewCard next = card ? *card : enter(questionId, now);
+    next.questionId = questionId;
+    if (!answer(next, right, now))
+        return std::nullopt;
+    return next;
+}
+
 bool isDue(const ReviewCard& card, const QDateTime& now, bool wholeDay) {
     if (!card.due.isValid())
         return true;
@@ -46,6 +72,32 @@ QList<int> dueIds(QList<ReviewCard> cards, const QDateTime& now) {
         if (isDue(card, now))
             ids << card.questionId;
     return ids;
+}
+
+QList<int> reviewOrder(const QList<int>& bookIds, const QList<ReviewCard>& cards, const QDateTime& now) {
+    const QSet<int> book(bookIds.cbegin(), bookIds.cend());
+    QList<int> order;
+    QSet<int> placed;
+    for (int id : dueIds(cards, now))
+        if (book.contains(id) && !placed.contains(id)) {
+            order << id;
+            placed.insert(id);
+        }
+    for (int id : bookIds)
+        if (!placed.contains(id)) {
+            order << id;
+            placed.insert(id);
+        }
+    return order;
+}
+
+int dueCount(const QList<int>& bookIds, const QList<ReviewCard>& cards, const QDateTime& now) {
+    const QSet<int> book(bookIds.cbegin(), bookIds.cend());
+    int count = 0;
+    for (int id : dueIds(cards, now))
+        if (book.contains(id))
+            ++count;
+    return count;
 }
 
 } // namespace review_schedule

@@ -5,6 +5,8 @@
 // of the wrong book.
 #include <QDateTime>
 #include <QList>
+#include <functional>
+#include <optional>
 
 struct ReviewCard {
     int questionId = 0;
@@ -15,6 +17,11 @@ struct ReviewCard {
 namespace review_schedule {
 inline constexpr int kBoxCount = 5;
 
+// The time the schedule goes by: the system clock, or the one a test set (an empty function restores
+// the system clock).
+QDateTime now();
+void setClockForTest(std::function<QDateTime()> clock);
+
 // Days a question waits in `box` before it is due again.
 int intervalDays(int box);
 // The card of a question that has just entered the wrong book.
@@ -22,8 +29,19 @@ ReviewCard enter(int questionId, const QDateTime& now);
 // Applies one answer given in review; returns false when the question leaves the wrong book (a right
 // answer in the last box), true when it stays (with its new box and due time).
 bool answer(ReviewCard& card, bool right, const QDateTime& now);
+// One answer given in review to question `questionId` of the wrong book whose card is `card` (none when
+// it has none yet: it enters box 1 first). The card it keeps afterwards, or none when the answer takes
+// it out of the wrong book. The study history and the practice session both decide through this.
+std::optional<ReviewCard> afterReviewAnswer(std::optional<ReviewCard> card, int questionId, bool right,
+                                            const QDateTime& now);
 // Due at `now` or earlier, or at any time today when `wholeDay`.
 bool isDue(const ReviewCard& card, const QDateTime& now, bool wholeDay = true);
 // The ids due today, the longest overdue first (ties by id).
 QList<int> dueIds(QList<ReviewCard> cards, const QDateTime& now);
+// The order a review goes through the wrong book `bookIds`: its questions due today first (the longest
+// overdue first), then the rest in the book's own order. Cards of questions no longer in the book are
+// ignored.
+QList<int> reviewOrder(const QList<int>& bookIds, const QList<ReviewCard>& cards, const QDateTime& now);
+// How many questions of `bookIds` are due today.
+int dueCount(const QList<int>& bookIds, const QList<ReviewCard>& cards, const QDateTime& now);
 } // namespace review_schedule

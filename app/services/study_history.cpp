@@ -278,13 +278,13 @@ bool StudyHistory::updateReviewCards(QSqlDatabase& db, const std::vector<JudgedA
             bindKey(read, a);
             if (!read.exec())
                 return false;
-            ReviewCard current = read.next()
-                                     ? ReviewCard{a.questionId, read.value(0).toInt(),
-                                                  QDateTime::fromMSecsSinceEpoch(read.value(1).toLongLong())}
-                                     : review_schedule::enter(a.questionId, at);
+            std::optional<ReviewCard> current;
+            if (read.next())
+                current = ReviewCard{a.questionId, read.value(0).toInt(),
+                                     QDateTime::fromMSecsSinceEpoch(read.value(1).toLongLong())};
             read.finish();
-            keep = review_schedule::answer(current, a.right, at);
-            card = current;
+            card = review_schedule::afterReviewAnswer(current, a.questionId, a.right, at);
+            keep = card.has_value();
         } else if (!a.right) {
             card = review_schedule::enter(a.questionId, at); // into the wrong book, or back to box 1
         } else if (a.mode == QLatin1String("practice")) {

@@ -386,19 +386,20 @@ private slots:
         QVERIFY(!app->configProvider()->isDarkMode());
     }
 
-    // Tab walks the header's controls, the tabs, the round buttons and the tiles; Enter presses.
+    // Tab walks the header's controls (the learner's lists among them; 错题复习 only while some are due),
+    // the tabs, the round buttons and the tiles; Enter presses.
     void keyboard() {
         openHome();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         home->vehicleButton()->setFocus(Qt::TabFocusReason);
         QStringList order;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 10; ++i) {
             QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(order,
-                 (QStringList{"userCard", "tab_subject1", "tab_subject4", "tab_fullScore",
-                              "tab_licenseRestore", "studyButton", "examButton", "practiceTile_selected"}));
+        QCOMPARE(order, (QStringList{"wrongBookButton", "collectionButton", "userCard", "tab_subject1",
+                                     "tab_subject4", "tab_fullScore", "tab_licenseRestore", "studyButton",
+                                     "examButton", "practiceTile_selected"}));
         home->tabButton(HomePage::Tab::subject4)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(window->windowHandle(), Qt::Key_Return);
         QTRY_COMPARE(home->controller()->currentSubject()->exam, QStringLiteral("4"));

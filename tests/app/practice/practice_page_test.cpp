@@ -15,6 +15,7 @@
 #include "practice/practice_bottom_bar.h"
 #include "practice/practice_controller.h"
 #include "practice/practice_page.h"
+#include "provider/config_provider.h"
 #include "question_views/question_body_view.h"
 #include "question_views/question_header_bar.h"
 #include "question_views/tap_button.h"
@@ -742,7 +743,8 @@ private slots:
         QTest::newRow("2") << 2 << QStringLiteral("顺序练习");
         QTest::newRow("3") << 3 << QStringLiteral("我的错题");
         QTest::newRow("6") << 6 << QStringLiteral("精选题库");
-        QTest::newRow("7") << 7 << QString();
+        QTest::newRow("review") << int(kReviewExamFlag) << QStringLiteral("错题复习");
+        QTest::newRow("8") << 8 << QString();
     }
     void titles() {
         QFETCH(int, flag);

@@ -104,7 +104,11 @@ private slots:
         QCOMPARE(titleForExamFlag(1), QStringLiteral("模拟考试"));
         QCOMPARE(titleForExamFlag(6), QStringLiteral("精选题库"));
         QCOMPARE(titleForExamFlag(0), QString());
-        QCOMPARE(titleForExamFlag(7), QString());
+        QCOMPARE(titleForExamFlag(kReviewExamFlag), QStringLiteral("错题复习"));
+        QCOMPARE(titleForExamFlag(8), QString());
+        S::load(AppLocale::zhUG());
+        QCOMPARE(titleForExamFlag(kReviewExamFlag), QStringLiteral("خاتا سۇئاللارنى تەكرارلاش"));
+        S::load(AppLocale::zhCN());
     }
 };
 

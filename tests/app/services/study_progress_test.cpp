@@ -105,6 +105,42 @@ private slots:
         };
         QCOMPARE(review_schedule::dueIds(cards, kNow), (QList<int>{1, 4, 2}));
         QVERIFY(!review_schedule::isDue(cards[1], kNow, false)); // not yet at this moment
+
+        // A review goes through the book: its due questions first, then the rest in the book's order;
+        // cards of questions no longer in the book (another language's book, removed elsewhere) count
+        // for nothing.
+        const QList<int> book{9, 3, 2, 1, 8};
+        QCOMPARE(review_schedule::reviewOrder(book, cards, kNow), (QList<int>{1, 2, 9, 3, 8}));
+        QCOMPARE(review_schedule::dueCount(book, cards, kNow), 2);
+        QCOMPARE(review_schedule::reviewOrder({}, cards, kNow), QList<int>{});
+    }
+
+    // One answer in review, as the history stores it and the practice session decides by it.
+    void reviewAnswer_data() {
+        QTest::addColumn<int>("box"); // 0: no card yet
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("boxAfter"); // 0: out of the wrong book
+        QTest::newRow("no card, right: enters and climbs") << 0 << true << 2;
+        QTest::newRow("no card, wrong") << 0 << false << 1;
+        QTest::newRow("box 1 right") << 1 << true << 2;
+        QTest::newRow("box 4 right") << 4 << true << 5;
+        QTest::newRow("box 4 wrong") << 4 << false << 1;
+        QTest::newRow("last box right: out") << 5 << true << 0;
+        QTest::newRow("last box wrong") << 5 << false << 1;
+    }
+    void reviewAnswer() {
+        QFETCH(int, box);
+        QFETCH(bool, right);
+        QFETCH(int, boxAfter);
+        std::optional<ReviewCard> card;
+        if (box > 0)
+            card = ReviewCard{7, box, kNow.addDays(-1)};
+        const std::optional<ReviewCard> after = review_schedule::afterReviewAnswer(card, 7, right, kNow);
+        QCOMPARE(after ? after->box : 0, boxAfter);
+        if (after) {
+            QCOMPARE(after->questionId, 7);
+            QCOMPARE(after->due, kNow.addDays(review_schedule::intervalDays(boxAfter)));
+        }
     }
 };
 
