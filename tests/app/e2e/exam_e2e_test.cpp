@@ -6,6 +6,7 @@
 #include "coro_wait.h"
 #include "reference_server.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "exam/exam_controller.h"
@@ -32,14 +33,6 @@
 
 namespace {
 const SubjectType kSubject1{"1", QStringLiteral("科目一")};
-
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    return v;
-}
 
 // The first letter the question offers that the judging rule takes as right (`right`) or not.
 QString letterThatIs(const QuestionModel& q, bool right) {
@@ -98,12 +91,12 @@ private slots:
         Prefs::store().clear();
 
         // The paper as the home screen builds it: true/false first, then single choice.
-        const ExamSettingModel setting = home_conversions::rebuildExamSettings(car()).at(0);
+        const ExamSettingModel setting = home_conversions::rebuildExamSettings(smallCar()).at(0);
         QCOMPARE(setting.totalScore(), 100);
         QuestionList paper;
-        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, car(), setting.panduan, 2));
-        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, car(), setting.danxuan, 1));
-        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, car(), setting.duoxuan, 3));
+        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.panduan, 2));
+        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.danxuan, 1));
+        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.duoxuan, 3));
         QCOMPARE(paper.size(), 100); // the demo bank holds a full paper
 
         app = openAppWindow(window);
@@ -112,7 +105,7 @@ private slots:
         // The window settles on the login page (no stored sign-in); the exam is sat over it.
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
                                  8000);
-        runDetached(routes::openExam(app->navigator()->currentPage(), kSubject1, car(), setting, paper));
+        runDetached(routes::openExam(app->navigator()->currentPage(), kSubject1, smallCar(), setting, paper));
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<ExamPage*>() && app->findChild<ExamPage*>()->isVisible(),
                                  5000);
         QPointer<ExamPage> page = app->findChild<ExamPage*>();

@@ -5,6 +5,7 @@
 #include "coro_wait.h"
 #include "reference_server.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "home/home_page.h"
@@ -32,13 +33,6 @@
 
 namespace {
 const SubjectType kSubject1{"1", QStringLiteral("科目一")};
-
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    return v;
-}
 
 // A letter the question offers that the judging rule does not take as right.
 QString wrongLetter(const QuestionModel& q) {
@@ -163,7 +157,7 @@ private slots:
         // The server's wrong book holds exactly the wrongly answered question.
         QList<int> book;
         for (const QuestionModel& q :
-             runTask(loadQuestionListByMode(kSubject1, car(), QStringLiteral("cuoti"))))
+             runTask(loadQuestionListByMode(kSubject1, smallCar(), QStringLiteral("cuoti"))))
             book << q.id.value_or(-1);
         QCOMPARE(book, QList<int>{*wrongId});
     }

@@ -6,6 +6,7 @@
 #include "reference_server.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "progress/progress_page.h"
 #include "provider/user_provider.h"
@@ -25,14 +26,6 @@
 namespace {
 const SubjectType kSubject{"1", QStringLiteral("科目一")};
 const QString kPassword = QStringLiteral("kaoshi2024");
-
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    return v;
-}
 
 // A log the way a mock exam on another machine leaves it on the server.
 void logOnServer(const QString& car, int exam, int score) {
@@ -73,7 +66,7 @@ private:
     }
 
     void openPage() {
-        page = new ProgressPage(kSubject, car());
+        page = new ProgressPage(kSubject, smallCar());
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isComplete() && page->isVisible(), 8000);
         QTest::qWait(50);
@@ -134,7 +127,7 @@ private slots:
                                .arg(QDateTime::currentMSecsSinceEpoch() - 2 * 24 * 3600 * 1000LL)};
         Prefs::store().setValue(question_service::historyKey("1", 1), stored);
         // A mock exam handed in here: stored here and logged on the server.
-        runTask(saveSimulatedExamRecord(kSubject, car(), 93, 100, true, std::chrono::seconds(1234)));
+        runTask(saveSimulatedExamRecord(kSubject, smallCar(), 93, 100, true, std::chrono::seconds(1234)));
         // Then one on another machine, a second later at least (the server keeps whole seconds).
         QTest::qWait(1100);
         logOnServer(QStringLiteral("xiaoche"), 1, 70);

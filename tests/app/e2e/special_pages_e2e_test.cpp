@@ -7,6 +7,7 @@
 #include "counting_proxy.h"
 #include "reference_server.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "exam/exam_controller.h"
@@ -35,15 +36,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-namespace {
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    return v;
-}
-} // namespace
+namespace {} // namespace
 
 class SpecialPagesE2eTest : public QObject {
     Q_OBJECT
@@ -109,7 +102,7 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         // The session stays: the test signed in through the request layer.
-        app->configProvider()->updateCurrentLicenseType(car());
+        app->configProvider()->updateCurrentLicenseType(smallCar());
         home = new QWidget;
         app->navigator()->push(home);
     }

@@ -6,6 +6,7 @@
 #include "app_window.h"
 #include "http_fixture.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "exam/exam_controller.h"
@@ -68,15 +69,6 @@ QList<int> wrongIdsOf(const QuestionList& questions) {
     return ids;
 }
 
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    v.ugName = QStringLiteral("پىكاپ");
-    return v;
-}
-
 ExamSettingModel examSetting(int danxuan, int points) {
     ExamSettingModel s;
     s.id = 1;
@@ -95,7 +87,7 @@ ExamOutcome outcomeOf(QuestionList questions, QList<int> wrongIds, int costSecon
                       ExamSettingModel exam = examSetting(100, 1)) {
     ExamOutcome o;
     o.subject = SubjectType{"1", QStringLiteral("科目一")};
-    o.vehicle = car();
+    o.vehicle = smallCar();
     o.setting = paperSetting(exam, questions);
     o.costSeconds = costSeconds;
     o.questions = std::move(questions);

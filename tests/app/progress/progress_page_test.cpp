@@ -6,6 +6,7 @@
 #include "http_fixture.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "progress/progress_page.h"
 #include "provider/config_provider.h"
@@ -28,14 +29,6 @@
 
 namespace {
 const SubjectType kSubject{"1", QStringLiteral("科目一")};
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    v.ugName = QStringLiteral("پىكاپ");
-    return v;
-}
 
 void addExam(qint64 ts, int score) {
     const QString key = question_service::historyKey("1", 1);
@@ -73,7 +66,7 @@ private:
         app->resize(size);
         QApplication::setActiveWindow(window.get());
         QTRY_VERIFY(app->navigator()->currentPage());
-        page = new ProgressPage(kSubject, car());
+        page = new ProgressPage(kSubject, smallCar());
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isComplete() && page->isVisible(), 5000);
         QTest::qWait(50);
@@ -207,7 +200,7 @@ private slots:
         });
         app = openAppWindow(window);
         QTRY_VERIFY(app->navigator()->currentPage());
-        page = new ProgressPage(kSubject, car());
+        page = new ProgressPage(kSubject, smallCar());
         QCOMPARE(page->data().exams.size(), 1);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isComplete(), 5000);
@@ -254,7 +247,7 @@ private slots:
         });
         app = openAppWindow(window);
         QTRY_VERIFY(app->navigator()->currentPage());
-        page = new ProgressPage(kSubject, car());
+        page = new ProgressPage(kSubject, smallCar());
         app->navigator()->push(page);
         const auto asked = [this] {
             const std::vector<RecordedRequest> seen = server->requests();
@@ -276,7 +269,7 @@ private slots:
             config->updateLan(QStringLiteral("UG"));
         QApplication::setActiveWindow(window.get());
         QTRY_VERIFY(app->navigator()->currentPage());
-        page = new ProgressPage(kSubject, car());
+        page = new ProgressPage(kSubject, smallCar());
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isComplete() && page->isVisible(), 5000);
         QTest::qWait(50);

@@ -4,6 +4,7 @@
 #include "app_window.h"
 #include "http_fixture.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "practice/practice_controller.h"
@@ -26,13 +27,6 @@
 #include <QTest>
 
 namespace {
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    return v;
-}
 
 QByteArray questionList(int count) {
     QByteArray list;
@@ -101,7 +95,7 @@ private slots:
         app = openAppWindow(window);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        app->configProvider()->updateCurrentLicenseType(car());
+        app->configProvider()->updateCurrentLicenseType(smallCar());
         home = new QWidget;
         app->navigator()->push(home);
         setGlobalScale(0.8);
@@ -188,7 +182,7 @@ private slots:
         QCOMPARE(questionRequests(), 0);
         QCOMPARE(current(), page.data());
 
-        app->configProvider()->updateCurrentLicenseType(car());
+        app->configProvider()->updateCurrentLicenseType(smallCar());
         questions = 0;
         clickOn(page->tileButtons()[1]);
         QTRY_COMPARE(questionRequests(), 1);

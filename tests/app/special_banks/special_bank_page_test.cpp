@@ -5,6 +5,7 @@
 #include "http_fixture.h"
 #include "special_pages_data.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "practice/practice_controller.h"
@@ -29,13 +30,6 @@
 using namespace special_pages_data;
 
 namespace {
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    return v;
-}
 
 const char* prefixOf(StudyMode mode) {
     return mode == StudyMode::fullScore ? "/api/manfenxuexiapi/" : "/api/zhuxiaohuifuapi/";
@@ -101,7 +95,7 @@ private slots:
         app = openAppWindow(window);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        app->configProvider()->updateCurrentLicenseType(car());
+        app->configProvider()->updateCurrentLicenseType(smallCar());
         home = new QWidget;
         app->navigator()->push(home);
         setGlobalScale(0.8);
@@ -152,7 +146,7 @@ private slots:
         QFETCH(int, vehicleId);
         QFETCH(int, chosen);
         QFETCH(QString, pill);
-        ConfigItemModel vehicle = car();
+        ConfigItemModel vehicle = smallCar();
         vehicle.id = vehicleId;
         app->configProvider()->updateCurrentLicenseType(vehicleId ? std::optional(vehicle) : std::nullopt);
         open(StudyMode(mode));

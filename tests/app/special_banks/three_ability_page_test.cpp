@@ -5,6 +5,7 @@
 #include "http_fixture.h"
 #include "special_pages_data.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "exam/exam_controller.h"
@@ -29,13 +30,6 @@
 using namespace special_pages_data;
 
 namespace {
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    return v;
-}
 
 int requestsTo(const HttpFixture& server, const QString& path) {
     int n = 0;
@@ -76,7 +70,7 @@ private slots:
         app = openAppWindow(window);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        app->configProvider()->updateCurrentLicenseType(car());
+        app->configProvider()->updateCurrentLicenseType(smallCar());
         home = new QWidget;
         app->navigator()->push(home);
         setGlobalScale(0.8); // the home screen's factor
@@ -99,7 +93,7 @@ private slots:
         QCOMPARE(page->vehicleText(), QStringLiteral("车型：小车"));
         app->configProvider()->updateCurrentLicenseType(std::nullopt);
         QCOMPARE(page->vehicleText(), QStringLiteral("车型：小车"));
-        ConfigItemModel truck = car();
+        ConfigItemModel truck = smallCar();
         truck.id = 2;
         truck.name = QStringLiteral("货车");
         app->configProvider()->updateCurrentLicenseType(truck);
@@ -266,7 +260,7 @@ private slots:
             questions << m;
         }
         const ExamSettingModel paper = paperSetting(
-            three_ability::mockSetting(car(), SubjectType{"1", QStringLiteral("科目一")}), questions);
+            three_ability::mockSetting(smallCar(), SubjectType{"1", QStringLiteral("科目一")}), questions);
         const ExamScore result = scoreExam(questions, paper);
         QCOMPARE(result.total, 100);
         QCOMPARE(result.score, score);

@@ -7,6 +7,7 @@
 #include "recording_audio_player.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "practice/practice_bottom_bar.h"
@@ -131,15 +132,6 @@ QuestionList uyghurSession() {
     return {q, second};
 }
 
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    v.ugName = QStringLiteral("پىكاپ");
-    return v;
-}
-
 } // namespace
 
 class PracticeVisualTest : public QObject {
@@ -160,7 +152,7 @@ class PracticeVisualTest : public QObject {
     }
 
     void openPage(QuestionList list, int flag = 2) {
-        page = new PracticePage(flag, SubjectType{"1", QStringLiteral("科目一")}, car(),
+        page = new PracticePage(flag, SubjectType{"1", QStringLiteral("科目一")}, smallCar(),
                                 std::make_shared<QuestionList>(std::move(list)), new RecordingAudioPlayer);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && page->body()->isVisible(), 5000);

@@ -7,6 +7,7 @@
 #include "screenshots.h"
 #include "special_pages_data.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "provider/config_provider.h"
@@ -36,16 +37,7 @@
 
 using namespace special_pages_data;
 
-namespace {
-ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    v.ugName = QStringLiteral("پىكاپ");
-    return v;
-}
-} // namespace
+namespace {} // namespace
 
 class SpecialPagesVisualTest : public QObject {
     Q_OBJECT
@@ -65,7 +57,7 @@ class SpecialPagesVisualTest : public QObject {
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
-        app->configProvider()->updateCurrentLicenseType(car());
+        app->configProvider()->updateCurrentLicenseType(smallCar());
     }
 
     QWidget* current() const { return app->navigator()->currentPage(); }

@@ -1,0 +1,12 @@
+#pragma once
+// The vehicle type most tests use: 小车 (xiaoche, id 1), as the server and the local category file name it.
+#include "models/config_item_model.h"
+
+inline ConfigItemModel smallCar() {
+    ConfigItemModel v;
+    v.id = 1;
+    v.type = QStringLiteral("xiaoche");
+    v.name = QStringLiteral("小车");
+    v.ugName = QStringLiteral("پىكاپ");
+    return v;
+}
