@@ -508,6 +508,18 @@ QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel ve
     co_return result;
 }
 
+namespace {
+// The "list" of one page of a paged reply; anything else is a reply this version cannot read.
+QJsonArray listOfPage(const QJsonValue& reply) {
+    if (!reply.isObject())
+        throw std::runtime_error("reply is not an object");
+    const QJsonValue list = reply.toObject().value(QLatin1String("list"));
+    if (!list.isArray())
+        throw std::runtime_error("field \"list\" is not a list");
+    return list.toArray();
+}
+} // namespace
+
 QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId) {
     const QString car = vehicleCode(vehicleWithId(vehicleId));
     const int examValue = examNumber(exam);
@@ -520,12 +532,7 @@ QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId) {
     for (int page = 1; page <= maxPages; ++page) {
         const QJsonValue reply =
             co_await Net::post(kFlutterQuestions, {}, idsFields(car, examValue, mode, page));
-        if (!reply.isObject())
-            throw std::runtime_error("reply is not an object");
-        const QJsonValue list = reply.toObject().value(QLatin1String("list"));
-        if (!list.isArray())
-            throw std::runtime_error("field \"list\" is not a list");
-        const QJsonArray items = list.toArray();
+        const QJsonArray items = listOfPage(reply);
         bool anyNew = false;
         for (const QJsonValue& item : items) {
             bool ok = false;
@@ -672,12 +679,7 @@ QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, Config
     for (int page = 1; page <= maxPages && logs.size() < kExamLogCap; ++page) {
         const QJsonValue reply =
             co_await Net::post(QStringLiteral("/api/index/examlogs"), {}, examLogPageFields(car, exam, page));
-        if (!reply.isObject())
-            throw std::runtime_error("reply is not an object");
-        const QJsonValue list = reply.toObject().value(QLatin1String("list"));
-        if (!list.isArray())
-            throw std::runtime_error("field \"list\" is not a list");
-        const QJsonArray items = list.toArray();
+        const QJsonArray items = listOfPage(reply);
         bool anyNew = false;
         for (const QJsonValue& item : items) {
             const QJsonObject o = item.toObject();
