@@ -6,6 +6,7 @@
 //  3. opening: from building the page to its first question drawn, a 100-question exam page against the
 //     practice page with the same questions (goal: ratio <= 1.5).
 // Prints the counts and the ratio. Usage: bench_exam [ROUNDS]
+#include "../page_stage.h"
 #include "exam/exam_candidate_panel.h"
 #include "exam/exam_controller.h"
 #include "exam/exam_page.h"
@@ -77,19 +78,6 @@ ExamSettingModel setting() {
     return s;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
 // Paint events per widget while it is installed on the application.
 class PaintCounter : public QObject {
 public:
@@ -117,25 +105,6 @@ public:
 bool inside(const QWidget* w, const QWidget* area) {
     return w == area || area->isAncestorOf(w);
 }
-
-// The window the page lives in, as the app root gives it: a page stack with overlays.
-struct Stage {
-    QWidget window;
-    Navigator* navigator;
-    Stage() {
-        window.resize(1280, 720);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(&window);
-        layout->addWidget(navigator);
-        new OverlayHost(&window);
-        Navigator::setRoot(navigator);
-        navigator->push(new QWidget); // the page under it (home)
-        window.show();
-        ScreenUtil::setRootWidget(navigator);
-        settle();
-    }
-};
 
 double openExam(Stage& stage, QuestionList questions, ExamPage** out = nullptr) {
     QElapsedTimer timer;

@@ -5,6 +5,7 @@
 //  - the login page: from pushing it to its first complete frame (the registration switch answered by the
 //    server, then the window drawn).
 // Both pages are built fresh every round, in turns; prints the medians and their ratio.
+#include "../page_stage.h"
 #include "home/home_page.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
@@ -39,12 +40,6 @@ void console(QtMsgType, const QMessageLogContext&, const QString& message) {
     if (message.startsWith(QStringLiteral("------返回数据------")) &&
         message.contains(QLatin1String("register_enabled")))
         settingsAnswered() = true;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Runs the event loop until `done` holds (or 10 s have passed); false on time-out.

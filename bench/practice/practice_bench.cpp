@@ -5,6 +5,7 @@
 //  3. memory: the heap the open page holds with 2,000 questions over the one with 10 (the question list
 //     itself is the caller's and exists before the page).
 // Prints medians and the ratios. Usage: bench_practice [ROUNDS]
+#include "../page_stage.h"
 #include "models/question_model.h"
 #include "practice/practice_controller.h"
 #include "practice/practice_page.h"
@@ -72,42 +73,10 @@ QuestionList makeQuestions(int count) {
     return list;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 size_t heapInUse() {
     malloc_trim(0);
     return mallinfo2().uordblks;
 }
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// The window the page lives in, as the app root gives it: a page stack with overlays.
-struct Stage {
-    QWidget window;
-    Navigator* navigator;
-    Stage() {
-        window.resize(1280, 720);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(&window);
-        layout->addWidget(navigator);
-        new OverlayHost(&window);
-        Navigator::setRoot(navigator);
-        navigator->push(new QWidget); // the page under it (home)
-        window.show();
-        ScreenUtil::setRootWidget(navigator);
-        settle();
-    }
-};
 
 // Builds the page, waits until its first question is drawn, returns the milliseconds that took.
 double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, PracticePage** out = nullptr) {

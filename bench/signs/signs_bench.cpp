@@ -5,6 +5,7 @@
 // a counting proxy in front of the server, so the picture requests of each kind of visit are counted on the
 // wire. Prints medians, the ratio and the counts against the goals (warm: no picture requests, at most
 // half the cold time).
+#include "../page_stage.h"
 #include "counting_proxy.h"
 
 #include "services/image_loader.h"
@@ -29,12 +30,6 @@
 namespace {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Spins the event loop until `done` holds (checked whenever `source` emits `signal`, and every 1 ms).
 template <typename Source, typename Signal>

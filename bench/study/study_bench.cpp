@@ -6,6 +6,7 @@
 //  3. the whole page opened in a 1280 x 720 window, charts drawn, as a multiple of the data step
 //     (goal: <= 3x).
 // Prints medians over ROUNDS runs. Usage: bench_study [ROUNDS] (default 15)
+#include "../page_stage.h"
 #include "progress/progress_data.h"
 #include "progress/progress_page.h"
 #include "services/question_service.h"
@@ -37,22 +38,9 @@ const char* const kTallySql =
     "SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT question_id) FROM answers "
     "WHERE subject = ? AND vehicle_id = ? GROUP BY category ORDER BY category";
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
 }
 
 ConfigItemModel car() {
@@ -127,25 +115,6 @@ std::vector<Tally> tallyThroughC(const QByteArray& path, sqlite3* kept = nullptr
         sqlite3_close(db);
     return out;
 }
-
-// The window the page lives in, as the app root gives it: a page stack with overlays.
-struct Stage {
-    QWidget window;
-    Navigator* navigator;
-    Stage() {
-        window.resize(1280, 720);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(&window);
-        layout->addWidget(navigator);
-        new OverlayHost(&window);
-        Navigator::setRoot(navigator);
-        navigator->push(new QWidget); // the page under it (home)
-        window.show();
-        ScreenUtil::setRootWidget(navigator);
-        settle();
-    }
-};
 
 struct PageOpen {
     double firstDrawnMs = 0; // the first frame with the charts
