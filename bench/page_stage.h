@@ -1,15 +1,19 @@
 #pragma once
 // What the page benchmarks share: the median of a run's figures, and a window set up as the app root
 // sets it up (a page stack with overlays) for a page to be pushed onto.
+#include "utils/app_settings.h"
+#include "utils/fonts.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 inline double median(std::vector<double> v) {
@@ -44,3 +48,16 @@ struct Stage {
         settle();
     }
 };
+
+// The application as a page benchmark wants it, once the QApplication exists: the interface font, only
+// critical console lines (the pages' own lines would drown the figures), and a server address nothing
+// answers at (the pages' own requests fail at once, so what is timed is their own work).
+inline void preparePageBench() {
+    installFontSubstitutions();
+    QApplication::setFont(interfaceFont(QStringLiteral("CN")));
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type >= QtCriticalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+}

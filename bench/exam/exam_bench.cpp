@@ -153,15 +153,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    installFontSubstitutions();
-    QApplication::setFont(interfaceFont(QStringLiteral("CN")));
-    // The pages' console lines (and the offscreen platform's notes) would drown the figures.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type >= QtCriticalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    // The practice page loads the study lists 200 ms after it opens: from nowhere, here.
-    AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+    preparePageBench();
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 25;
     const QuestionList paper = makePaper();
     Stage stage;

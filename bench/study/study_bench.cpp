@@ -157,16 +157,9 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
-    installFontSubstitutions();
-    QApplication::setFont(interfaceFont(QStringLiteral("CN")));
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type >= QtCriticalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
     Prefs::setFilePath(work.filePath(QStringLiteral("preferences.ini")));
-    // Signed out, so the page asks the server for nothing (its bank sizes and exam logs fail at once): what
-    // is timed is the page's own work.
-    AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+    // Signed out and with a server nothing answers at, the page's bank sizes and exam logs fail at once.
+    preparePageBench();
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
 
     // 1. Recording.
