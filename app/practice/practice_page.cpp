@@ -18,6 +18,7 @@
 #include "utils/screen_util.h"
 #include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
+#include "widgets/window_scale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -39,14 +40,14 @@ QString vehicleName(const ConfigItemModel& vehicle) {
 
 PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel vehicle,
                            std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : QWidget(parent), _examFlag(examFlag), _savedScale(globalScale()) {
+    : QWidget(parent), _examFlag(examFlag),
+      _scale(new WindowScale(this, kUnitScale, QStringLiteral("【做题页】"))) {
     setObjectName(QStringLiteral("practicePage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
-    const double rate = ScreenUtil::getInstance().rate;
-    _targetScale = kUnitScale / rate;
-    debugPrint(QStringLiteral("【做题页】进入时 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，计算目标 _globalScale=") + formatScaleNumber(_targetScale));
+    _scale->setMayReapply([this] { return !_leaving; });
+    connect(_scale, &WindowScale::becameCurrent, this, &PracticePage::onBecameCurrent);
+    connect(_scale, &WindowScale::reapplied, this, &PracticePage::applyScale);
 
     const QString title = titleForExamFlag(examFlag);
     const QString subtitle = vehicleName(vehicle);
@@ -79,7 +80,7 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
     column->addLayout(_cardArea, 1);
     column->addWidget(_bottomBar);
 
-    _scaler = new DelayedPageScale(_targetScale, _content, this);
+    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(_scaler);
@@ -150,19 +151,6 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
     refreshTally();
     refreshProgress();
 
-    _resizeTimer.setSingleShot(true);
-    _resizeTimer.setInterval(kResizeDelayMs);
-    connect(&_resizeTimer, &QTimer::timeout, this, &PracticePage::applyWindowScale);
-    if ((_metricsSource = ScreenUtil::rootWidget())) {
-        _metricsSize = _metricsSource->size();
-        _metricsSource->installEventFilter(this);
-    }
-    if (Navigator* nav = Navigator::root())
-        connect(nav, &Navigator::currentPageChanged, this, [this](QWidget* page) {
-            if (page == this)
-                onBecameCurrent();
-        });
-
     // The timers belong to the page: they never fire once it is gone.
     QTimer::singleShot(kLoadDelayMs, this, [this] {
         if (!_leaving)
@@ -172,11 +160,9 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
 }
 
 PracticePage::~PracticePage() {
-    _resizeTimer.stop();
-    if (_metricsSource)
-        _metricsSource->removeEventFilter(this);
-    debugPrint(QStringLiteral("【做题页】dispose 被调用，恢复倍率为: ") + formatScaleNumber(_savedScale));
-    restoreScale();
+    debugPrint(QStringLiteral("【做题页】dispose 被调用，恢复倍率为: ") +
+               formatScaleNumber(_scale->savedScale()));
+    _scale->restore();
     debugPrint(QStringLiteral("【做题页】dispose 后当前倍率: ") + formatScaleNumber(globalScale()));
     // The controller goes first, while the page that listens to it is still whole.
     disconnect(_controller, nullptr, this, nullptr);
@@ -190,15 +176,8 @@ bool PracticePage::isReady() const {
 // ---------------------------------------------------------------- scale
 
 void PracticePage::onScaleReady() {
-    if (_scaleRestored) { // left before the first frame: the factor just set is undone at once
-        setGlobalScale(_savedScale);
+    if (!_scale->firstFrame())
         return;
-    }
-    // The window may have changed size since the page opened.
-    const double wanted = kUnitScale / ScreenUtil::getInstance().rate;
-    if (wanted != _targetScale)
-        setGlobalScale(wanted);
-    _appliedScale = globalScale();
     _body->show();
     applyScale();
     refreshBody();
@@ -208,11 +187,6 @@ void PracticePage::onBecameCurrent() {
     // Uncovered: a practice page above it (a retry) had taken over the lookup, and set (and restored) a
     // factor of its own, perhaps at another window size.
     Registry::put<PracticeController>(_controller);
-    if (_scaleRestored || _leaving || !isReady())
-        return;
-    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
-    _appliedScale = globalScale();
-    applyScale();
 }
 
 bool PracticePage::eventFilter(QObject* watched, QEvent* event) {
@@ -223,41 +197,7 @@ bool PracticePage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == _metricsSource && event->type() == QEvent::Resize &&
-        _metricsSource->size() != _metricsSize) {
-        _metricsSize = _metricsSource->size();
-        onWindowMetricsChanged();
-    }
     return QWidget::eventFilter(watched, event);
-}
-
-void PracticePage::onWindowMetricsChanged() {
-    debugPrint(QStringLiteral("【做题页】窗口大小改变，重新计算 _globalScale"));
-    resetInstance();
-    _resizeTimer.start();
-}
-
-void PracticePage::applyWindowScale() {
-    if (!Navigator::isShown(this) || _scaleRestored || _leaving || !isReady())
-        return;
-    const double rate = ScreenUtil::getInstance().rate;
-    const double scale = kUnitScale / rate;
-    debugPrint(QStringLiteral("【做题页】新 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，新 _globalScale=") + formatScaleNumber(scale));
-    setGlobalScale(scale);
-    _appliedScale = globalScale();
-    applyScale();
-}
-
-void PracticePage::restoreScale() {
-    if (_scaleRestored)
-        return;
-    _scaleRestored = true;
-    _resizeTimer.stop();
-    // Only this page's own factor is undone: when another page set one since (a page removed together
-    // with this one), that page restores its own.
-    if (_appliedScale && globalScale() == *_appliedScale)
-        setGlobalScale(_savedScale);
 }
 
 void PracticePage::applyScale() {
@@ -451,27 +391,26 @@ void PracticePage::leave() {
 QCoro::Task<void> PracticePage::leaveAndClose() {
     QPointer<PracticePage> self(this);
     _leaving = true;
-    _resizeTimer.stop();
     _controller->stopAudioPlay();
     co_await _controller->handleExit();
     if (!self)
         co_return;
-    restoreScale();
+    _scale->restore();
     if (Navigator::isShown(self))
         Navigator::popPage(self);
 }
 
 QCoro::Task<void> PracticePage::prepareWindowClose() {
     QPointer<PracticePage> self(this);
-    debugPrint(QStringLiteral("【做题页】收到窗口关闭请求，savedScale=") + formatScaleNumber(_savedScale));
+    debugPrint(QStringLiteral("【做题页】收到窗口关闭请求，savedScale=") +
+               formatScaleNumber(_scale->savedScale()));
     _leaving = true;
-    _resizeTimer.stop();
     _controller->stopAudioPlay();
     // Joins the save of a back press already under way instead of starting another.
     co_await _controller->handleExit();
     if (!self)
         co_return;
-    restoreScale();
+    _scale->restore();
 }
 
 // ---------------------------------------------------------------- keyboard

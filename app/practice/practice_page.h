@@ -11,6 +11,7 @@
 #include "models/question_model.h"
 #include "models/subject_type.h"
 #include "widgets/window_close_guard.h"
+#include "widgets/window_scale.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,6 +22,7 @@
 
 class AudioPlayer;
 class DelayedPageScale;
+
 class PracticeBottomBar;
 class PracticeController;
 class QuestionBodyView;
@@ -36,8 +38,6 @@ public:
     // skill dialog.
     static constexpr int kLoadDelayMs = 200;
     static constexpr int kWatchDelayMs = 300;
-    // A change of the window size is applied this long after it settles.
-    static constexpr int kResizeDelayMs = 50;
     // The card's margin around the question, design units.
     static constexpr double kCardMarginUnits = 8;
 
@@ -54,9 +54,9 @@ public:
     PracticeBottomBar* bottomBar() const { return _bottomBar; }
     int examFlag() const { return _examFlag; }
 
-    double savedScale() const { return _savedScale; }
-    double targetScale() const { return _targetScale; }
-    bool isScaleRestored() const { return _scaleRestored; }
+    double savedScale() const { return _scale->savedScale(); }
+    double targetScale() const { return _scale->targetScale(); }
+    bool isScaleRestored() const { return _scale->isRestored(); }
     // The page factor is applied and the page is drawn (from its second frame on).
     bool isReady() const;
     // Leaving has started (back, Escape or a window close): the page saves and then goes.
@@ -90,11 +90,8 @@ private:
     QCoro::Task<void> presentAnalysisDialog(QuestionModel question);
     void onScaleReady();
     void onBecameCurrent();
-    void onWindowMetricsChanged();
-    void applyWindowScale();
     void onAnalysisRequested(bool requested);
     void startWatchingAnalysis();
-    void restoreScale();
     void scheduleRefresh();
     void refreshBody();
     void refreshTally();
@@ -104,11 +101,6 @@ private:
     void answerFromKey(const QString& letter);
 
     int _examFlag;
-    double _savedScale;
-    double _targetScale;
-    // The page factor this page set last (the one to undo when it closes).
-    std::optional<double> _appliedScale;
-    bool _scaleRestored = false;
     bool _leaving = false;
     bool _skillDialogShowing = false;
     bool _watching = false;
@@ -118,6 +110,7 @@ private:
     std::optional<int> _shownId;
     int _shownFontSize = 0;
 
+    WindowScale* _scale;
     PracticeController* _controller;
     DelayedPageScale* _scaler;
     QWidget* _content;
@@ -126,7 +119,4 @@ private:
     QWidget* _card;
     QuestionBodyView* _body;
     PracticeBottomBar* _bottomBar;
-    QTimer _resizeTimer;
-    QPointer<QWidget> _metricsSource;
-    QSize _metricsSize;
 };
