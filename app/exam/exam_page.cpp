@@ -47,14 +47,13 @@ protected:
 
 ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingModel setting,
                    QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : QWidget(parent), _savedScale(globalScale()) {
+    : QWidget(parent), _scale(new WindowScale(this, kUnitScale, QStringLiteral("【模拟考试页】"))) {
     setObjectName(QStringLiteral("examPage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
-    const double rate = ScreenUtil::getInstance().rate;
-    _targetScale = kUnitScale / rate;
-    debugPrint(QStringLiteral("【模拟考试页】进入时 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，计算目标 _globalScale=") + formatScaleNumber(_targetScale));
+    _scale->setMayReapply([this] { return !_leaving; });
+    connect(_scale, &WindowScale::becameCurrent, this, &ExamPage::onBecameCurrent);
+    connect(_scale, &WindowScale::reapplied, this, &ExamPage::applyScale);
 
     const QString subtitle = vehicleName(vehicle);
     const ExamSettingModel paper = paperSetting(setting, questions);
@@ -104,7 +103,7 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
     column->addWidget(_header);
     column->addWidget(_body, 1);
 
-    _scaler = new DelayedPageScale(_targetScale, _content, this);
+    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(_scaler);
@@ -147,32 +146,17 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
             &ExamCandidatePanel::setRemainingSeconds);
     connect(_controller, &ExamController::handedIn, this, &ExamPage::onHandedIn);
 
-    _resizeTimer.setSingleShot(true);
-    _resizeTimer.setInterval(kResizeDelayMs);
-    connect(&_resizeTimer, &QTimer::timeout, this, &ExamPage::applyWindowScale);
-    if ((_metricsSource = ScreenUtil::rootWidget())) {
-        _metricsSize = _metricsSource->size();
-        _metricsSource->installEventFilter(this);
-    }
-    if (Navigator* nav = Navigator::root())
-        connect(nav, &Navigator::currentPageChanged, this, [this](QWidget* page) {
-            if (page == this)
-                onBecameCurrent();
-        });
-
     _controller->start();
     fixTabOrder();
 }
 
 ExamPage::~ExamPage() {
-    _resizeTimer.stop();
     // No tick may act on a closed page.
     _controller->stopCountdown();
-    if (_metricsSource)
-        _metricsSource->removeEventFilter(this);
     closeLeaveDialog();
-    debugPrint(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: ") + formatScaleNumber(_savedScale));
-    restoreScale();
+    debugPrint(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: ") +
+               formatScaleNumber(_scale->savedScale()));
+    _scale->restore();
     debugPrint(QStringLiteral("【模拟考试页】dispose 后当前倍率: ") + formatScaleNumber(globalScale()));
     // The controller goes first, while the page that listens to it is still whole.
     disconnect(_controller, nullptr, this, nullptr);
@@ -186,26 +170,14 @@ bool ExamPage::isReady() const {
 // ---------------------------------------------------------------- scale
 
 void ExamPage::onScaleReady() {
-    if (_scaleRestored) { // left before the first frame: the factor just set is undone at once
-        setGlobalScale(_savedScale);
+    if (!_scale->firstFrame())
         return;
-    }
-    // The window may have changed size since the page opened.
-    const double wanted = kUnitScale / ScreenUtil::getInstance().rate;
-    if (wanted != _targetScale)
-        setGlobalScale(wanted);
-    _appliedScale = globalScale();
     applyScale();
     refresh();
 }
 
 void ExamPage::onBecameCurrent() {
     Registry::put<ExamController>(_controller);
-    if (_scaleRestored || _leaving || !isReady())
-        return;
-    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
-    _appliedScale = globalScale();
-    applyScale();
 }
 
 bool ExamPage::eventFilter(QObject* watched, QEvent* event) {
@@ -216,40 +188,7 @@ bool ExamPage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == _metricsSource && event->type() == QEvent::Resize &&
-        _metricsSource->size() != _metricsSize) {
-        _metricsSize = _metricsSource->size();
-        onWindowMetricsChanged();
-    }
     return QWidget::eventFilter(watched, event);
-}
-
-void ExamPage::onWindowMetricsChanged() {
-    debugPrint(QStringLiteral("【模拟考试页】窗口大小改变，重新计算 _globalScale"));
-    resetInstance();
-    _resizeTimer.start();
-}
-
-void ExamPage::applyWindowScale() {
-    if (!Navigator::isShown(this) || _scaleRestored || _leaving || !isReady())
-        return;
-    const double rate = ScreenUtil::getInstance().rate;
-    const double scale = kUnitScale / rate;
-    debugPrint(QStringLiteral("【模拟考试页】新 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，新 _globalScale=") + formatScaleNumber(scale));
-    setGlobalScale(scale);
-    _appliedScale = globalScale();
-    applyScale();
-}
-
-void ExamPage::restoreScale() {
-    if (_scaleRestored)
-        return;
-    _scaleRestored = true;
-    _resizeTimer.stop();
-    // Only this page's own factor is undone: when another page set one since, that page restores its own.
-    if (_appliedScale && globalScale() == *_appliedScale)
-        setGlobalScale(_savedScale);
 }
 
 void ExamPage::applyScale() {
@@ -347,7 +286,7 @@ void ExamPage::onHandedIn(const ExamOutcome& outcome) {
     _merged = true; // the controller started the merge with the hand-in
     closeLeaveDialog();
     // The result page opens over the page under this one and sets the same page factor for itself.
-    restoreScale();
+    _scale->restore();
     routes::replaceWithExamResult(this, outcome);
 }
 
@@ -380,12 +319,11 @@ QCoro::Task<void> ExamPage::askAndLeave() {
 
 void ExamPage::leaveNow() {
     _leaving = true;
-    _resizeTimer.stop();
     _controller->stopCountdown();
     _controller->stopAudioPlay();
     if (!std::exchange(_merged, true))
         _controller->updateCachedWrongQuestion();
-    restoreScale();
+    _scale->restore();
     Navigator::popPage(this);
 }
 
@@ -398,9 +336,8 @@ void ExamPage::closeLeaveDialog() {
 QCoro::Task<void> ExamPage::prepareWindowClose() {
     QPointer<ExamPage> self(this);
     debugPrint(QStringLiteral("【模拟考试页】收到窗口关闭请求，savedScale=") +
-               formatScaleNumber(_savedScale));
+               formatScaleNumber(_scale->savedScale()));
     _leaving = true;
-    _resizeTimer.stop();
     _controller->stopCountdown();
     _controller->stopAudioPlay();
     // A window close cannot wait for an answer: the wrong answers are kept without asking.
@@ -408,7 +345,7 @@ QCoro::Task<void> ExamPage::prepareWindowClose() {
         co_await _controller->mergeWrongBook();
     if (!self)
         co_return;
-    restoreScale();
+    _scale->restore();
 }
 
 // ---------------------------------------------------------------- keyboard

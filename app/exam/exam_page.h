@@ -10,6 +10,7 @@
 // enlargement (page factor 2 / the window factor) and puts the previous factor back when it goes.
 #include "exam/exam_paper.h"
 #include "widgets/window_close_guard.h"
+#include "widgets/window_scale.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -33,8 +34,6 @@ class ExamPage : public QWidget, public WindowCloseGuard {
 public:
     // The page factor times the window factor: how many pixels a design unit takes on this page.
     static constexpr double kUnitScale = 2.0;
-    // A change of the window size is applied this long after it settles.
-    static constexpr int kResizeDelayMs = 50;
     // Design sizes of the fixed parts.
     static constexpr double kSidePaddingUnits = 10;
     static constexpr double kColumnGapUnits = 6;
@@ -59,9 +58,9 @@ public:
     // The picture of the current question (hidden when it has none).
     ZoomableImage* picture() const { return _picture; }
 
-    double savedScale() const { return _savedScale; }
-    double targetScale() const { return _targetScale; }
-    bool isScaleRestored() const { return _scaleRestored; }
+    double savedScale() const { return _scale->savedScale(); }
+    double targetScale() const { return _scale->targetScale(); }
+    bool isScaleRestored() const { return _scale->isRestored(); }
     // The page factor is applied and the page is drawn (from its second frame on).
     bool isReady() const;
     bool isLeaving() const { return _leaving; }
@@ -93,20 +92,12 @@ private:
     void onHandedIn(const ExamOutcome& outcome);
     void onScaleReady();
     void onBecameCurrent();
-    void onWindowMetricsChanged();
-    void applyWindowScale();
-    void restoreScale();
     void scheduleRefresh();
     void refresh();
     void refreshAnswers();
     void fixTabOrder();
     void answerFromKey(const QString& letter);
 
-    double _savedScale;
-    double _targetScale;
-    // The page factor this page set last (the one to undo when it closes).
-    std::optional<double> _appliedScale;
-    bool _scaleRestored = false;
     bool _leaving = false;
     bool _merged = false;
     bool _askingToLeave = false;
@@ -114,6 +105,7 @@ private:
     int _shownIndex = -1;
     QPointer<QWidget> _leaveDialog;
 
+    WindowScale* _scale;
     ExamController* _controller;
     DelayedPageScale* _scaler;
     QWidget* _content;
@@ -127,7 +119,4 @@ private:
     ExamOperationBar* _operationBar;
     QWidget* _pictureStrip;
     ZoomableImage* _picture;
-    QTimer _resizeTimer;
-    QPointer<QWidget> _metricsSource;
-    QSize _metricsSize;
 };
