@@ -275,17 +275,17 @@ QString vehicleName(const ConfigItemModel& vehicle, bool chinese) {
 } // namespace
 
 ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
-    : QWidget(parent), _outcome(std::move(outcome)), _savedScale(globalScale()) {
+    : QWidget(parent), _outcome(std::move(outcome)),
+      _scale(new WindowScale(this, kUnitScale, QStringLiteral("【考试结果页】"))) {
     setObjectName(QStringLiteral("examResultPage"));
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
     setFocusPolicy(Qt::ClickFocus);
     const auto* config = Registry::find<ConfigProvider>();
     const bool chinese = !config || config->isCurrentLanZH();
     _direction = chinese ? Qt::LeftToRight : Qt::RightToLeft;
-    const double rate = ScreenUtil::getInstance().rate;
-    _targetScale = kUnitScale / rate;
-    debugPrint(QStringLiteral("【考试结果页】进入时 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，计算目标 _globalScale=") + formatScaleNumber(_targetScale));
+    _scale->setMayReapply([this] { return !_navigating; });
+    connect(_scale, &WindowScale::becameCurrent, this, &ExamResultPage::onBecameCurrent);
+    connect(_scale, &WindowScale::reapplied, this, &ExamResultPage::applyScale);
 
     const S& s = S::current();
     _content = new QWidget;
@@ -425,7 +425,7 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(_scroll);
 
-    _scaler = new DelayedPageScale(_targetScale, _content, this);
+    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(_scaler);
@@ -433,13 +433,6 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
 
     refreshStatus();
 
-    _resizeTimer.setSingleShot(true);
-    _resizeTimer.setInterval(kResizeDelayMs);
-    connect(&_resizeTimer, &QTimer::timeout, this, &ExamResultPage::applyWindowScale);
-    if ((_metricsSource = ScreenUtil::rootWidget())) {
-        _metricsSize = _metricsSource->size();
-        _metricsSource->installEventFilter(this);
-    }
     if (Navigator* nav = Navigator::root()) {
         // The exam page this page is about to replace: it puts back its own entry factor when it is
         // deleted, which may come before or after this page has set its factor.
@@ -447,10 +440,6 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
             _replaced = current;
             connect(current, &QObject::destroyed, this, &ExamResultPage::onReplacedPageGone);
         }
-        connect(nav, &Navigator::currentPageChanged, this, [this](QWidget* page) {
-            if (page == this)
-                onBecameCurrent();
-        });
     }
 
     // The timers belong to the page: they never fire once it is gone.
@@ -462,11 +451,9 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
 
 ExamResultPage::~ExamResultPage() {
     _scoreTimer.stop();
-    _resizeTimer.stop();
-    if (_metricsSource)
-        _metricsSource->removeEventFilter(this);
-    debugPrint(QStringLiteral("【考试结果页】dispose 被调用，恢复倍率为: ") + formatScaleNumber(_savedScale));
-    restoreScale();
+    debugPrint(QStringLiteral("【考试结果页】dispose 被调用，恢复倍率为: ") +
+               formatScaleNumber(_scale->savedScale()));
+    _scale->restore();
 }
 
 bool ExamResultPage::isReady() const {
@@ -537,7 +524,7 @@ void ExamResultPage::handleRetryWrongThisExam() {
     }
     if (!beginNavigation())
         return;
-    restoreScale();
+    _scale->restore();
     runDetached(
         routes::openPractice(this, 3, _outcome.subject, _outcome.vehicle, std::move(questions), true));
 }
@@ -550,7 +537,7 @@ void ExamResultPage::handleRestart() {
         question.userAnswer.clear();
         question.isSubmitted = false;
     }
-    restoreScale();
+    _scale->restore();
     runDetached(routes::openExam(this, _outcome.subject, _outcome.vehicle, _outcome.setting,
                                  std::move(questions), true));
 }
@@ -558,43 +545,33 @@ void ExamResultPage::handleRestart() {
 void ExamResultPage::goHome() {
     if (!beginNavigation())
         return;
-    restoreScale();
+    _scale->restore();
     Navigator::popPage(this);
 }
 
 // ---------------------------------------------------------------- scale
 
 void ExamResultPage::onScaleReady() {
-    if (_scaleRestored) { // gone before the first frame: the factor just set is undone at once
-        setGlobalScale(_savedScale);
-        return;
-    }
-    // The window may have changed size since the page opened.
-    const double wanted = kUnitScale / ScreenUtil::getInstance().rate;
-    if (wanted != _targetScale)
-        setGlobalScale(wanted);
-    _appliedScale = globalScale();
-    applyScale();
+    if (_scale->firstFrame())
+        applyScale();
 }
 
 void ExamResultPage::onReplacedPageGone() {
     // The replaced page has put back the factor it found (the one of the screen that started the exam):
     // that is the one to restore when this page goes, and this page's own factor goes on.
-    if (_scaleRestored)
+    if (_scale->isRestored())
         return;
     const double now = globalScale();
-    if (!_appliedScale) {
-        _savedScale = now; // set before this page's first frame: its own factor comes after
+    const std::optional<double> applied = _scale->appliedScale();
+    if (!applied) {
+        _scale->setSavedScale(now); // set before this page's first frame: its own factor comes after
         return;
     }
-    if (now == *_appliedScale)
+    if (now == *applied)
         return;
-    _savedScale = now;
-    if (!Navigator::isShown(this))
-        return;
-    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
-    _appliedScale = globalScale();
-    applyScale();
+    _scale->setSavedScale(now);
+    if (Navigator::isShown(this) && _scale->reapply())
+        applyScale();
 }
 
 void ExamResultPage::onBecameCurrent() {
@@ -606,13 +583,6 @@ void ExamResultPage::onBecameCurrent() {
 }
 
 bool ExamResultPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _metricsSource && event->type() == QEvent::Resize &&
-        _metricsSource->size() != _metricsSize) {
-        _metricsSize = _metricsSource->size();
-        debugPrint(QStringLiteral("【考试结果页】窗口大小改变，重新计算 _globalScale"));
-        resetInstance();
-        _resizeTimer.start();
-    }
     if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
         fitColumn();
     return QWidget::eventFilter(watched, event);
@@ -625,28 +595,6 @@ void ExamResultPage::fitColumn() {
     const int column = qMin(width - 2 * margin, theme::scaled(kCardMaxWidthUnits));
     const int side = qMax(margin, (width - column) / 2);
     _scroll->widget()->layout()->setContentsMargins(side, margin, side, margin);
-}
-
-void ExamResultPage::applyWindowScale() {
-    if (!Navigator::isShown(this) || _scaleRestored || _navigating || !isReady())
-        return;
-    const double rate = ScreenUtil::getInstance().rate;
-    const double scale = kUnitScale / rate;
-    debugPrint(QStringLiteral("【考试结果页】新 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，新 _globalScale=") + formatScaleNumber(scale));
-    setGlobalScale(scale);
-    _appliedScale = globalScale();
-    applyScale();
-}
-
-void ExamResultPage::restoreScale() {
-    if (_scaleRestored)
-        return;
-    _scaleRestored = true;
-    _resizeTimer.stop();
-    // Only this page's own factor is undone: a page that set one since restores its own.
-    if (_appliedScale && globalScale() == *_appliedScale)
-        setGlobalScale(_savedScale);
 }
 
 void ExamResultPage::applyScale() {

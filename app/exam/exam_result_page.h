@@ -7,6 +7,7 @@
 // page's enlargement (page factor 2 / the window factor) and puts back the factor it found when it
 // goes. It is left only through its buttons: Escape does nothing here.
 #include "exam/exam_paper.h"
+#include "widgets/window_scale.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -26,8 +27,6 @@ public:
     static constexpr double kUnitScale = 2.0;
     // How long "正在统计…" shows before the score.
     static constexpr int kScoreDelayMs = 300;
-    // A change of the window size is applied this long after it settles.
-    static constexpr int kResizeDelayMs = 50;
     // The widest the card and the buttons under it get, design units.
     static constexpr double kCardMaxWidthUnits = 520;
     // The height of the buttons under the card, design units.
@@ -45,9 +44,9 @@ public:
     // 错题数: the ids judged wrong in the exam.
     int wrongCount() const { return int(_outcome.wrongIds.size()); }
 
-    double savedScale() const { return _savedScale; }
-    double targetScale() const { return _targetScale; }
-    bool isScaleRestored() const { return _scaleRestored; }
+    double savedScale() const { return _scale->savedScale(); }
+    double targetScale() const { return _scale->targetScale(); }
+    bool isScaleRestored() const { return _scale->isRestored(); }
     bool isReady() const;
     // A button's navigation is under way: further taps are ignored.
     bool isNavigating() const { return _navigating; }
@@ -93,21 +92,16 @@ private:
     void onScaleReady();
     void onReplacedPageGone();
     void onBecameCurrent();
-    void applyWindowScale();
-    void restoreScale();
     void fitColumn();
     // Starts a navigation once: false (and nothing happens) while one is under way or the page is no
     // longer the one shown.
     bool beginNavigation();
 
     ExamOutcome _outcome;
+    WindowScale* _scale;
     std::optional<ExamScore> _score;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
 
-    double _savedScale;
-    double _targetScale;
-    std::optional<double> _appliedScale;
-    bool _scaleRestored = false;
     bool _navigating = false;
 
     DelayedPageScale* _scaler;
@@ -133,9 +127,6 @@ private:
     QList<QLabel*> _buttonLabels;
 
     QTimer _scoreTimer;
-    QTimer _resizeTimer;
-    QPointer<QWidget> _metricsSource;
-    QSize _metricsSize;
     // The page this one replaced (the exam page), while it lingers until its deferred deletion.
     QPointer<QWidget> _replaced;
 };
