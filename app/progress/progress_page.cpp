@@ -32,7 +32,6 @@
 #include <vector>
 
 namespace {
-constexpr int kResizeDelayMs = 50;
 constexpr double kCardWidthUnits = 560;
 constexpr double kChartHeightUnits = 120;
 
@@ -100,7 +99,7 @@ QFont axisFont(const QWidget* w) {
 
 ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget* parent)
     : QWidget(parent), _subject(std::move(subject)), _vehicle(std::move(vehicle)),
-      _savedScale(globalScale()) {
+      _scale(new WindowScale(this, kUnitScale, QStringLiteral("【学习记录】"))) {
     setObjectName(QStringLiteral("progressPage"));
     setFocusPolicy(Qt::StrongFocus);
     const QList<ExamSettingModel> settings = home_conversions::rebuildExamSettings(_vehicle);
@@ -130,17 +129,20 @@ ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget
     column->addWidget(scroll, 1);
     _content->setLayoutDirection(isChinese() ? Qt::LeftToRight : Qt::RightToLeft);
 
-    _scaler = new DelayedPageScale(kUnitScale / ScreenUtil::getInstance().rate, _content, this);
+    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_scaler);
     connect(_scaler, &DelayedPageScale::ready, this, [this] {
+        if (!_scale->firstFrame())
+            return;
         _header->applyScale();
         rebuild();
     });
-    _resizeTimer.setSingleShot(true);
-    _resizeTimer.setInterval(kResizeDelayMs);
-    connect(&_resizeTimer, &QTimer::timeout, this, &ProgressPage::applyWindowScale);
+    connect(_scale, &WindowScale::reapplied, this, [this] {
+        _header->applyScale();
+        rebuild();
+    });
 
     reload();
     QTimer::singleShot(0, this, [this] {
@@ -150,7 +152,7 @@ ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget
 }
 
 ProgressPage::~ProgressPage() {
-    setGlobalScale(_savedScale);
+    _scale->restore();
 }
 
 QCoro::Task<void> ProgressPage::loadBankTotals() {
@@ -403,17 +405,8 @@ bool ProgressPage::showsCategoryChart() const {
     return _categoryChart != nullptr;
 }
 
-void ProgressPage::applyWindowScale() {
-    if (!_scaler->isReady() || !Navigator::isShown(this))
-        return;
-    resetInstance();
-    setGlobalScale(kUnitScale / ScreenUtil::getInstance().rate);
-    _header->applyScale();
-    rebuild();
-}
-
 void ProgressPage::leave() {
-    setGlobalScale(_savedScale);
+    _scale->restore();
     Navigator::popPage(this);
 }
 
@@ -427,10 +420,4 @@ void ProgressPage::keyPressEvent(QKeyEvent* event) {
 
 void ProgressPage::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), theme::color::pageBackground);
-}
-
-void ProgressPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (_scaler->isReady())
-        _resizeTimer.start();
 }

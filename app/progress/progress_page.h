@@ -7,6 +7,7 @@
 #include "models/config_item_model.h"
 #include "models/subject_type.h"
 #include "progress/progress_data.h"
+#include "widgets/window_scale.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -51,14 +52,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<void> loadBankTotals();
     QCoro::Task<void> loadServerExams();
     void reload();
     void rebuild();
-    void applyWindowScale();
     void leave();
 
     SubjectType _subject;
@@ -71,7 +70,7 @@ private:
     ProgressData _data;
     bool _totalsDone = false;
     bool _serverExamsDone = false;
-    double _savedScale;
+    WindowScale* _scale;
 
     DelayedPageScale* _scaler;
     QWidget* _content;
@@ -83,5 +82,4 @@ private:
     QLabel* _passRate = nullptr;
     QChartView* _examChart = nullptr;
     QChartView* _categoryChart = nullptr;
-    QTimer _resizeTimer;
 };

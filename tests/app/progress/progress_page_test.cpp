@@ -175,7 +175,10 @@ private slots:
 
     void sizesUnknownStillShowsTheRest() {
         server->on("/api/qutyarapi/getLeimuQuestions", [](const RecordedRequest&) {
-            return FixtureReply{500, "oops"};
+            FixtureReply reply;
+            reply.status = 500;
+            reply.body = "oops";
+            return reply;
         });
         addAnswers(1, 10, 8, 10);
         open();
