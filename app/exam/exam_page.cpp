@@ -18,6 +18,7 @@
 #include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
+#include "widgets/page_keys.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -117,8 +118,7 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
     _operationBar->submitButton()->setFocusPolicy(Qt::TabFocus);
     _picture->setFocusPolicy(Qt::TabFocus);
     // Scrollers would take ← and → for themselves; here they turn questions.
-    for (QScrollArea* scroller : _content->findChildren<QScrollArea*>())
-        scroller->installEventFilter(this);
+    passArrowKeysToPage(this, _content);
 
     connect(_header, &QuestionHeaderBar::backClicked, this, &ExamPage::leave);
     connect(_answerRow, &ExamAnswerRow::answerTapped, this, [this](const QString& letter) {
@@ -178,17 +178,6 @@ void ExamPage::onScaleReady() {
 
 void ExamPage::onBecameCurrent() {
     Registry::put<ExamController>(_controller);
-}
-
-bool ExamPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QScrollArea*>(watched)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ExamPage::applyScale() {

@@ -18,6 +18,7 @@
 #include "utils/screen_util.h"
 #include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
+#include "widgets/page_keys.h"
 #include "widgets/window_scale.h"
 
 #include <QApplication>
@@ -93,8 +94,7 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
     _header->backButton()->setFocusPolicy(Qt::TabFocus);
     for (QWidget* button : _bottomBar->tabOrder())
         button->setFocusPolicy(Qt::TabFocus);
-    for (QScrollArea* scroller : _content->findChildren<QScrollArea*>())
-        scroller->installEventFilter(this);
+    passArrowKeysToPage(this, _content);
     connect(_body, &QuestionBodyView::answerTapped, this, [this](const QString& letter) {
         if (!_leaving)
             _controller->handleAnswer(letter);
@@ -187,17 +187,6 @@ void PracticePage::onBecameCurrent() {
     // Uncovered: a practice page above it (a retry) had taken over the lookup, and set (and restored) a
     // factor of its own, perhaps at another window size.
     Registry::put<PracticeController>(_controller);
-}
-
-bool PracticePage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QScrollArea*>(watched)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PracticePage::applyScale() {
