@@ -14,9 +14,13 @@ QTemporaryDir& root() {
 
 void TestEnv::isolate() {
     QStandardPaths::setTestModeEnabled(true);
-    // The test-mode cache folder outlives the run, and pictures the server declared fresh for a year
-    // would come from an earlier run's server that happened to have the same port.
-    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+    // The test-mode folders outlive the run: pictures the server declared fresh for a year would come
+    // from an earlier run's server that happened to have the same port, and a learner's study history
+    // (kept per user id, and every run numbers its users from 1) would carry answers of an earlier run
+    // into this one.
+    for (const auto location :
+         {QStandardPaths::CacheLocation, QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation})
+        QDir(QStandardPaths::writableLocation(location)).removeRecursively();
     Prefs::setFilePath(root().filePath(QStringLiteral("preferences.ini")));
 }
 
