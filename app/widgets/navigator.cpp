@@ -2,6 +2,7 @@
 
 #include "widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -112,7 +113,17 @@ void Navigator::dispose(PageRoute* route, const QVariant& result) {
     route->deleteLater();
 }
 
+void Navigator::rememberFocusOfCurrent() {
+    if (_routes.isEmpty())
+        return;
+    PageRoute* current = _routes.last();
+    QWidget* focus = QApplication::focusWidget();
+    current->rememberFocus(focus && current->page() && current->page()->isAncestorOf(focus) ? focus
+                                                                                            : nullptr);
+}
+
 PageRoute* Navigator::push(QWidget* page, Transition transition) {
+    rememberFocusOfCurrent();
     auto* route = new PageRoute(page);
     _routes.append(route);
     _stack->addWidget(page);
@@ -149,7 +160,13 @@ bool Navigator::pop(const QVariant& result) {
     if (_routes.size() < 2)
         return false;
     PageRoute* top = _routes.takeLast();
-    showPage(_routes.last()->page(), Transition::instant);
+    PageRoute* uncovered = _routes.last();
+    showPage(uncovered->page(), Transition::instant);
+    // Keyboard users carry on from the control that opened the page they come back from.
+    if (QWidget* focus = uncovered->rememberedFocus();
+        focus && focus->isVisible() && focus->isEnabled() && (focus->focusPolicy() & Qt::TabFocus))
+        focus->setFocus(Qt::OtherFocusReason);
+    uncovered->rememberFocus(nullptr);
     dispose(top, result);
     return true;
 }

@@ -18,12 +18,17 @@ public:
     bool isFinished() const { return _finished; }
     QVariant result() const { return _result; }
     void finish(const QVariant& result);
+    // The control that had the keyboard focus on this page when another page covered it; it gets the
+    // focus back when the page is uncovered.
+    void rememberFocus(QWidget* widget) { _focus = widget; }
+    QWidget* rememberedFocus() const { return _focus; }
 
 signals:
     void finished(QVariant result);
 
 private:
     QPointer<QWidget> _page;
+    QPointer<QWidget> _focus;
     bool _finished = false;
     QVariant _result;
 };
@@ -65,6 +70,8 @@ signals:
 
 private:
     void showPage(QWidget* page, Transition transition);
+    // Notes the focused control of the current page before another page covers it.
+    void rememberFocusOfCurrent();
     void dispose(PageRoute* route, const QVariant& result);
 
     QStackedLayout* _stack;

@@ -14,6 +14,7 @@
 
 #include <QCoroTimer>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -86,6 +87,37 @@ private slots:
         nav.pushAndRemoveAll(new QLabel);
         QCOMPARE(nav.depth(), 1);
         QTRY_VERIFY(!a);
+    }
+
+    // Back from a page, the keyboard carries on from the control that opened it, unless that control
+    // has gone out of reach meanwhile.
+    void uncoveredPageGetsItsFocusBack() {
+        Navigator nav;
+        nav.resize(400, 300);
+        auto* home = new QWidget;
+        auto* first = new QPushButton(QStringLiteral("first"), home);
+        auto* second = new QPushButton(QStringLiteral("second"), home);
+        nav.push(home);
+        nav.show();
+        QApplication::setActiveWindow(&nav);
+        QVERIFY(QTest::qWaitForWindowActive(&nav));
+        for (const bool hiddenMeanwhile : {false, true}) {
+            second->setVisible(true);
+            second->setFocus();
+            QTRY_VERIFY(second->hasFocus());
+            auto* page = new QPushButton(QStringLiteral("page"));
+            nav.push(page);
+            page->setFocus();
+            QTRY_VERIFY(page->hasFocus());
+            second->setVisible(!hiddenMeanwhile);
+            QVERIFY(nav.pop());
+            if (hiddenMeanwhile) {
+                QVERIFY(!second->hasFocus());
+                QVERIFY(!first->hasFocus());
+            } else {
+                QTRY_VERIFY(second->hasFocus());
+            }
+        }
     }
 
     void dialogBarrierRules() {
