@@ -219,12 +219,14 @@ void PracticeController::judge(std::optional<int> id, bool isRight, const QDateT
         if (leavesBook) {
             book.remove(*id);
             _wrongBookChanges.remove(*id);
+            keepWrongQuestionChange(lan(), exam(), vehicleId(), *id, false);
         }
     } else {
         wrong.insert(*id);
         right.remove(*id);
         book.insert(*id);
         _wrongBookChanges.add(*id);
+        keepWrongQuestionChange(lan(), exam(), vehicleId(), *id, true);
     }
     setSessionRightIds(right);
     setSessionWrongIds(wrong);
@@ -236,12 +238,14 @@ void PracticeController::toggleCollection() {
         return;
     const int id = *_currentQuestion->id;
     QSet<int> ids = _collectionIds;
-    if (ids.remove(id)) {
-        _collectionChanges.remove(id);
-    } else {
+    const bool collect = !ids.remove(id);
+    if (collect) {
         ids.insert(id);
         _collectionChanges.add(id);
+    } else {
+        _collectionChanges.remove(id);
     }
+    keepCollectionChange(lan(), exam(), vehicleId(), id, collect);
     setCollectionIds(ids);
 }
 

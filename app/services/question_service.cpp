@@ -377,12 +377,27 @@ QCoro::Task<void> sendChanges(StudyList list, QString key, QString exam, int veh
             break;
         }
     }
+    // Decisions a running session noted while this save was under way were not part of it: they stay.
+    for (const PendingChange& noted : readPending(key))
+        if (!std::any_of(pending.cbegin(), pending.cend(),
+                         [&noted](const PendingChange& c) { return c.id == noted.id && c.add == noted.add; }))
+            appendChange(left, noted);
     if (!left.isEmpty())
         debugPrint(QStringLiteral("同步") + list.mode + QStringLiteral("未完成，") +
                    QString::number(left.size()) + QStringLiteral("项留待下次"));
     storePending(key, left);
     // The stored copy follows the server's list from now on, with what is still pending applied.
     storeIds(key, applied(onServer, left));
+}
+
+void keepChange(const StudyList& list, const QString& lan, const QString& exam, int vehicleId, int id,
+                bool inList) {
+    if (id <= 0)
+        return;
+    const QString key = question_service::recordKey(list.name, lan, exam, vehicleId);
+    PendingChanges pending = readPending(key);
+    appendChange(pending, {id, inList});
+    storePending(key, pending);
 }
 
 QCoro::Task<void> saveChanges(StudyList list, QString lan, QString exam, int vehicleId,
@@ -663,6 +678,14 @@ QCoro::Task<void> saveWrongQuestionChanges(QString lan, QString exam, int vehicl
 
 QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId, StudyListChanges changes) {
     return saveChanges(collection(), std::move(lan), std::move(exam), vehicleId, std::move(changes));
+}
+
+void keepWrongQuestionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList) {
+    keepChange(wrongBook(), lan, exam, vehicleId, id, inList);
+}
+
+void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList) {
+    keepChange(collection(), lan, exam, vehicleId, id, inList);
 }
 
 QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, ConfigItemModel vehicle) {

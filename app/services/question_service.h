@@ -75,6 +75,12 @@ struct StudyListChanges {
 QCoro::Task<void> saveWrongQuestionChanges(QString lan, QString exam, int vehicleId,
                                            StudyListChanges changes);
 QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId, StudyListChanges changes);
+// Notes one decision of a session that is still running (`inList`: put the id in, or take it out) as
+// pending at once, so that it outlives the application ending before the session saves (a crash, the
+// power gone); the session's own save, or the next save of the list, sends it. A save under way when the
+// decision is noted leaves it pending.
+void keepWrongQuestionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
+void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
 
 // Reports a finished exam to the server (a failure is ignored) and appends an entry to the local history.
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,

@@ -181,6 +181,8 @@ private slots:
         QCOMPARE(c->sessionWrongIds(), sessionWrong);
         QCOMPARE(c->wrongIds(), wrongBook);
         QCOMPARE(c->wrongBookChanges().added, wrongBook);
+        // Pending at once, before the page is left: a crash loses none of it.
+        QCOMPARE(question_service::pendingChanges(QStringLiteral("wrong_question_CN_1_1")).added, wrongBook);
         QCOMPARE(c->analysisDialogRequested(), dialog);
         QCOMPARE(c->analysisConfirmed(), false);
         QCOMPARE(linesEqualTo("已经提交过了，不可重复提交"), submitted ? int(taps.size()) - 1 : 0);
@@ -434,6 +436,8 @@ private slots:
         QCOMPARE(c->collectionIds(), setOf({7}));
         QCOMPARE(c->collectionChanges().removed, setOf({4}));
         QVERIFY(c->collectionChanges().added.isEmpty());
+        QCOMPARE(question_service::pendingChanges(QStringLiteral("collection_CN_1_1")).removed, setOf({4}));
+        QVERIFY(question_service::pendingChanges(QStringLiteral("collection_CN_1_1")).added.isEmpty());
     }
 
     // A question of the wrong book answered right leaves the book when the page is left, and the home

@@ -714,6 +714,40 @@ private slots:
         QCOMPARE(localIds("wrong_question_CN_1_1"), QList<int>{7});
     }
 
+    // A running session's decisions are pending from the moment they are made: an application that ends
+    // before the session saves loses none (the learner sees them, and the next save sends them), and a
+    // save already under way when one is made leaves it pending instead of overwriting it.
+    void sessionDecisionsArePendingAtOnce() {
+        ServerList list({2});
+        list.firstListDelayMs = 150;
+        list.serve(*server, "/api/index/cuoti");
+        const QString cn = QStringLiteral("CN"), one = QStringLiteral("1");
+        StudyListChanges earlier;
+        earlier.add(5);
+        bool saved = false;
+        auto save = [&]() -> QCoro::Task<void> {
+            co_await saveWrongQuestionChanges(cn, one, 1, earlier);
+            saved = true;
+        };
+        auto running = save();
+        keepWrongQuestionChange(cn, one, 1, 6, true); // while the save waits for the list
+        keepWrongQuestionChange(cn, one, 1, 2, false);
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 5000);
+        QCOMPARE(flippedIds("/api/index/cuoti"), QList<int>{5});
+        QCOMPARE(Prefs::store().value("wrong_question_CN_1_1_pending").toStringList(),
+                 (QStringList{"+6", "-2"}));
+        QCOMPARE(runTask(getWrongQuestionList(cn, one, 1)), (QList<int>{5, 6}));
+
+        // The application ends here without the session's save; the next save of the list sends them.
+        keepCollectionChange(cn, one, 1, 9, true);
+        QCOMPARE(pendingChanges("collection_CN_1_1").added, QSet<int>{9});
+        server->clearRequests();
+        runTask(saveWrongQuestionChanges(cn, one, 1, StudyListChanges{}));
+        QCOMPARE(flippedIds("/api/index/cuoti"), (QList<int>{6, 2}));
+        QCOMPARE(list.held(), (std::vector<int>{5, 6}));
+        QVERIFY(!Prefs::store().contains("wrong_question_CN_1_1_pending"));
+    }
+
     void examRecord() {
         server->on("/api/index/examlog", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
         runTask(saveSimulatedExamRecord(kSubject4, vehicle(2), 92, 100, true,
