@@ -170,6 +170,18 @@ QList<ReviewCard> currentReviewCards(const QString& exam, int vehicleId) {
     return history.reviewCards(exam, vehicleId);
 }
 
+// Sends the changes of the learner's list (wrong book or collection) still waiting in the preferences;
+// nothing at all when none wait. Never throws: what cannot be sent keeps waiting.
+QCoro::Task<void> sendPendingChanges(int examFlag, SubjectType subject, ConfigItemModel vehicle) {
+    const QString lan = question_service::currentLan();
+    const QString exam = subject.exam.isEmpty() ? QStringLiteral("1") : subject.exam;
+    const int vehicleId = vehicle.id.value_or(0);
+    if (examFlag == 4)
+        co_await saveCollectionChanges(lan, exam, vehicleId, {});
+    else
+        co_await saveWrongQuestionChanges(lan, exam, vehicleId, {});
+}
+
 HomeSession makeSession(int examFlag, const SubjectType& subject, const ConfigItemModel& vehicle,
                         std::optional<ExamSettingModel> setting, QuestionList questions) {
     return {examFlag, subject, vehicle, std::move(setting), std::move(questions)};
@@ -669,8 +681,12 @@ QCoro::Task<void> HomeController::startExam(int examFlag) {
             questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
         else if (examFlag == 6)
             questions = co_await loadJingxuanQuestionList(subject, vehicle);
-        else
+        else {
+            // What the server has not heard of yet (a save that did not get through, an application that
+            // ended in the middle of a session) goes first: the list opened is then the list counted.
+            co_await sendPendingChanges(examFlag, subject, vehicle);
             questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(examFlag));
+        }
     } catch (const std::exception& e) {
         failure = errorText(e);
     }

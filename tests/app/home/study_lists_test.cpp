@@ -235,6 +235,30 @@ private slots:
         leave(practice);
     }
 
+    // Decisions a practice session noted but never saved (the application ended on the way) are counted,
+    // and they reach the server before the list opens, so the list opened is the list counted.
+    void unsavedDecisionsAreInTheOpenedList() {
+        openHome();
+        setLists({bank[0]}, {});
+        keepWrongQuestionChange(QStringLiteral("CN"), QStringLiteral("1"), vehicleId(), bank[1], true);
+        keepCollectionChange(QStringLiteral("CN"), QStringLiteral("1"), vehicleId(), bank[2], true);
+        runTask(home->controller()->updateWrongAndCollectionQuestion());
+        QCOMPARE(home->wrongBookCount(), QStringLiteral("2"));
+        QCOMPARE(home->collectionCount(), QStringLiteral("1"));
+
+        clickOn(home->wrongBookButton());
+        PracticePage* practice = waitForPractice();
+        QVERIFY(practice);
+        QCOMPARE(setOf(idsOf(*practice->controller()->questions())), (QSet<int>{bank[0], bank[1]}));
+        QCOMPARE(serverWrongBook(), (QSet<int>{bank[0], bank[1]}));
+        leave(practice);
+        clickOn(home->collectionButton());
+        practice = waitForPractice();
+        QVERIFY(practice);
+        QCOMPARE(idsOf(*practice->controller()->questions()), QList<int>{bank[2]});
+        leave(practice);
+    }
+
     // An empty list says how it fills and opens no page; a second tap while a start loads opens nothing
     // more.
     void emptyListsToastAndOpenNothing() {
