@@ -217,6 +217,11 @@ void ExamController::updateRightWrong(std::optional<int> id, bool isRight) {
         emit sessionRightIdsChanged(_sessionRightIds);
     } else {
         _sessionWrongIds.insert(*id);
+        // Pending in the wrong book at once: the hand-in merges it again, and an application that ends
+        // before the hand-in does not lose it.
+        if (!_subject.exam.isEmpty())
+            keepWrongQuestionChange(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
+                                    *id, true);
         if (!_wrongOrder.contains(*id))
             _wrongOrder.append(*id);
         if (_sessionRightIds.remove(*id))

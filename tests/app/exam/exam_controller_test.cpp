@@ -347,6 +347,9 @@ private slots:
         QSignalSpy handedIn(controller, &ExamController::handedIn);
         answerAndNext("A", false);
         answerAndNext("B", true);
+        // Pending in the wrong book before the hand-in: an application that ends now loses nothing.
+        const QString key = question_service::recordKey("wrong_question", "CN", "1", 1);
+        QCOMPARE(question_service::pendingChanges(key).added, QSet<int>{2});
         QTRY_COMPARE(controller->currentIndex(), 2);
         controller->handleAnswer("A"); // chosen, never judged: still scored
         controller->handleExamCommit();
@@ -365,6 +368,7 @@ private slots:
         QTRY_COMPARE(server->wrong(), (QSet<int>{77, 2}));
         QTRY_COMPARE(announced.count(), 1);
         QCOMPARE(announced.at(0).at(3).toInt(), 2);
+        QVERIFY(question_service::pendingChanges(key).isEmpty());
         const QStringList history = Prefs::store().value(question_service::historyKey("1", 1)).toStringList();
         QCOMPARE(history.size(), 1);
         QVERIFY2(history[0].contains("\"score\":2,\"totalScore\":4,\"passed\":false"),
