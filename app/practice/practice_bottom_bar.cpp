@@ -150,6 +150,7 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
     _toolScroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _toolScroll->setWidget(_toolRow);
+    _toolScroll->installEventFilter(this);
     _toolScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
@@ -209,6 +210,7 @@ void PracticeBottomBar::colourKeywordTool() {
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(starColour)));
     _tools[star]->setAccessibleName(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
     _tools[star]->setAccessibleDescription(_collected ? QStringLiteral("on") : QStringLiteral("off"));
+    fitTools(); // "已收藏" is wider than "收藏"
 }
 
 void PracticeBottomBar::applyScale() {
@@ -222,16 +224,46 @@ void PracticeBottomBar::applyScale() {
     _rightBadge->applyScale();
     _wrongBadge->applyScale();
     _progress->setFont(practice_ui::fontOf(this, kProgressFontUnits, QFont::Bold));
-    const int pad = theme::scaled(kToolPaddingUnits);
     _toolRow->layout()->setSpacing(theme::scaled(2));
     for (qsizetype i = 0; i < _tools.size(); ++i) {
-        _tools[i]->child()->layout()->setContentsMargins(pad, pad / 2, pad, pad / 2);
         _tools[i]->child()->layout()->setSpacing(theme::scaled(2));
         _toolIcons[i]->setSide(theme::scaled(kToolIconUnits));
         _toolCaptions[i]->setFont(practice_ui::fontOf(this, kToolFontUnits));
     }
     _toolScroll->horizontalScrollBar()->setFixedHeight(qMax(4, theme::scaled(3)));
+    fitTools();
     _toolScroll->setMinimumHeight(_toolRow->sizeHint().height());
+}
+
+void PracticeBottomBar::fitTools() {
+    const int full = theme::scaled(kToolPaddingUnits);
+    // The row's width without padding, from what the tools show (not from layouts that may not have
+    // caught up with a new caption or scale yet).
+    const auto* row = static_cast<QHBoxLayout*>(_toolRow->layout());
+    int bare = row->spacing() * int(_tools.size() - 1);
+    for (qsizetype i = 0; i < _tools.size(); ++i) {
+        const QMargins frame = _tools[i]->layout() ? _tools[i]->layout()->contentsMargins() : QMargins();
+        const int icon = std::max(_toolIcons[i]->sizeHint().width(), _toolIcons[i]->minimumWidth());
+        bare += std::max(icon, _toolCaptions[i]->sizeHint().width()) + frame.left() + frame.right();
+    }
+    const int sides = 2 * int(_tools.size());
+    const int available = _toolScroll->width();
+    const int pad = std::clamp((available - bare) / sides, 0, full);
+    if (pad == _toolPadding)
+        return;
+    _toolPadding = pad;
+    for (TapButton* tool : std::as_const(_tools))
+        tool->child()->layout()->setContentsMargins(pad, full / 2, pad, full / 2);
+}
+
+bool PracticeBottomBar::toolsScroll() const {
+    return _toolScroll->horizontalScrollBar()->maximum() > 0;
+}
+
+bool PracticeBottomBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _toolScroll && event->type() == QEvent::Resize)
+        fitTools();
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<QWidget*> PracticeBottomBar::tabOrder() const {

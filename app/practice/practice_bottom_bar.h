@@ -60,6 +60,8 @@ public:
     bool isKeywordOn() const { return _keywordOn; }
     // The buttons in Tab order.
     QList<QWidget*> tabOrder() const;
+    // Whether the tools need the sideways scroll (the bar is too narrow for them even without padding).
+    bool toolsScroll() const;
 
 signals:
     void previousClicked();
@@ -68,9 +70,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void colourKeywordTool();
+    // The tools keep their padding while the row fits; when it would not, the padding gives way first,
+    // and only a row that does not fit without any scrolls sideways.
+    void fitTools();
 
     TapButton* _previous;
     TapButton* _next;
@@ -84,4 +90,5 @@ private:
     QList<QLabel*> _toolCaptions;
     bool _keywordOn = true;
     bool _collected = false;
+    int _toolPadding = -1;
 };

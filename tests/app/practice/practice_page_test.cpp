@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -628,6 +629,33 @@ private slots:
         clickOn(page->header()->backButton());
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
         QCOMPARE(server->collection(), QSet<int>{1});
+    }
+
+    // The tools give up their padding before they scroll: at 1024×640 the row fits, "已收藏" included,
+    // every tool wholly in view; a much narrower window scrolls them.
+    void toolsFitBeforeTheyScroll() {
+        QuestionList list; // "1/200" beside the tally
+        for (int i = 1; i <= 200; ++i)
+            list << question(i, "1", "A", QStringLiteral("第%1题").arg(i));
+        open(list, 2, QSize(1024, 640));
+        PracticeBottomBar* bar = page->bottomBar();
+        for (const bool collected : {false, true}) {
+            if (collected)
+                press(Qt::Key_S);
+            QCOMPARE(bar->isCollected(), collected);
+            QTest::qWait(50);
+            QVERIFY(!bar->toolsScroll());
+            auto* scroll = bar->findChild<QScrollArea*>(QStringLiteral("practiceToolScroll"));
+            for (PracticeBottomBar::Tool tool :
+                 {PracticeBottomBar::Tool::answerCard, PracticeBottomBar::Tool::settings}) {
+                QWidget* button = bar->toolButton(tool);
+                const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+                QVERIFY2(scroll->viewport()->rect().contains(shown),
+                         qPrintable(QStringLiteral("%1").arg(int(tool))));
+            }
+        }
+        resizeWindow(QSize(480, 480));
+        QTRY_VERIFY(bar->toolsScroll());
     }
 
     void escapeLeaves() {
