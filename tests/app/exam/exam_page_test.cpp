@@ -192,6 +192,19 @@ private slots:
         qInstallMessageHandler(captureConsole);
     }
 
+private:
+    // The server holds a flip before it answers it: the merge has finished (and its list's save is free
+    // for the next test) only when it has announced the new count. A server stopped before that would
+    // leave the save waiting for an answer.
+    void waitForTheMerge() {
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(consoleLines().cbegin(), consoleLines().cend(),
+                                             [](const QString& line) {
+                                                 return line.startsWith(QStringLiteral("更新错题数据结果"));
+                                             }),
+                                 15000);
+    }
+
+private slots:
     void cleanup() {
         qInstallMessageHandler(nullptr);
         if (QTest::currentTestFailed()) // what the page wrote, to see how it got there
@@ -519,6 +532,7 @@ private slots:
         QTRY_VERIFY(!page);
         QTRY_COMPARE(storedWrongBook(), (QSet<int>{1031, 1032}));
         QTRY_COMPARE(server->wrong(), (QSet<int>{1031, 1032}));
+        waitForTheMerge();
     }
 
     // Back and Escape ask first: "取消" keeps the exam running; "确定" stops the countdown, keeps the wrong
@@ -562,6 +576,7 @@ private slots:
         QCOMPARE(Registry::find<ExamController>(), nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(storedWrongBook(), QSet<int>{1001}, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(server->wrong(), QSet<int>{1001}, 15000);
+        waitForTheMerge();
         QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: 0.8")));
         QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】dispose 后当前倍率: 0.8")));
     }
