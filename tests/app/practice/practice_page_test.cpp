@@ -9,6 +9,7 @@
 #include "recording_audio_player.h"
 #include "study_list_server.h"
 #include "test_env.h"
+#include "vehicles.h"
 
 #include "app.h"
 #include "practice/answer_card_dialog.h"
@@ -92,12 +93,7 @@ QuestionList sessionQuestions() {
 }
 
 ConfigItemModel vehicle() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    v.ugName = QStringLiteral("پىكاپ");
-    return v;
+    return smallCar();
 }
 const SubjectType kSubject{"1", QStringLiteral("科目一")};
 

@@ -6,6 +6,7 @@
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
+#include "vehicles.h"
 
 namespace exam_fixture {
 
@@ -90,12 +91,7 @@ inline ExamSettingModel setting(const QString& minutes = QStringLiteral("45")) {
 }
 
 inline ConfigItemModel car() {
-    ConfigItemModel v;
-    v.id = 1;
-    v.type = QStringLiteral("xiaoche");
-    v.name = QStringLiteral("小车");
-    v.ugName = QStringLiteral("پىكاپ");
-    return v;
+    return smallCar();
 }
 
 inline const SubjectType kSubjectOne{QStringLiteral("1"), QStringLiteral("科目一")};
