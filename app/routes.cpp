@@ -70,9 +70,10 @@ void openTrafficSigns(QWidget* context) {
         nav->push(new TrafficSignPage());
 }
 
-QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,
-                               std::shared_ptr<QuestionList> questions, bool replace) {
-    auto* page = new PracticePage(examFlag, std::move(subject), std::move(vehicle), std::move(questions));
+QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
+                               ConfigItemModel vehicle, std::shared_ptr<QuestionList> questions,
+                               bool replace) {
+    auto* page = new PracticePage(session, std::move(subject), std::move(vehicle), std::move(questions));
     if (replace)
         co_await pushAndReplacePage(context, page);
     else

@@ -1,7 +1,8 @@
 #pragma once
 // The one place that builds pages and decides where navigation goes. Pages ask to go somewhere
 // through these calls (and await the result where there is one); no page includes another page.
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
+#include "domain/study_session.h"
 #include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/study_mode.h"
@@ -36,11 +37,12 @@ void openQuestionTypes(QWidget* context, SubjectType subject);
 // - the traffic-sign browser (图标技巧 entry).
 void openTrafficSigns(QWidget* context);
 
-// Opens the practice page over the page holding `context` (or in its place when `replace`), titled for
-// `examFlag` (2 顺序练习, 3 我的错题, ... 0 no title) and working on `questions`, which the caller
-// shares and guarantees not to be empty. Completes when the practice page has closed.
-QCoro::Task<void> openPractice(QWidget* context, int examFlag, SubjectType subject, ConfigItemModel vehicle,
-                               std::shared_ptr<QuestionList> questions, bool replace = false);
+// Opens the practice page of a `session` over the page holding `context` (or in its place when
+// `replace`), working on `questions`, which the caller shares and guarantees not to be empty. Completes
+// when the practice page has closed.
+QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
+                               ConfigItemModel vehicle, std::shared_ptr<QuestionList> questions,
+                               bool replace = false);
 
 // Opens the mock exam page over the page holding `context` (or in its place when `replace`) with the
 // paper made of `questions` (not empty) under the exam's `setting`. Completes when the exam page is

@@ -7,7 +7,7 @@
 //
 // The exam page owns its controller; start() registers it for lookup by type (ExamController::of) and
 // starts the countdown. The countdown belongs to the controller and so stops with the page.
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -15,6 +15,7 @@
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
+#include "utils/session_title.h"
 #include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -62,7 +63,7 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
 
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("examContent"));
-    _header = new QuestionHeaderBar(titleForExamFlag(1), subtitle, _content);
+    _header = new QuestionHeaderBar(studySessionTitle(StudySession::mockExam), subtitle, _content);
 
     _body = new BodyArea(_content);
     _candidate = new ExamCandidatePanel(vehicle, subject, _body);

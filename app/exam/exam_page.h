@@ -8,7 +8,7 @@
 // close cannot wait for an answer and keeps the wrong answers without asking. Either way the countdown
 // stops with the page and the wrong answers go into the wrong book. The page is drawn at a fixed
 // enlargement (page factor 2 / the window factor) and puts the previous factor back when it goes.
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
 #include "widgets/window_close_guard.h"
 #include "widgets/window_scale.h"
 

@@ -525,8 +525,8 @@ void ExamResultPage::handleRetryWrongThisExam() {
     if (!beginNavigation())
         return;
     _scale->restore();
-    runDetached(
-        routes::openPractice(this, 3, _outcome.subject, _outcome.vehicle, std::move(questions), true));
+    runDetached(routes::openPractice(this, StudySession::wrongRetry, _outcome.subject, _outcome.vehicle,
+                                     std::move(questions), true));
 }
 
 void ExamResultPage::handleRestart() {

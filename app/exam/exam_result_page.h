@@ -6,7 +6,7 @@
 // The page scores the paper kScoreDelayMs after it opens ("正在统计…" until then), draws at the exam
 // page's enlargement (page factor 2 / the window factor) and puts back the factor it found when it
 // goes. It is left only through its buttons: Escape does nothing here.
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
 #include "widgets/window_scale.h"
 
 #include <QPointer>

@@ -1,19 +1,20 @@
 #include "home/home_controller.h"
 
+#include "domain/review_schedule.h"
+#include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
-#include "practice/practice_controller.h"
+#include "models/special_bank_questions.h"
 #include "provider/config_provider.h"
 #include "routes.h"
 #include "services/http_exception.h"
 #include "services/question_service.h"
-#include "services/review_schedule.h"
 #include "services/special_bank_service.h"
 #include "services/study_counts.h"
 #include "services/study_history.h"
 #include "utils/async.h"
-#include "utils/home_conversions.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
+#include "utils/study_clock.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -25,18 +26,13 @@
 #include <algorithm>
 #include <memory>
 
-using namespace home_conversions;
+using namespace vehicle_rules;
+using namespace special_bank_questions;
 
 namespace {
 
 const ConfigProvider* config() {
     return Registry::find<ConfigProvider>();
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* http = dynamic_cast<const HttpException*>(&e))
-        return http->errMsg;
-    return QString::fromUtf8(e.what());
 }
 
 // A JSON number or numeric text as a whole number; anything else 0.
@@ -134,23 +130,19 @@ QList<ExamPart> examParts(const ExamSettingModel& setting) {
 }
 
 // The learner's own lists, loaded by their mode ("cuoti" the wrong book, "collect" the collection).
-bool isStudyListFlag(int examFlag) {
-    return examFlag == 3 || examFlag == 4 || examFlag == kReviewExamFlag;
+QString studyListMode(StudySession session) {
+    return session == StudySession::collection ? QStringLiteral("collect") : QStringLiteral("cuoti");
 }
 
-QString studyListMode(int examFlag) {
-    return examFlag == 4 ? QStringLiteral("collect") : QStringLiteral("cuoti");
-}
-
-QString startFailedStep(int examFlag) {
-    switch (examFlag) {
-    case 2:
+QString startFailedStep(StudySession session) {
+    switch (session) {
+    case StudySession::sequential:
         return QStringLiteral("顺序练习启动失败");
-    case 3:
+    case StudySession::wrongBook:
         return QStringLiteral("错题练习启动失败");
-    case 4:
+    case StudySession::collection:
         return QStringLiteral("收藏练习启动失败");
-    case kReviewExamFlag:
+    case StudySession::review:
         return QStringLiteral("错题复习启动失败");
     default:
         return QStringLiteral("精选练习启动失败");
@@ -158,9 +150,9 @@ QString startFailedStep(int examFlag) {
 }
 
 // What a learner's list holds when it opens empty: how it fills.
-QString emptyListText(int examFlag) {
-    return S::current().text(examFlag == 4 ? QStringLiteral("home_collection_empty")
-                                           : QStringLiteral("home_wrong_book_empty"));
+QString emptyListText(StudySession session) {
+    return S::current().text(session == StudySession::collection ? QStringLiteral("home_collection_empty")
+                                                                 : QStringLiteral("home_wrong_book_empty"));
 }
 
 // The review cards of a subject and vehicle type, with every answer recorded so far written first.
@@ -172,19 +164,19 @@ QList<ReviewCard> currentReviewCards(const QString& exam, int vehicleId) {
 
 // Sends the changes of the learner's list (wrong book or collection) still waiting in the preferences;
 // nothing at all when none wait. Never throws: what cannot be sent keeps waiting.
-QCoro::Task<void> sendPendingChanges(int examFlag, SubjectType subject, ConfigItemModel vehicle) {
+QCoro::Task<void> sendPendingChanges(StudySession session, SubjectType subject, ConfigItemModel vehicle) {
     const QString lan = question_service::currentLan();
     const QString exam = subject.exam.isEmpty() ? QStringLiteral("1") : subject.exam;
     const int vehicleId = vehicle.id.value_or(0);
-    if (examFlag == 4)
+    if (session == StudySession::collection)
         co_await saveCollectionChanges(lan, exam, vehicleId, {});
     else
         co_await saveWrongQuestionChanges(lan, exam, vehicleId, {});
 }
 
-HomeSession makeSession(int examFlag, const SubjectType& subject, const ConfigItemModel& vehicle,
+HomeSession makeSession(StudySession kind, const SubjectType& subject, const ConfigItemModel& vehicle,
                         std::optional<ExamSettingModel> setting, QuestionList questions) {
-    return {examFlag, subject, vehicle, std::move(setting), std::move(questions)};
+    return {kind, subject, vehicle, std::move(setting), std::move(questions)};
 }
 
 } // namespace
@@ -199,12 +191,9 @@ HomeController::HomeController(QWidget* context, QObject* parent)
                                          std::move(*session.setting), std::move(session.questions)));
             return;
         }
-        runDetached(routes::openPractice(context, session.examFlag, std::move(session.subject),
+        runDetached(routes::openPractice(context, session.kind, std::move(session.subject),
                                          std::move(session.vehicle),
                                          std::make_shared<QuestionList>(std::move(session.questions))));
-        // The practice page is built by now and has registered its controller.
-        if (auto* practice = Registry::find<PracticeController>())
-            followPractice(practice);
     };
     StudyCounts* counts = StudyCounts::instance();
     connect(counts, &StudyCounts::wrongCountChanged, this,
@@ -214,6 +203,13 @@ HomeController::HomeController(QWidget* context, QObject* parent)
     connect(counts, &StudyCounts::collectionCountChanged, this,
             [this](const QString& lan, const QString& exam, int vehicleId, int count) {
                 takeCounts({lan, exam, vehicleId}, std::nullopt, count);
+            });
+    // The counts a practice page saves when it is left: taken over when they are the ones shown
+    // (language, subject, vehicle type), else the shown ones are read again.
+    connect(counts, &StudyCounts::listsSaved, this,
+            [this](const QString& lan, const QString& exam, int vehicleId, int wrongCount,
+                   int collectionCount, const std::optional<QList<int>>& wrongIds) {
+                takeCounts({lan, exam, vehicleId}, wrongCount, collectionCount, wrongIds);
             });
     if (auto* provider = Registry::find<ConfigProvider>())
         connect(provider, &ConfigProvider::changed, this, &HomeController::onConfigChanged);
@@ -428,7 +424,7 @@ QCoro::Task<void> HomeController::refreshQuestionInfo(std::optional<SubjectType>
     try {
         count = co_await loadQuestionCountOnly(*subject, *licenseType);
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
@@ -457,7 +453,7 @@ QCoro::Task<int> HomeController::loadQuestionCountOnly(SubjectType subject, Conf
             co_return wholeNumber(data.toObject().value(QLatin1String("total")));
         co_return 0;
     } catch (const std::exception& e) {
-        logger().error(QStringLiteral("题目数量查询"), QStringLiteral("查询失败"), errorText(e));
+        logger().error(QStringLiteral("题目数量查询"), QStringLiteral("查询失败"), errorTextOf(e));
     }
     co_return 0;
 }
@@ -483,7 +479,7 @@ QCoro::Task<void> HomeController::loadSpecialTotal(StudyMode mode) {
         const QJsonValue data = co_await bankOf(mode).getStatistics(carType);
         total = wholeNumber(data.toObject().value(QLatin1String("total")));
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
@@ -537,7 +533,7 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
         collection = co_await std::move(collectionTask);
         wrong = co_await std::move(wrongTask);
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
@@ -570,7 +566,7 @@ void HomeController::refreshDueReviewCount() {
         return;
     }
     const QList<ReviewCard> cards = currentReviewCards(_wrongBookKey->exam, _wrongBookKey->vehicleId);
-    setDueReviewCount(review_schedule::dueCount(_wrongBookIds, cards, review_schedule::now()));
+    setDueReviewCount(review_schedule::dueCount(_wrongBookIds, cards, study_clock::now()));
 }
 
 SubjectType HomeController::studyListSubject() const {
@@ -586,26 +582,6 @@ bool HomeController::isFilled() const {
 void HomeController::announceIfFilled() {
     if (isFilled())
         emit filled();
-}
-
-void HomeController::followPractice(PracticeController* practice) {
-    if (!practice)
-        return;
-    connect(practice, &PracticeController::studyCountsChanged, this, &HomeController::onPracticeCounts,
-            Qt::UniqueConnection);
-}
-
-void HomeController::onPracticeCounts(int wrongCount, int collectionCount) {
-    const auto* practice = qobject_cast<const PracticeController*>(sender());
-    if (!practice)
-        return;
-    const QString exam =
-        practice->subjectType().exam.isEmpty() ? QStringLiteral("1") : practice->subjectType().exam;
-    const QSet<int>& wrongIds = practice->wrongIds();
-    takeCounts({question_service::currentLan(), exam, practice->licenseType().id.value_or(0)}, wrongCount,
-               collectionCount,
-               wrongCount == int(wrongIds.size()) ? std::optional<QList<int>>(wrongIds.values())
-                                                  : std::nullopt);
 }
 
 void HomeController::takeCounts(const CountsKey& key, std::optional<int> wrong, std::optional<int> collection,
@@ -647,11 +623,11 @@ std::optional<ExamSettingModel> HomeController::findExamSetting(const SubjectTyp
     return std::nullopt;
 }
 
-QCoro::Task<void> HomeController::startExam(int examFlag) {
+QCoro::Task<void> HomeController::startExam(StudySession session) {
     if (_starting)
         co_return;
     // The learner's own lists need no subject tab: in a special study mode they are subject 1's.
-    const bool studyList = isStudyListFlag(examFlag);
+    const bool studyList = studySessionRules(session).learnerList;
     if (!_currentSubject && !studyList) {
         toast(QStringLiteral("请先选择科目"));
         co_return;
@@ -660,11 +636,11 @@ QCoro::Task<void> HomeController::startExam(int examFlag) {
         toast(QStringLiteral("请先选择车型"));
         co_return;
     }
-    if (examFlag == 1) {
+    if (session == StudySession::mockExam) {
         co_await startSimulatedExam();
         co_return;
     }
-    if (examFlag != 2 && examFlag != 6 && !studyList)
+    if (session != StudySession::sequential && session != StudySession::selected && !studyList)
         co_return;
     QPointer<HomeController> self(this);
     const SubjectType subject = studyList ? studyListSubject() : *_currentSubject;
@@ -677,34 +653,34 @@ QCoro::Task<void> HomeController::startExam(int examFlag) {
     QuestionList questions;
     QString failure;
     try {
-        if (examFlag == 2)
+        if (session == StudySession::sequential)
             questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
-        else if (examFlag == 6)
+        else if (session == StudySession::selected)
             questions = co_await loadJingxuanQuestionList(subject, vehicle);
         else {
             // What the server has not heard of yet (a save that did not get through, an application that
             // ended in the middle of a session) goes first: the list opened is then the list counted.
-            co_await sendPendingChanges(examFlag, subject, vehicle);
-            questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(examFlag));
+            co_await sendPendingChanges(session, subject, vehicle);
+            questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(session));
         }
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         toast(QStringLiteral("题目加载失败"));
-        logger().homePageError(startFailedStep(examFlag), failure);
+        logger().homePageError(startFailedStep(session), failure);
         co_return;
     }
     if (questions.isEmpty()) {
         if (studyList)
-            toast(emptyListText(examFlag));
+            toast(emptyListText(session));
         co_return;
     }
-    if (examFlag == kReviewExamFlag)
+    if (studySessionRules(session).reviewsWrongBook)
         questions = inReviewOrder(std::move(questions), subject, vehicle);
-    open(makeSession(examFlag, subject, vehicle, std::nullopt, std::move(questions)));
+    open(makeSession(session, subject, vehicle, std::nullopt, std::move(questions)));
 }
 
 QuestionList HomeController::inReviewOrder(QuestionList questions, const SubjectType& subject,
@@ -715,7 +691,7 @@ QuestionList HomeController::inReviewOrder(QuestionList questions, const Subject
         if (q.id)
             bookIds << *q.id;
     const QList<int> order = review_schedule::reviewOrder(
-        bookIds, currentReviewCards(exam, vehicle.id.value_or(0)), review_schedule::now());
+        bookIds, currentReviewCards(exam, vehicle.id.value_or(0)), study_clock::now());
     QHash<int, int> rank;
     for (int i = 0; i < order.size(); ++i)
         rank.insert(order[i], i);
@@ -768,7 +744,7 @@ QCoro::Task<void> HomeController::startSimulatedExam() {
             questions += received;
         }
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
@@ -781,7 +757,7 @@ QCoro::Task<void> HomeController::startSimulatedExam() {
         toast(QStringLiteral("暂无可用题目"));
         co_return;
     }
-    open(makeSession(0, subject, vehicle, setting, std::move(questions)));
+    open(makeSession(StudySession::mockExam, subject, vehicle, setting, std::move(questions)));
 }
 
 QCoro::Task<void> HomeController::startCategoryPractice(int category) {
@@ -810,7 +786,7 @@ QCoro::Task<void> HomeController::startCategoryPractice(int category) {
         questions = co_await loadLeimuQuestionList(subject, vehicle, category);
     } catch (const std::exception& e) {
         failed = true;
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
@@ -823,7 +799,7 @@ QCoro::Task<void> HomeController::startCategoryPractice(int category) {
         toast(QStringLiteral("该题类目暂无题目"));
         co_return;
     }
-    open(makeSession(2, subject, vehicle, std::nullopt, std::move(questions)));
+    open(makeSession(StudySession::category, subject, vehicle, std::nullopt, std::move(questions)));
 }
 
 // ---------------------------------------------------------------- special banks
@@ -929,7 +905,7 @@ QCoro::Task<void> HomeController::startSpecial(StudyMode bank, SpecialKind kind)
     try {
         questions = co_await specialQuestions(bank, kind, chosen, &setting);
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = errorTextOf(e);
     }
     if (!self)
         co_return;
@@ -947,8 +923,9 @@ QCoro::Task<void> HomeController::startSpecial(StudyMode bank, SpecialKind kind)
     }
     const SubjectType subject = modeFallbackSubject(texts.name);
     if (kind == SpecialKind::mock)
-        open(makeSession(0, subject, chosen, setting, std::move(questions)));
+        open(makeSession(StudySession::specialMock, subject, chosen, setting, std::move(questions)));
     else
-        open(makeSession(kind == SpecialKind::selected ? 6 : 2, subject, chosen, std::nullopt,
-                         std::move(questions)));
+        open(makeSession(kind == SpecialKind::selected ? StudySession::specialSelected
+                                                       : StudySession::specialPractice,
+                         subject, chosen, std::nullopt, std::move(questions)));
 }

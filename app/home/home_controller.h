@@ -8,9 +8,10 @@
 // longer current when it completes is dropped. While a start loads its questions, further starts are
 // ignored (isStarting()).
 //
-// The learner's own lists open from home too: the wrong book (exam flag 3), the collection (4) and the
-// review of the wrong book (kReviewExamFlag, its questions due today first). Without a subject (a special
+// The learner's own lists open from home too: the wrong book, the collection and the review of the wrong
+// book (its questions due today first). Without a subject (a special
 // study mode is chosen) they are those of subject 1, whose counts home shows then.
+#include "domain/study_session.h"
 #include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
@@ -25,12 +26,9 @@
 #include <functional>
 #include <optional>
 
-class PracticeController;
-
-// A session a start opens: the practice page (exam flag 2 sequential, 3 wrong book, 4 collection, 6
-// selected, kReviewExamFlag review), or the mock exam page when `setting` is set.
+// A session a start opens: the practice page, or the mock exam page when `setting` is set.
 struct HomeSession {
-    int examFlag = 0;
+    StudySession kind = StudySession::untitled;
     SubjectType subject;
     ConfigItemModel vehicle;
     std::optional<ExamSettingModel> setting;
@@ -69,10 +67,10 @@ public:
     // Counts again the wrong book's questions due for review today (from the study history).
     void refreshDueReviewCount();
 
-    // The ordinary entries: exam flag 1 mock exam, 2 sequential practice, 6 selected questions; and the
-    // learner's lists: 3 the wrong book, 4 the collection, kReviewExamFlag the review of the wrong book.
-    // An empty list shows a toast that says how it fills instead of opening a page.
-    QCoro::Task<void> startExam(int examFlag);
+    // The ordinary entries (mock exam, sequential practice, selected questions) and the learner's lists
+    // (wrong book, collection, review of the wrong book); other kinds start nothing. An empty list shows
+    // a toast that says how it fills instead of opening a page.
+    QCoro::Task<void> startExam(StudySession session);
     QCoro::Task<void> startSimulatedExam();
     // Practice of one question category (类目) of the current subject.
     QCoro::Task<void> startCategoryPractice(int category);
@@ -84,9 +82,6 @@ public:
     QCoro::Task<void> startLicenseRestorePractice();
     QCoro::Task<void> startLicenseRestoreMock();
 
-    // The counts a practice page saves when it is left reach the home screen: taken over when they are
-    // the ones shown (language, subject, vehicle type), else the shown ones are read again.
-    void followPractice(PracticeController* practice);
     // Who opens the sessions (tests); by default the practice and exam pages over the context.
     void setSessionOpener(SessionOpener opener) { _opener = std::move(opener); }
 
@@ -169,7 +164,6 @@ private:
     // The wrong book's questions due first, then the rest (a review).
     QuestionList inReviewOrder(QuestionList questions, const SubjectType& subject,
                                const ConfigItemModel& vehicle) const;
-    void onPracticeCounts(int wrongCount, int collectionCount);
     void onConfigChanged();
     void announceIfFilled();
 

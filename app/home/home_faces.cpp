@@ -2,8 +2,8 @@
 
 #include "home/home_widgets_p.h"
 #include "home/vehicle_icons.h"
-#include "practice/practice_icons.h"
 #include "provider/config_provider.h"
+#include "question_views/practice_icons.h"
 #include "utils/registry.h"
 #include "widgets/svg_cache.h"
 

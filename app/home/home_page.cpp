@@ -5,7 +5,6 @@
 #include "home/home_widgets_p.h"
 #include "home/vehicle_chooser_dialog.h"
 #include "home/vehicle_icons.h"
-#include "practice/practice_controller.h"
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
 #include "question_views/tap_button.h"
@@ -276,14 +275,8 @@ void HomePage::scheduleInit() {
 }
 
 void HomePage::onPageShown(QWidget* page) {
-    if (page == this) {
+    if (page == this)
         onBecameCurrent();
-        return;
-    }
-    // A practice page opened over home (or in place of a page above it): its saved counts come here.
-    if (page && Registry::find<PracticeController>() &&
-        Registry::find<PracticeController>()->parent() == page)
-        _controller->followPractice(Registry::find<PracticeController>());
 }
 
 void HomePage::onBecameCurrent() {
@@ -605,9 +598,9 @@ bool HomePage::isBusy() const {
 
 // ---------------------------------------------------------------- actions
 
-void HomePage::handleExamTypeTap(int examFlag) {
+void HomePage::handleExamTypeTap(StudySession session) {
     if (HomeController* controller = HomeController::of())
-        runDetached(controller->startExam(examFlag));
+        runDetached(controller->startExam(session));
 }
 
 void HomePage::tapStudyButton() {
@@ -618,7 +611,7 @@ void HomePage::tapStudyButton() {
     else if (mode == StudyMode::licenseRestore)
         runDetached(_controller->startLicenseRestorePractice());
     else
-        handleExamTypeTap(2);
+        handleExamTypeTap(StudySession::sequential);
 }
 
 void HomePage::tapExamButton() {
@@ -629,7 +622,7 @@ void HomePage::tapExamButton() {
     else if (mode == StudyMode::licenseRestore)
         runDetached(_controller->startLicenseRestoreMock());
     else
-        handleExamTypeTap(1);
+        handleExamTypeTap(StudySession::mockExam);
 }
 
 void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
@@ -644,7 +637,7 @@ void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
         else if (mode == StudyMode::licenseRestore)
             runDetached(_controller->startLicenseRestoreSelected());
         else
-            handleExamTypeTap(6);
+            handleExamTypeTap(StudySession::selected);
         break;
     case PracticeEntry::Action::category:
         // In any mode: without a subject the controller answers "请先选择科目".
@@ -669,17 +662,17 @@ void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
 
 void HomePage::tapWrongBook() {
     noteTap(_wrongBookButton);
-    handleExamTypeTap(3);
+    handleExamTypeTap(StudySession::wrongBook);
 }
 
 void HomePage::tapReview() {
     noteTap(_reviewButton);
-    handleExamTypeTap(kReviewExamFlag);
+    handleExamTypeTap(StudySession::review);
 }
 
 void HomePage::tapCollection() {
     noteTap(_collectionButton);
-    handleExamTypeTap(4);
+    handleExamTypeTap(StudySession::collection);
 }
 
 void HomePage::tapTab(Tab tab) {

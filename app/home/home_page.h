@@ -63,9 +63,8 @@ public:
 
     HomeController* controller() const { return _controller; }
 
-    // The ordinary entries and the learner's lists: runs the controller's start with exam flag 1, 2, 3, 4,
-    // 6 or kReviewExamFlag.
-    void handleExamTypeTap(int examFlag);
+    // The ordinary entries and the learner's lists: runs the controller's start of `session`.
+    void handleExamTypeTap(StudySession session);
     // What a tap on the study or the exam button does in the controller's current mode.
     void tapStudyButton();
     void tapExamButton();

@@ -219,12 +219,6 @@ protected:
     }
 };
 
-QString errorText(const std::exception& e) {
-    if (const auto* http = dynamic_cast<const HttpException*>(&e))
-        return http->toString();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 QString vehicleBadgeText(const ConfigItemModel& vehicle, int index) {
@@ -402,7 +396,7 @@ QCoro::Task<void> VehicleChooserDialog::load(int attempt) {
     try {
         offered = co_await VehicleTypeService::loadOffered();
     } catch (const std::exception& e) {
-        debugPrint(QStringLiteral("【车辆类型对话框】API调用失败: ") + errorText(e));
+        debugPrint(QStringLiteral("【车辆类型对话框】API调用失败: ") + errorDetailOf(e));
     }
     if (!self || !isOpen() || attempt != _attempt)
         co_return;

@@ -1,8 +1,8 @@
 #include "practice/practice_bottom_bar.h"
 
 #include "generated/intl/l10n.h"
-#include "practice/practice_icons.h"
 #include "practice/practice_widgets_p.h"
+#include "question_views/practice_icons.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,10 +1,12 @@
 #include "practice/practice_controller.h"
 
 #include "services/audio_player.h"
+#include "services/study_counts.h"
 #include "services/study_history.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
+#include "utils/study_clock.h"
 #include "utils/voice_url.h"
 
 #include <QCoroSignal>
@@ -159,7 +161,7 @@ void PracticeController::handleAnswer(const QString& letter) {
 
     const bool right = judged.isUserAnswerRight();
     // The session and the history decide about the wrong book by the same time.
-    const QDateTime at = review_schedule::now();
+    const QDateTime at = study_clock::now();
     judge(id, right, at);
     if (id)
         StudyHistory::current().record(
@@ -192,7 +194,7 @@ void PracticeController::storeAnswer(const QStringList& answer, bool submit) {
 }
 
 void PracticeController::updateRightWrong(std::optional<int> id, bool isRight) {
-    judge(id, isRight, review_schedule::now());
+    judge(id, isRight, study_clock::now());
 }
 
 void PracticeController::judge(std::optional<int> id, bool isRight, const QDateTime& at) {
@@ -391,6 +393,11 @@ QCoro::Task<void> PracticeController::saveAndReport(std::shared_ptr<PracticeExit
                                     ? int(_collectionIds.size())
                                     : storedCount(QStringLiteral("collection"), lan, exam, vehicleId);
     emit studyCountsChanged(wrongCount, collectionCount);
+    if (!self)
+        co_return;
+    StudyCounts::instance()->announceSavedLists(
+        lan, exam, vehicleId, wrongCount, collectionCount,
+        wrongCount == int(_wrongIds.size()) ? std::optional<QList<int>>(_wrongIds.values()) : std::nullopt);
 }
 
 QString PracticeController::lan() const {

@@ -6,11 +6,11 @@
 // The page owns its controller; start() also registers it for lookup by type (Registry) so the dialogs
 // of the page can find it. A second controller registered later takes over the lookup; destroying either
 // one removes only its own registration.
+#include "domain/review_schedule.h"
 #include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
 #include "services/question_service.h"
-#include "services/review_schedule.h"
 
 #include <QCoroTask>
 #include <QHash>

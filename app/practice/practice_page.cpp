@@ -16,6 +16,7 @@
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
+#include "utils/session_title.h"
 #include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/page_keys.h"
@@ -39,9 +40,9 @@ QString vehicleName(const ConfigItemModel& vehicle) {
 }
 } // namespace
 
-PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel vehicle,
+PracticePage::PracticePage(StudySession session, SubjectType subject, ConfigItemModel vehicle,
                            std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : QWidget(parent), _examFlag(examFlag),
+    : QWidget(parent), _session(session),
       _scale(new WindowScale(this, kUnitScale, QStringLiteral("【做题页】"))) {
     setObjectName(QStringLiteral("practicePage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
@@ -50,11 +51,11 @@ PracticePage::PracticePage(int examFlag, SubjectType subject, ConfigItemModel ve
     connect(_scale, &WindowScale::becameCurrent, this, &PracticePage::onBecameCurrent);
     connect(_scale, &WindowScale::reapplied, this, &PracticePage::applyScale);
 
-    const QString title = titleForExamFlag(examFlag);
+    const QString title = studySessionTitle(session);
     const QString subtitle = vehicleName(vehicle);
     _controller = new PracticeController(std::move(questions), std::move(vehicle), std::move(subject),
                                          audioPlayer, this);
-    _controller->setReviewMode(examFlag == kReviewExamFlag);
+    _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);
     _controller->start();
 
     _content = new QWidget;

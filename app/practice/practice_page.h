@@ -7,6 +7,7 @@
 //
 // The page is drawn at a fixed enlargement of its design units whatever the window size (page factor
 // 2 / the window factor), set before its first real frame and restored when it closes.
+#include "domain/study_session.h"
 #include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
@@ -43,7 +44,7 @@ public:
 
     // `questions` is shared with the caller (it sees the learner's answers) and holds at least one
     // question. `audioPlayer` is for tests; the controller makes a real one when it is null.
-    PracticePage(int examFlag, SubjectType subject, ConfigItemModel vehicle,
+    PracticePage(StudySession session, SubjectType subject, ConfigItemModel vehicle,
                  std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer = nullptr,
                  QWidget* parent = nullptr);
     ~PracticePage() override;
@@ -52,7 +53,7 @@ public:
     QuestionHeaderBar* header() const { return _header; }
     QuestionBodyView* body() const { return _body; }
     PracticeBottomBar* bottomBar() const { return _bottomBar; }
-    int examFlag() const { return _examFlag; }
+    StudySession session() const { return _session; }
 
     double savedScale() const { return _scale->savedScale(); }
     double targetScale() const { return _scale->targetScale(); }
@@ -99,7 +100,7 @@ private:
     void fixTabOrder();
     void answerFromKey(const QString& letter);
 
-    int _examFlag;
+    StudySession _session;
     bool _leaving = false;
     bool _skillDialogShowing = false;
     bool _watching = false;

@@ -1,6 +1,6 @@
 #include "progress/progress_data.h"
 
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
 #include "generated/intl/l10n.h"
 #include "services/question_service.h"
 #include "utils/prefs.h"

@@ -2,8 +2,8 @@
 // What the progress page shows, gathered in one step: the mock exams over time, the pass rate of the
 // recent ones, accuracy and coverage per question category, and the readiness estimate. Aggregated in SQL
 // by the study history; the page only draws it.
+#include "domain/readiness.h"
 #include "services/question_service.h"
-#include "services/readiness.h"
 #include "services/study_history.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "progress/progress_page.h"
 
+#include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
 #include "provider/config_provider.h"
 #include "question_views/question_header_bar.h"
 #include "services/question_service.h"
 #include "theme.h"
 #include "utils/async.h"
-#include "utils/home_conversions.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -102,7 +102,7 @@ ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget
       _scale(new WindowScale(this, kUnitScale, QStringLiteral("【学习记录】"))) {
     setObjectName(QStringLiteral("progressPage"));
     setFocusPolicy(Qt::StrongFocus);
-    const QList<ExamSettingModel> settings = home_conversions::rebuildExamSettings(_vehicle);
+    const QList<ExamSettingModel> settings = vehicle_rules::rebuildExamSettings(_vehicle);
     const ExamSettingModel paper = settings.value(_subject.exam == QLatin1String("4") ? 1 : 0);
     _paperQuestions = paper.danxuan + paper.panduan + paper.duoxuan;
     _paperTotal = paper.totalScore();

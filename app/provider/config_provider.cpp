@@ -1,16 +1,30 @@
 #include "provider/config_provider.h"
 
+#include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
 #include "services/question_service.h"
+#include "services/study_context.h"
 #include "utils/common_util.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
+#include "utils/registry.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <iterator>
 #include <stdexcept>
+
+namespace {
+// Question requests and study records go by the language of the registered configuration.
+const bool answersLanguage = [] {
+    study_context::setLanguageSource([] {
+        const ConfigProvider* config = Registry::find<ConfigProvider>();
+        return !config || config->isCurrentLanZH() ? QStringLiteral("CN") : QStringLiteral("UG");
+    });
+    return true;
+}();
+} // namespace
 
 ConfigProvider::ConfigProvider(QObject* parent) : QObject(parent) {}
 ConfigProvider::~ConfigProvider() = default;
@@ -99,17 +113,8 @@ QList<ConfigItemModel> readConfigListByType(const QString& path) {
     // vehicle code the requests need.
     for (const auto& item : readConfigFile(path)) {
         const QString type = item.type.value_or(QString()).trimmed().toLower();
-        if (type == QLatin1String("jiashizheng") || question_service::isVehicleCode(type))
+        if (type == QLatin1String("jiashizheng") || vehicle_rules::isVehicleCode(type))
             out << item;
     }
     return out;
-}
-
-QString titleForExamFlag(int flag) {
-    static const char* const keys[] = {"info_simulated_exam", "info_loop_practice", "info_wrong_question",
-                                       "info_collection",     "random_practice",    "question_bank_selected",
-                                       "wrong_review"};
-    if (flag < 1 || flag > int(std::size(keys)))
-        return {};
-    return S::current().text(QString::fromLatin1(keys[flag - 1]));
 }

@@ -56,8 +56,3 @@ QList<ConfigItemModel> readConfigFile(const QString& path);
 // The vehicle-type entries of readConfigFile, in file order: those typed "jiashizheng" or with one of the
 // vehicle codes (xiaoche, huoche, keche, motuoche).
 QList<ConfigItemModel> readConfigListByType(const QString& path);
-// The study flag of the spaced review of the wrong book (错题复习): practice over the wrong book whose
-// answers move the questions through the review boxes.
-inline constexpr int kReviewExamFlag = 7;
-// The practice title for a study flag (1 模拟考试 ... 6 精选题库, 7 错题复习); "" for other flags.
-QString titleForExamFlag(int flag);

@@ -2,9 +2,11 @@
 
 #include "platform/secret_store.h"
 #include "services/net.h"
+#include "services/study_context.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/prefs.h"
+#include "utils/registry.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -13,6 +15,16 @@
 #include <stdexcept>
 
 namespace {
+// The study history opened is the registered user's.
+const bool answersLearner = [] {
+    study_context::setLearnerSource([]() -> std::optional<int> {
+        const UserProvider* user = Registry::find<UserProvider>();
+        if (user && user->userInfo() && user->userInfo()->id)
+            return *user->userInfo()->id;
+        return std::nullopt;
+    });
+    return true;
+}();
 const QString kApiToken = QStringLiteral("api_token");
 const QString kRememberLogin = QStringLiteral("remember_login");
 const QString kSavedAccount = QStringLiteral("saved_account");

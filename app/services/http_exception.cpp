@@ -8,3 +8,37 @@ QString HttpException::toString() const {
     return QStringLiteral("HttpException{errCode: ") + QString::number(errCode) +
            QStringLiteral(", errMsg: ") + errMsg + QLatin1Char('}');
 }
+
+QString errorTextOf(const std::exception& error) {
+    if (const auto* http = dynamic_cast<const HttpException*>(&error))
+        return http->errMsg;
+    return QString::fromUtf8(error.what());
+}
+
+QString errorTextOf(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorTextOf(e);
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误");
+}
+
+QString errorDetailOf(const std::exception& error) {
+    if (const auto* http = dynamic_cast<const HttpException*>(&error))
+        return http->toString();
+    return QString::fromUtf8(error.what());
+}
+
+QString errorDetailOf(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorDetailOf(e);
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}

@@ -27,3 +27,13 @@ private:
 inline size_t qHash(const HttpException& e, size_t seed = 0) {
     return qHash(e.errCode, seed) ^ qHash(e.errMsg, seed);
 }
+
+// The text of a caught error as a learner reads it after a fixed message ("加载数据失败: " …): the
+// server's or the transport's own message for a request error, the reader's message otherwise.
+QString errorTextOf(const std::exception& error);
+QString errorTextOf(std::exception_ptr error); // "未知错误" for anything that is not a std::exception
+
+// The text of a caught error for the log: a request error with its code (toString()), the reader's message
+// otherwise.
+QString errorDetailOf(const std::exception& error);
+QString errorDetailOf(std::exception_ptr error); // "unknown error" for anything that is not a std::exception

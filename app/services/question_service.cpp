@@ -1,12 +1,12 @@
 #include "services/question_service.h"
 
+#include "domain/vehicle_rules.h"
 #include "models/json_read.h"
 #include "models/question_reply_reader.h"
-#include "provider/config_provider.h"
 #include "services/net.h"
+#include "services/study_context.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
-#include "utils/registry.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -342,7 +342,7 @@ QCoro::Task<void> sendChanges(StudyList list, QString key, QString exam, int veh
         co_return;
     }
     QSet<int> members(onServer.cbegin(), onServer.cend());
-    const QString car = question_service::vehicleCode(vehicleWithId(vehicleId));
+    const QString car = vehicle_rules::vehicleCode(vehicleWithId(vehicleId));
     const int examValue = examNumber(exam);
     PendingChanges left;
     bool stopped = false;
@@ -421,41 +421,8 @@ QCoro::Task<void> saveChanges(StudyList list, QString lan, QString exam, int veh
 
 namespace question_service {
 
-bool isVehicleCode(const QString& code) {
-    static const QStringList codes{QStringLiteral("xiaoche"), QStringLiteral("huoche"),
-                                   QStringLiteral("keche"), QStringLiteral("motuoche")};
-    return codes.contains(code);
-}
-
-QString vehicleCode(const ConfigItemModel& vehicle) {
-    // Only a real vehicle code is sent as it is: an entry of the local category file is typed
-    // "jiashizheng", which the server does not know.
-    const QString own = vehicle.type.value_or(QString()).trimmed().toLower();
-    if (isVehicleCode(own))
-        return own;
-    if (!vehicle.id)
-        return QStringLiteral("1");
-    switch (*vehicle.id) {
-    case 1:
-        return QStringLiteral("xiaoche");
-    case 2:
-        return QStringLiteral("huoche");
-    case 3:
-        return QStringLiteral("keche");
-    case 4:
-        return QStringLiteral("motuoche");
-    default:
-        return QString::number(*vehicle.id);
-    }
-}
-
-QString vehicleCode(const std::optional<ConfigItemModel>& vehicle) {
-    return vehicle ? vehicleCode(*vehicle) : QStringLiteral("1");
-}
-
 QString currentLan() {
-    const ConfigProvider* config = Registry::find<ConfigProvider>();
-    return !config || config->isCurrentLanZH() ? QStringLiteral("CN") : QStringLiteral("UG");
+    return study_context::language();
 }
 
 QString langParam() {
@@ -485,7 +452,7 @@ QList<int> localIds(const QString& key) {
 QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel vehicle, int limit,
                                          QString mode, bool allPages) {
     limit = std::clamp(limit, 1, kPageLimit);
-    const QString car = vehicleCode(vehicle);
+    const QString car = vehicle_rules::vehicleCode(vehicle);
     const int exam = subject.examNumber();
     const QString lang = langParam();
     QuestionList result;
@@ -536,7 +503,7 @@ QJsonArray listOfPage(const QJsonValue& reply) {
 } // namespace
 
 QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId) {
-    const QString car = vehicleCode(vehicleWithId(vehicleId));
+    const QString car = vehicle_rules::vehicleCode(vehicleWithId(vehicleId));
     const int examValue = examNumber(exam);
     QList<int> ids;
     QSet<int> seen;
@@ -601,22 +568,23 @@ QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItem
 }
 
 QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, ConfigItemModel vehicle) {
-    co_return co_await Net::post(kFlutterQuestions, {},
-                                 countFields(vehicleCode(vehicle), subject.examNumber(), langParam()));
+    co_return co_await Net::post(
+        kFlutterQuestions, {},
+        countFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(), langParam()));
 }
 
 QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle) {
     const QByteArray reply =
         co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getJingxuanQuestions"), {},
-                              pageFields(vehicleCode(vehicle), subject.examNumber(), QStringLiteral("random"),
-                                         kPageLimit, 1, langParam()));
+                              pageFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(),
+                                         QStringLiteral("random"), kPageLimit, 1, langParam()));
     QuestionList result;
     question_reply::appendPage(reply, result);
     co_return result;
 }
 
 QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu) {
-    const QString car = vehicleCode(vehicle);
+    const QString car = vehicle_rules::vehicleCode(vehicle);
     const int exam = subject.examNumber();
     const QString lang = langParam();
     QuestionList result;
@@ -636,7 +604,7 @@ QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemM
 QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel vehicle, int leimu) {
     const QByteArray reply = co_await Net::postRaw(
         QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
-        leimuFields(vehicleCode(vehicle), subject.examNumber(), leimu, 1, langParam(), 1));
+        leimuFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(), leimu, 1, langParam(), 1));
     QuestionList ignored;
     const question_reply::PageInfo info = question_reply::appendPage(reply, ignored);
     if (!info.isObject || !info.total)
@@ -646,8 +614,9 @@ QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel veh
 
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
                                                            int count, int type) {
-    const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
-                                                   carExamFields(vehicleCode(vehicle), subject.examNumber()));
+    const QByteArray reply =
+        co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
+                              carExamFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber()));
     QuestionList all;
     question_reply::appendList(reply, all); // not an array: nothing
     if (type == 0)
@@ -692,7 +661,7 @@ QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, Config
     // Signed out there is nobody's history to ask for (and asking would sign the learner out again).
     if (Net::session().token().isEmpty())
         throw std::runtime_error("not signed in");
-    const QString car = vehicleCode(vehicle);
+    const QString car = vehicle_rules::vehicleCode(vehicle);
     const int exam = subject.examNumber();
     QList<ServerExamLog> logs;
     QSet<qint64> seen;
@@ -749,8 +718,9 @@ QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel v
     store.setValue(key, history);
     store.sync();
     try {
-        co_await Net::post(QStringLiteral("/api/index/examlog"), {},
-                           examLogFields(vehicleCode(vehicle), subject.examNumber(), score, seconds));
+        co_await Net::post(
+            QStringLiteral("/api/index/examlog"), {},
+            examLogFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(), score, seconds));
     } catch (...) {
         // A failed report is not retried; the local history has the exam.
     }

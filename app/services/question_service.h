@@ -104,13 +104,6 @@ inline constexpr int kPageLimit = 200;
 inline constexpr int kExamLogCap = 500;
 inline constexpr int kLeimuCap = 500;
 
-// One of the four vehicle codes the question bank knows (xiaoche, huoche, keche, motuoche).
-bool isVehicleCode(const QString& code);
-// The vehicle code sent as `car`: the vehicle type's own code when it is one of the four (trimmed,
-// lower-cased), else by id (1 xiaoche, 2 huoche, 3 keche, 4 motuoche, other ids as decimal text), "1"
-// without an id. The server takes an id as well as a code.
-QString vehicleCode(const ConfigItemModel& vehicle);
-QString vehicleCode(const std::optional<ConfigItemModel>& vehicle);
 // "CN" when the interface is Chinese, "UG" otherwise.
 QString currentLan();
 // "zh" / "ug" for the server's `lang`.

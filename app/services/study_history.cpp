@@ -1,8 +1,7 @@
 #include "services/study_history.h"
 
-#include "provider/user_provider.h"
+#include "services/study_context.h"
 #include "utils/logger_util.h"
-#include "utils/registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,9 +161,8 @@ void StudyHistory::closeCurrent() {
 StudyHistory& StudyHistory::current() {
     static QString openKey;
     QString key = QStringLiteral("guest");
-    if (const UserProvider* user = Registry::find<UserProvider>();
-        user && user->userInfo() && user->userInfo()->id)
-        key = QStringLiteral("u%1").arg(*user->userInfo()->id);
+    if (const std::optional<int> learner = study_context::learnerId())
+        key = QStringLiteral("u%1").arg(*learner);
     std::unique_ptr<StudyHistory>& history = currentHistory();
     if (!history || key != openKey) {
         static bool closesWithTheApplication = false;

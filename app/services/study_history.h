@@ -4,7 +4,7 @@
 // queued and a worker thread writes them in batches, each batch one transaction in write-ahead-log mode,
 // so a crash of the application loses at most the batch not yet written. A file that is not a readable
 // history is set aside (renamed, with a log line) and a new history started; nothing here throws.
-#include "services/review_schedule.h"
+#include "domain/review_schedule.h"
 
 #include <QDateTime>
 #include <QList>

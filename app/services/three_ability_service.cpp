@@ -1,6 +1,7 @@
 #include "services/three_ability_service.h"
 
 #include "models/json_read.h"
+#include "services/http_exception.h"
 #include "services/net.h"
 #include "utils/logger_util.h"
 
@@ -47,18 +48,6 @@ QString kindOf(const QJsonValue& v) {
     return QStringLiteral("undefined");
 }
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The "questions" of an answer as records; a missing or null list gives none.
 QList<ThreeAbilityQuestion> questionsOf(const QJsonValue& data, const char* key) {
     if (!data.isObject())
@@ -89,7 +78,7 @@ QCoro::Task<std::optional<ThreeAbilityStatistics>> ThreeAbilityService::getStati
     } catch (...) {
         error = std::current_exception();
     }
-    debugPrint(QStringLiteral("获取统计数据失败: ") + errorText(error));
+    debugPrint(QStringLiteral("获取统计数据失败: ") + errorDetailOf(error));
     co_return std::nullopt;
 }
 
@@ -117,7 +106,7 @@ QCoro::Task<QList<ThreeAbilityQuestion>> ThreeAbilityService::getMockExamQuestio
     } catch (...) {
         error = std::current_exception();
     }
-    debugPrint(QStringLiteral("获取模拟考试题目失败: ") + errorText(error));
+    debugPrint(QStringLiteral("获取模拟考试题目失败: ") + errorDetailOf(error));
     debugPrint(QStringLiteral("堆栈: (not available)"));
     co_return QList<ThreeAbilityQuestion>();
 }
@@ -148,7 +137,7 @@ QCoro::Task<ThreeAbilityQuestionPage> ThreeAbilityService::getQuestionList() {
         error = std::current_exception();
     }
     debugPrint(QStringLiteral("=== ThreeAbilityService.getQuestionList 错误 ==="));
-    debugPrint(QStringLiteral("错误: ") + errorText(error));
+    debugPrint(QStringLiteral("错误: ") + errorDetailOf(error));
     debugPrint(QStringLiteral("堆栈: (not available)"));
     co_return ThreeAbilityQuestionPage();
 }

@@ -5,11 +5,11 @@
 #include "question_views/page_title_bar.h"
 #include "question_views/tap_button.h"
 #include "routes.h"
+#include "services/http_exception.h"
 #include "services/question_service.h"
 #include "special_banks/type_card.h"
 #include "theme.h"
 #include "utils/async.h"
-#include "utils/error_text.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -207,7 +207,7 @@ QCoro::Task<void> QuestionTypePage::handleItemTap(QuestionTypeModel questionType
     }
     if (!self || !Navigator::isShown(self) || questions.isEmpty())
         co_return;
-    runDetached(routes::openPractice(this, 2, _subject, vehicle,
+    runDetached(routes::openPractice(this, StudySession::questionType, _subject, vehicle,
                                      std::make_shared<QuestionList>(std::move(questions))));
 }
 

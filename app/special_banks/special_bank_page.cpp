@@ -1,16 +1,16 @@
 #include "special_banks/special_bank_page.h"
 
 #include "models/license_restore_models.h"
+#include "models/special_bank_questions.h"
 #include "provider/config_provider.h"
 #include "question_views/page_title_bar.h"
 #include "question_views/tap_button.h"
 #include "routes.h"
+#include "services/http_exception.h"
 #include "services/special_bank_service.h"
 #include "special_banks/type_card.h"
 #include "theme.h"
 #include "utils/async.h"
-#include "utils/error_text.h"
-#include "utils/home_conversions.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -89,7 +89,7 @@ SpecialBankConfig SpecialBankConfig::fullScore() {
     config.title = QStringLiteral("满分学习");
     config.service = &SpecialBankService::fullScore();
     config.readCategories = readFullScoreCategories;
-    config.readQuestions = home_conversions::parseFullScoreQuestions;
+    config.readQuestions = special_bank_questions::parseFullScoreQuestions;
     // The page under it sets its own factor when it becomes current; the one found is put back on close.
     config.scale = PageScaleKeeper::Rules{2.0, false, true};
     return config;
@@ -100,7 +100,7 @@ SpecialBankConfig SpecialBankConfig::licenseRestore() {
     config.title = QStringLiteral("注销恢复");
     config.service = &SpecialBankService::licenseRestore();
     config.readCategories = readCategoryMaps;
-    config.readQuestions = home_conversions::parseLicenseRestoreQuestions;
+    config.readQuestions = special_bank_questions::parseLicenseRestoreQuestions;
     config.scale = PageScaleKeeper::Rules{2.0, true, true};
     return config;
 }
@@ -319,7 +319,7 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
             vehicle.name = selectedCategoryName();
         }
         const SubjectType subject{QStringLiteral("1"), _config.title};
-        runDetached(routes::openPractice(this, 0, subject, vehicle, questions));
+        runDetached(routes::openPractice(this, StudySession::untitled, subject, vehicle, questions));
     } catch (...) {
         const QString text = errorTextOf(std::current_exception());
         debugPrint(kQuestionsFailedPrefix + text);

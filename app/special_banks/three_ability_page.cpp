@@ -1,16 +1,16 @@
 #include "special_banks/three_ability_page.h"
 
 #include "models/question_model.h"
+#include "models/special_bank_questions.h"
 #include "provider/config_provider.h"
 #include "question_views/page_title_bar.h"
 #include "question_views/symbol_icons.h"
 #include "question_views/tap_button.h"
 #include "routes.h"
+#include "services/http_exception.h"
 #include "services/three_ability_service.h"
 #include "theme.h"
 #include "utils/async.h"
-#include "utils/error_text.h"
-#include "utils/home_conversions.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -397,13 +397,13 @@ QCoro::Task<void> ThreeAbilityPage::startPractice() {
         }
         auto questions = std::make_shared<QuestionList>();
         for (const ThreeAbilityQuestion& q : result.list)
-            *questions << home_conversions::threeAbilityToQuestion(q);
+            *questions << special_bank_questions::threeAbilityToQuestion(q);
         const std::optional<ConfigItemModel> vehicle = currentVehicle();
         if (!_subject || !vehicle) {
             setError(kConfigErrorText);
             co_return;
         }
-        runDetached(routes::openPractice(this, 2, *_subject, *vehicle, questions));
+        runDetached(routes::openPractice(this, StudySession::threeAbility, *_subject, *vehicle, questions));
     } catch (...) {
         const QString text = errorTextOf(std::current_exception());
         debugPrint(QStringLiteral("=== 三力题库练习 - 错误 ==="));
@@ -442,7 +442,7 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
         }
         QuestionList questions;
         for (const ThreeAbilityQuestion& q : list)
-            questions << home_conversions::threeAbilityToQuestion(q);
+            questions << special_bank_questions::threeAbilityToQuestion(q);
         const std::optional<ConfigItemModel> vehicle = currentVehicle();
         if (!_subject || !vehicle) {
             setError(kConfigErrorText);

@@ -129,7 +129,7 @@ double openExam(Stage& stage, QuestionList questions, ExamPage** out = nullptr) 
 double openPractice(Stage& stage, const std::shared_ptr<QuestionList>& questions) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new PracticePage(1, SubjectType{"1", QStringLiteral("科目一")},
+    auto* page = new PracticePage(StudySession::mockExam, SubjectType{"1", QStringLiteral("科目一")},
                                   ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;

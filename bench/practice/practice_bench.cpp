@@ -82,7 +82,7 @@ size_t heapInUse() {
 double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, PracticePage** out = nullptr) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new PracticePage(2, SubjectType{"1", QStringLiteral("科目一")},
+    auto* page = new PracticePage(StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
                                   ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;

@@ -4,6 +4,7 @@
 // the server holds the exam log and the wrong answers in the wrong book.
 #include "app_window.h"
 #include "coro_wait.h"
+#include "domain/vehicle_rules.h"
 #include "reference_server.h"
 #include "test_env.h"
 #include "vehicles.h"
@@ -21,7 +22,6 @@
 #include "sign_in/login_page.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
-#include "utils/home_conversions.h"
 #include "utils/prefs.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -91,7 +91,7 @@ private slots:
         Prefs::store().clear();
 
         // The paper as the home screen builds it: true/false first, then single choice.
-        const ExamSettingModel setting = home_conversions::rebuildExamSettings(smallCar()).at(0);
+        const ExamSettingModel setting = vehicle_rules::rebuildExamSettings(smallCar()).at(0);
         QCOMPARE(setting.totalScore(), 100);
         QuestionList paper;
         paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.panduan, 2));

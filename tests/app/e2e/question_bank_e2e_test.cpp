@@ -1,6 +1,8 @@
 // The question bank end to end against the real reference server with its demo bank: every loader,
 // the wrong book and collection flipped and read back, an exam record, and the special banks.
 #include "coro_wait.h"
+#include "domain/vehicle_rules.h"
+#include "models/special_bank_questions.h"
 #include "reference_server.h"
 #include "test_env.h"
 
@@ -10,7 +12,6 @@
 #include "services/special_bank_service.h"
 #include "services/three_ability_service.h"
 #include "utils/app_settings.h"
-#include "utils/home_conversions.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 
@@ -181,7 +182,7 @@ private slots:
     }
 
     void specialBanks() {
-        using namespace home_conversions;
+        using namespace special_bank_questions;
         const QuestionList manfen =
             parseFullScoreQuestions(runTask(SpecialBankService::fullScore().getTestQuestions(1, 200, 1)));
         QVERIFY(!manfen.isEmpty());

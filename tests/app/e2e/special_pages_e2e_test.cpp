@@ -166,7 +166,7 @@ private slots:
         clickOn(page->cardButtons().first());
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 8000);
         auto* practice = qobject_cast<PracticePage*>(current());
-        QCOMPARE(practice->examFlag(), 0);
+        QCOMPARE(practice->session(), StudySession::untitled);
         QCOMPARE(practice->controller()->questions()->size(), qMin(first.count, 50));
         QCOMPARE(practice->controller()->subjectType().name, studyModeTitle(StudyMode(mode)));
         backHome();

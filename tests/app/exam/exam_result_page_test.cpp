@@ -276,7 +276,7 @@ private slots:
 
         auto* practice = qobject_cast<PracticePage*>(app->navigator()->currentPage());
         QVERIFY(practice);
-        QCOMPARE(practice->examFlag(), 3);
+        QCOMPARE(practice->session(), StudySession::wrongRetry);
         QCOMPARE(app->navigator()->depth(), depth);
         QCOMPARE(app->navigator()->pages().at(depth - 2), startPage.data());
         QList<int> ids;

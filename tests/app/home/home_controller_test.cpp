@@ -411,7 +411,7 @@ private slots:
         controller->updateCurrentSubject(subject(exam));
         settle();
         server->clear();
-        runTask(controller->startExam(1));
+        runTask(controller->startExam(StudySession::mockExam));
         QCOMPARE(opened.size(), 1);
         const HomeSession& s = opened.front();
         QVERIFY(s.setting);
@@ -471,8 +471,8 @@ private slots:
         runTask(controller->startFullScoreSelected());
         runTask(controller->startLicenseRestorePractice());
         QCOMPARE(opened.size(), 2);
-        QCOMPARE(opened[0].examFlag, 6);
-        QCOMPARE(opened[1].examFlag, 2);
+        QCOMPARE(opened[0].kind, StudySession::specialSelected);
+        QCOMPARE(opened[1].kind, StudySession::specialPractice);
         QVERIFY(!opened[0].setting);
         QCOMPARE(opened[0].subject.exam, QStringLiteral("1"));
         QMap<QString, QString> selected = server->requests(kManfen + "getTestQuestions").back().form;
@@ -518,7 +518,7 @@ private slots:
             controller->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
             controller->initPageInfo(); // stops: no vehicle type
             controller->updateCurrentSubject(getSubjectTypeList().first());
-            runTask(controller->startExam(2));
+            runTask(controller->startExam(StudySession::sequential));
             runTask(controller->startFullScorePractice());
             QCOMPARE(toasts, (QStringList{toast, toast}));
             QVERIFY(opened.isEmpty());
@@ -527,14 +527,14 @@ private slots:
         start();
         if (situation == "mode") {
             controller->updateCurrentMode(StudyMode::fullScore);
-            runTask(controller->startExam(2));
+            runTask(controller->startExam(StudySession::sequential));
             runTask(controller->startCategoryPractice(6)); // 安全驾驶 in 满分学习
         } else if (situation == "subject 2") {
             controller->updateCurrentSubject(subject("2"));
-            runTask(controller->startExam(1));
+            runTask(controller->startExam(StudySession::mockExam));
         } else if (situation == "no exam questions") {
             server->setExamEmpty();
-            runTask(controller->startExam(1));
+            runTask(controller->startExam(StudySession::mockExam));
         } else if (situation == "empty category") {
             server->setLeimuCount(0);
             runTask(controller->startCategoryPractice(6));
@@ -543,11 +543,11 @@ private slots:
             runTask(controller->startCategoryPractice(6));
         } else if (situation == "practice failed") {
             server->setStatuses(500, 200, 200);
-            runTask(controller->startExam(2));
-            runTask(controller->startExam(6));
+            runTask(controller->startExam(StudySession::sequential));
+            runTask(controller->startExam(StudySession::selected));
         } else if (situation == "mock failed") {
             server->setStatuses(200, 500, 200);
-            runTask(controller->startExam(1));
+            runTask(controller->startExam(StudySession::mockExam));
         } else if (situation == "special failed") {
             server->setStatuses(200, 200, 500);
             runTask(controller->startFullScoreSelected());
@@ -571,16 +571,16 @@ private slots:
         start();
         server->setListDelay(400);
         QSignalSpy busy(controller.get(), &HomeController::startingChanged);
-        auto first = controller->startExam(2);
+        auto first = controller->startExam(StudySession::sequential);
         QVERIFY(controller->isStarting());
-        runTask(controller->startExam(2));
-        runTask(controller->startExam(1));
+        runTask(controller->startExam(StudySession::sequential));
+        runTask(controller->startExam(StudySession::mockExam));
         runTask(controller->startFullScorePractice());
         runTask(controller->startCategoryPractice(3));
         QVERIFY(opened.isEmpty());
         runTask(std::move(first));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.front().examFlag, 2);
+        QCOMPARE(opened.front().kind, StudySession::sequential);
         QCOMPARE(server->listReads("random"), 1);
         QVERIFY(server->requests(kExam).empty());
         QVERIFY(!controller->isStarting());

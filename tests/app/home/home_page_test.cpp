@@ -6,6 +6,7 @@
 #include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
+#include "models/special_bank_questions.h"
 #include "reference_server.h"
 #include "test_env.h"
 
@@ -27,7 +28,6 @@
 #include "special_banks/three_ability_page.h"
 #include "theme.h"
 #include "utils/app_settings.h"
-#include "utils/home_conversions.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -169,7 +169,7 @@ private slots:
         clickOn(home->studyButton());
         PracticePage* practice = waitForPage<PracticePage>();
         QVERIFY(practice);
-        QCOMPARE(practice->examFlag(), 2);
+        QCOMPARE(practice->session(), StudySession::sequential);
         QCOMPARE(practice->controller()->subjectType().exam, QStringLiteral("1"));
         QTRY_VERIFY(practice->isReady());
         practice->leave();
@@ -189,7 +189,7 @@ private slots:
         // The bank's practice (at most 100), not 科目一's.
         QCOMPARE(practice->controller()->questions()->size(), qMin(total, 100));
         QCOMPARE(practice->controller()->questions()->front().id,
-                 home_conversions::parseFullScoreQuestions(
+                 special_bank_questions::parseFullScoreQuestions(
                      runTask(SpecialBankService::fullScore().getTestQuestions(1, 100, 0)))
                      .front()
                      .id);

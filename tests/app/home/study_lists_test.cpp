@@ -10,6 +10,7 @@
 #include "test_env.h"
 
 #include "app.h"
+#include "domain/review_schedule.h"
 #include "generated/intl/l10n.h"
 #include "home/home_page.h"
 #include "practice/practice_controller.h"
@@ -20,12 +21,12 @@
 #include "question_views/tap_button.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "services/review_schedule.h"
 #include "services/study_history.h"
 #include "services/vehicle_type_service.h"
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/screen_util.h"
+#include "utils/study_clock.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -175,14 +176,14 @@ private slots:
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
         S::load(AppLocale::zhCN());
-        review_schedule::setClockForTest([] { return kToday; });
+        study_clock::setForTest([] { return kToday; });
     }
 
     void cleanup() {
         window.reset();
         app = nullptr;
         StudyHistory::closeCurrent();
-        review_schedule::setClockForTest({});
+        study_clock::setForTest({});
         setGlobalScale(1.0);
     }
 
@@ -200,7 +201,7 @@ private slots:
         clickOn(home->wrongBookButton());
         PracticePage* practice = waitForPractice();
         QVERIFY(practice);
-        QCOMPARE(practice->examFlag(), 3);
+        QCOMPARE(practice->session(), StudySession::wrongBook);
         QCOMPARE(practice->header()->title(), QStringLiteral("我的错题"));
         QCOMPARE(setOf(idsOf(*practice->controller()->questions())), (QSet<int>{bank[0], bank[1], bank[2]}));
         QTRY_VERIFY(practice->controller()->wrongIds().contains(bank[0]));
@@ -215,7 +216,7 @@ private slots:
         clickOn(home->collectionButton());
         practice = waitForPractice();
         QVERIFY(practice);
-        QCOMPARE(practice->examFlag(), 4);
+        QCOMPARE(practice->session(), StudySession::collection);
         QCOMPARE(practice->header()->title(), QStringLiteral("我的收藏"));
         QCOMPARE(idsOf(*practice->controller()->questions()), QList<int>{bank[3]});
         QTRY_VERIFY(practice->controller()->collectionIds().contains(bank[3]));
@@ -319,7 +320,7 @@ private slots:
         clickOn(home->reviewButton());
         PracticePage* review = waitForPractice();
         QVERIFY(review);
-        QCOMPARE(review->examFlag(), kReviewExamFlag);
+        QCOMPARE(review->session(), StudySession::review);
         QCOMPARE(review->header()->title(), QStringLiteral("错题复习"));
         QCOMPARE(idsOf(*review->controller()->questions()),
                  (QList<int>{inLastBox, overdue, dueToday, notDue}));
@@ -349,7 +350,7 @@ private slots:
         QVERIFY(!home->reviewButton()->isVisible());
 
         // Two days on: the reviewed question is due again, with the two due tomorrow.
-        review_schedule::setClockForTest([] { return kToday.addDays(2); });
+        study_clock::setForTest([] { return kToday.addDays(2); });
         home->controller()->refreshDueReviewCount();
         QCOMPARE(home->reviewCount(), QStringLiteral("3"));
 

@@ -113,20 +113,21 @@ private:
     QPointer<PracticePage> page;
 
     // Opens the app window at `size` and a practice page on it; returns once the page is drawn at its scale.
-    void open(QuestionList list = sessionQuestions(), int flag = 2, QSize size = QSize(1280, 720)) {
+    void open(QuestionList list = sessionQuestions(), StudySession session = StudySession::sequential,
+              QSize size = QSize(1280, 720)) {
         app = openAppWindow(window);
         resizeWindow(size);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        page = pushPage(std::move(list), flag);
+        page = pushPage(std::move(list), session);
         QVERIFY(page);
     }
 
-    PracticePage* pushPage(QuestionList list, int flag = 2) {
+    PracticePage* pushPage(QuestionList list, StudySession session = StudySession::sequential) {
         questions = std::make_shared<QuestionList>(std::move(list));
         auto* recorder = new RecordingAudioPlayer;
         player = recorder;
-        auto* p = new PracticePage(flag, kSubject, vehicle(), questions, recorder);
+        auto* p = new PracticePage(session, kSubject, vehicle(), questions, recorder);
         app->navigator()->push(p);
         if (!QTest::qWaitFor([p] { return p->isReady() && p->body()->isVisible(); }, 5000))
             return nullptr;
@@ -584,7 +585,8 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         questions = std::make_shared<QuestionList>(sessionQuestions());
-        page = new PracticePage(2, kSubject, vehicle(), questions, new RecordingAudioPlayer);
+        page = new PracticePage(StudySession::sequential, kSubject, vehicle(), questions,
+                                new RecordingAudioPlayer);
         app->navigator()->push(page);
         if (reads > 0) // leave once the lists are on their way, however long the page took to ask
             QTRY_COMPARE_WITH_TIMEOUT(server->count(kReads), reads, 5000);
@@ -633,7 +635,7 @@ private slots:
         QuestionList list; // "1/200" beside the tally
         for (int i = 1; i <= 200; ++i)
             list << question(i, "1", "A", QStringLiteral("第%1题").arg(i));
-        open(list, 2, QSize(1024, 640));
+        open(list, StudySession::sequential, QSize(1024, 640));
         PracticeBottomBar* bar = page->bottomBar();
         for (const bool collected : {false, true}) {
             if (collected)
@@ -723,7 +725,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(double, scale);
         setGlobalScale(0.8); // what the home screen uses
-        open(sessionQuestions(), 2, size);
+        open(sessionQuestions(), StudySession::sequential, size);
         QCOMPARE(page->savedScale(), 0.8);
         QCOMPARE(page->targetScale(), 2.0 / ScreenUtil::getInstance().rate);
         QCOMPARE(globalScale(), scale);
@@ -761,19 +763,19 @@ private slots:
     }
 
     void titles_data() {
-        QTest::addColumn<int>("flag");
+        QTest::addColumn<StudySession>("session");
         QTest::addColumn<QString>("title");
-        QTest::newRow("0") << 0 << QString();
-        QTest::newRow("2") << 2 << QStringLiteral("顺序练习");
-        QTest::newRow("3") << 3 << QStringLiteral("我的错题");
-        QTest::newRow("6") << 6 << QStringLiteral("精选题库");
-        QTest::newRow("review") << int(kReviewExamFlag) << QStringLiteral("错题复习");
-        QTest::newRow("8") << 8 << QString();
+        QTest::newRow("untitled") << StudySession::untitled << QString();
+        QTest::newRow("sequential") << StudySession::sequential << QStringLiteral("顺序练习");
+        QTest::newRow("wrong book") << StudySession::wrongBook << QStringLiteral("我的错题");
+        QTest::newRow("selected") << StudySession::selected << QStringLiteral("精选题库");
+        QTest::newRow("review") << StudySession::review << QStringLiteral("错题复习");
+        QTest::newRow("special mock") << StudySession::specialMock << QString();
     }
     void titles() {
-        QFETCH(int, flag);
+        QFETCH(StudySession, session);
         QFETCH(QString, title);
-        open(sessionQuestions(), flag);
+        open(sessionQuestions(), session);
         QCOMPARE(page->header()->title(), title);
         QCOMPARE(page->header()->subtitle(), QStringLiteral("小车"));
     }
@@ -782,7 +784,8 @@ private slots:
     void secondPageOverTheFirst() {
         open();
         PracticeController* first = controller();
-        QPointer<PracticePage> second = pushPage({question(3, "1", "B", QStringLiteral("重做第三题"))}, 3);
+        QPointer<PracticePage> second =
+            pushPage({question(3, "1", "B", QStringLiteral("重做第三题"))}, StudySession::wrongRetry);
         QVERIFY(second);
         QCOMPARE(Registry::find<PracticeController>(), second->controller());
         QTest::qWait(PracticePage::kWatchDelayMs);

@@ -5,6 +5,7 @@
 #include "models/config_item_model.h"
 #include "provider/config_provider.h"
 #include "utils/prefs.h"
+#include "utils/session_title.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -101,13 +102,13 @@ private slots:
 
     void titles() {
         S::load(AppLocale::zhCN());
-        QCOMPARE(titleForExamFlag(1), QStringLiteral("模拟考试"));
-        QCOMPARE(titleForExamFlag(6), QStringLiteral("精选题库"));
-        QCOMPARE(titleForExamFlag(0), QString());
-        QCOMPARE(titleForExamFlag(kReviewExamFlag), QStringLiteral("错题复习"));
-        QCOMPARE(titleForExamFlag(8), QString());
+        QCOMPARE(studySessionTitle(StudySession::mockExam), QStringLiteral("模拟考试"));
+        QCOMPARE(studySessionTitle(StudySession::selected), QStringLiteral("精选题库"));
+        QCOMPARE(studySessionTitle(StudySession::untitled), QString());
+        QCOMPARE(studySessionTitle(StudySession::review), QStringLiteral("错题复习"));
+        QCOMPARE(studySessionTitle(StudySession::specialMock), QString());
         S::load(AppLocale::zhUG());
-        QCOMPARE(titleForExamFlag(kReviewExamFlag), QStringLiteral("خاتا سۇئاللارنى تەكرارلاش"));
+        QCOMPARE(studySessionTitle(StudySession::review), QStringLiteral("خاتا سۇئاللارنى تەكرارلاش"));
         S::load(AppLocale::zhCN());
     }
 };

@@ -2,6 +2,7 @@
 // paging and stop rules, the exact form fields of each call, the local fall-back, and what a study-list
 // save sends, keeps pending for later or drops.
 #include "coro_wait.h"
+#include "domain/vehicle_rules.h"
 #include "http_fixture.h"
 #include "test_env.h"
 
@@ -193,10 +194,11 @@ private slots:
         QFETCH(int, id);
         QFETCH(QString, type);
         QFETCH(QString, car);
-        QCOMPARE(vehicleCode(vehicle(id < 0 ? std::nullopt : std::optional<int>(id),
-                                     type == "<none>" ? std::nullopt : std::optional<QString>(type))),
+        QCOMPARE(vehicle_rules::vehicleCode(
+                     vehicle(id < 0 ? std::nullopt : std::optional<int>(id),
+                             type == "<none>" ? std::nullopt : std::optional<QString>(type))),
                  car);
-        QCOMPARE(vehicleCode(std::optional<ConfigItemModel>()), QStringLiteral("1"));
+        QCOMPARE(vehicle_rules::vehicleCode(std::optional<ConfigItemModel>()), QStringLiteral("1"));
     }
 
     void keys() {

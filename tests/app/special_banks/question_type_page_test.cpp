@@ -166,7 +166,7 @@ private slots:
         clickOn(page->tileButtons()[tile]);
         QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
         auto* practice = qobject_cast<PracticePage*>(current());
-        QCOMPARE(practice->examFlag(), 2);
+        QCOMPARE(practice->session(), StudySession::questionType);
         QCOMPARE(practice->controller()->questions()->size(), 3);
         QCOMPARE(server->requests().front().form.value("mode"), mode);
         QCOMPARE(server->requests().front().form.value("exam"), QStringLiteral("4"));

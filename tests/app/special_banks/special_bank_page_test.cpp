@@ -185,7 +185,7 @@ private slots:
         clickOn(page->cardButtons()[1]);
         QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
         auto* practice = qobject_cast<PracticePage*>(current());
-        QCOMPARE(practice->examFlag(), 0);
+        QCOMPARE(practice->session(), StudySession::untitled);
         PracticeController* controller = practice->controller();
         QCOMPARE(controller->questions()->size(), 50);
         QCOMPARE(controller->questions()->first().type, QStringLiteral("1"));

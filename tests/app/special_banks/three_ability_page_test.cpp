@@ -3,6 +3,7 @@
 // while loading, the page factor, the mock exam's scores, and the keyboard.
 #include "app_window.h"
 #include "http_fixture.h"
+#include "models/special_bank_questions.h"
 #include "special_pages_data.h"
 #include "test_env.h"
 #include "vehicles.h"
@@ -19,7 +20,6 @@
 #include "services/net.h"
 #include "special_banks/three_ability_page.h"
 #include "utils/app_settings.h"
-#include "utils/home_conversions.h"
 #include "utils/logger_util.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -145,7 +145,7 @@ private slots:
         clickOn(page->practiceButton());
         QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
         auto* practice = qobject_cast<PracticePage*>(current());
-        QCOMPARE(practice->examFlag(), 2);
+        QCOMPARE(practice->session(), StudySession::threeAbility);
         const QuestionList& questions = *practice->controller()->questions();
         QCOMPARE(questions.size(), 25);
         QCOMPARE(questions.first().question, QStringLiteral("三力题5000"));
@@ -255,7 +255,7 @@ private slots:
             q.title = QStringLiteral("题");
             q.answerOptions = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
             q.answerCorrect = QStringLiteral("B");
-            QuestionModel m = home_conversions::threeAbilityToQuestion(q);
+            QuestionModel m = special_bank_questions::threeAbilityToQuestion(q);
             m.userAnswer = {i < right ? QStringLiteral("B") : QStringLiteral("A")};
             questions << m;
         }

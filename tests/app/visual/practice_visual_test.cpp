@@ -151,8 +151,8 @@ class PracticeVisualTest : public QObject {
         suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
     }
 
-    void openPage(QuestionList list, int flag = 2) {
-        page = new PracticePage(flag, SubjectType{"1", QStringLiteral("科目一")}, smallCar(),
+    void openPage(QuestionList list, StudySession session = StudySession::sequential) {
+        page = new PracticePage(session, SubjectType{"1", QStringLiteral("科目一")}, smallCar(),
                                 std::make_shared<QuestionList>(std::move(list)), new RecordingAudioPlayer);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && page->body()->isVisible(), 5000);

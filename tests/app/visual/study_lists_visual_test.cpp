@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include "app.h"
+#include "domain/review_schedule.h"
 #include "generated/intl/l10n.h"
 #include "home/home_page.h"
 #include "practice/practice_bottom_bar.h"
@@ -19,7 +20,6 @@
 #include "question_views/tap_button.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "services/review_schedule.h"
 #include "services/study_history.h"
 #include "services/vehicle_type_service.h"
 #include "utils/app_settings.h"
@@ -27,6 +27,7 @@
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
 #include "utils/screen_util.h"
+#include "utils/study_clock.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -105,7 +106,7 @@ private slots:
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();
         Prefs::store().clear();
-        review_schedule::setClockForTest([] { return kToday; });
+        study_clock::setForTest([] { return kToday; });
 
         // A wrong book of twelve (five due today) and a collection of seven, saved by earlier sessions.
         openHome(QSize(1280, 720));
@@ -136,7 +137,7 @@ private slots:
         Prefs::store().setValue("language", "CN");
     }
 
-    void cleanupTestCase() { review_schedule::setClockForTest({}); }
+    void cleanupTestCase() { study_clock::setForTest({}); }
 
     void homeEntries_data() {
         QTest::addColumn<QSize>("size");
@@ -191,7 +192,7 @@ private slots:
         clickOn(home->reviewButton());
         PracticePage* review = waitForPractice();
         QVERIFY(review);
-        QCOMPARE(review->examFlag(), kReviewExamFlag);
+        QCOMPARE(review->session(), StudySession::review);
         shot(QStringLiteral("study_review") + suffix);
         leave(review);
     }

@@ -1,12 +1,14 @@
-// Home-screen data rules: vehicle classes and their exam settings, vehicle codes, special-bank mock
-// settings and the conversion of special-bank questions.
-#include "utils/home_conversions.h"
+// Vehicle rules (vehicle classes and their exam settings, vehicle codes, special-bank mock settings) and
+// the conversion of special-bank questions.
+#include "domain/vehicle_rules.h"
+#include "models/special_bank_questions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-using namespace home_conversions;
+using namespace vehicle_rules;
+using namespace special_bank_questions;
 
 namespace {
 std::optional<ConfigItemModel> vehicle(std::optional<int> id, const char* name = nullptr,
@@ -24,7 +26,7 @@ QJsonValue parse(const QByteArray& json) {
 }
 } // namespace
 
-class HomeConversionsTest : public QObject {
+class VehicleRulesTest : public QObject {
     Q_OBJECT
 private slots:
     // Columns: subject-1 panduan x points, danxuan x points; subject-4 panduan, danxuan, duoxuan x points.
@@ -150,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HomeConversionsTest)
-#include "home_conversions_test.moc"
+QTEST_GUILESS_MAIN(VehicleRulesTest)
+#include "vehicle_rules_test.moc"

@@ -1,19 +1,22 @@
 #pragma once
-// Pure-data rules of the home screen: vehicle classes, the exam settings each vehicle type gets, the
-// vehicle codes of the ordinary and special banks, and the special banks' questions turned into the
-// common question form. The home controller only calls these.
+// The rules that follow from a vehicle type: its class (motorcycle, truck or bus), the exam settings it
+// gets, the vehicle codes of the ordinary and special banks, and the special banks' mock-exam settings.
 #include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
-#include "models/full_score_models.h"
-#include "models/license_restore_models.h"
-#include "models/question_model.h"
-#include "models/three_ability_models.h"
 
-#include <QJsonValue>
 #include <QList>
+#include <QString>
 #include <optional>
 
-namespace home_conversions {
+namespace vehicle_rules {
+// One of the four vehicle codes the question bank knows (xiaoche, huoche, keche, motuoche).
+bool isVehicleCode(const QString& code);
+// The vehicle code sent as `car`: the vehicle type's own code when it is one of the four (trimmed,
+// lower-cased), else by id (1 xiaoche, 2 huoche, 3 keche, 4 motuoche, other ids as decimal text), "1"
+// without an id. The server takes an id as well as a code.
+QString vehicleCode(const ConfigItemModel& vehicle);
+QString vehicleCode(const std::optional<ConfigItemModel>& vehicle);
+
 inline constexpr int kFullScoreMockSettingId = 91;
 inline constexpr int kLicenseRestoreMockSettingId = 92;
 
@@ -34,12 +37,4 @@ int modeApiCarType(const std::optional<ConfigItemModel>& vehicle);
 ExamSettingModel manfenMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan,
                                    int duoxuan);
 ExamSettingModel zhuxiaoMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan);
-
-QuestionModel fullScoreToQuestion(const FullScoreQuestion& question);
-QuestionModel licenseRestoreToQuestion(const LicenseRestoreQuestion& question);
-QuestionModel threeAbilityToQuestion(const ThreeAbilityQuestion& question);
-// The "questions" of a getTestQuestions answer, converted in order. Throws std::runtime_error when the
-// data is not a map, "questions" is not a list or a question has a value of the wrong kind.
-QuestionList parseFullScoreQuestions(const QJsonValue& data);
-QuestionList parseLicenseRestoreQuestions(const QJsonValue& data);
-} // namespace home_conversions
+} // namespace vehicle_rules

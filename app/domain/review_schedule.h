@@ -5,7 +5,6 @@
 // of the wrong book.
 #include <QDateTime>
 #include <QList>
-#include <functional>
 #include <optional>
 
 struct ReviewCard {
@@ -16,11 +15,6 @@ struct ReviewCard {
 
 namespace review_schedule {
 inline constexpr int kBoxCount = 5;
-
-// The time the schedule goes by: the system clock, or the one a test set (an empty function restores
-// the system clock).
-QDateTime now();
-void setClockForTest(std::function<QDateTime()> clock);
 
 // Days a question waits in `box` before it is due again.
 int intervalDays(int box);

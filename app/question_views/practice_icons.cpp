@@ -1,4 +1,4 @@
-#include "practice/practice_icons.h"
+#include "question_views/practice_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

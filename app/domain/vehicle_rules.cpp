@@ -1,12 +1,6 @@
-#include "utils/home_conversions.h"
+#include "domain/vehicle_rules.h"
 
-#include "services/question_service.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
-#include <stdexcept>
-
-namespace home_conversions {
+namespace vehicle_rules {
 namespace {
 
 QString lowerName(const ConfigItemModel& v) {
@@ -33,18 +27,39 @@ ExamSettingModel baseSetting(const std::optional<ConfigItemModel>& vehicle, int 
     return s;
 }
 
-QJsonArray questionsArray(const QJsonValue& data) {
-    if (!data.isObject())
-        throw std::runtime_error("answer is not a map");
-    const QJsonValue list = data.toObject().value(QLatin1String("questions"));
-    if (list.isUndefined() || list.isNull())
-        return {};
-    if (!list.isArray())
-        throw std::runtime_error("field \"questions\" is not a list");
-    return list.toArray();
+} // namespace
+
+bool isVehicleCode(const QString& code) {
+    static const QStringList codes{QStringLiteral("xiaoche"), QStringLiteral("huoche"),
+                                   QStringLiteral("keche"), QStringLiteral("motuoche")};
+    return codes.contains(code);
 }
 
-} // namespace
+QString vehicleCode(const ConfigItemModel& vehicle) {
+    // Only a real vehicle code is sent as it is: an entry of the local category file is typed
+    // "jiashizheng", which the server does not know.
+    const QString own = vehicle.type.value_or(QString()).trimmed().toLower();
+    if (isVehicleCode(own))
+        return own;
+    if (!vehicle.id)
+        return QStringLiteral("1");
+    switch (*vehicle.id) {
+    case 1:
+        return QStringLiteral("xiaoche");
+    case 2:
+        return QStringLiteral("huoche");
+    case 3:
+        return QStringLiteral("keche");
+    case 4:
+        return QStringLiteral("motuoche");
+    default:
+        return QString::number(*vehicle.id);
+    }
+}
+
+QString vehicleCode(const std::optional<ConfigItemModel>& vehicle) {
+    return vehicle ? vehicleCode(*vehicle) : QStringLiteral("1");
+}
 
 bool isMotorcycle(const std::optional<ConfigItemModel>& vehicle) {
     if (!vehicle)
@@ -84,7 +99,7 @@ QList<ExamSettingModel> rebuildExamSettings(const std::optional<ConfigItemModel>
 }
 
 QString carTypeCode(const std::optional<ConfigItemModel>& vehicle) {
-    return question_service::vehicleCode(vehicle);
+    return vehicleCode(vehicle);
 }
 
 int modeApiCarType(const std::optional<ConfigItemModel>& vehicle) {
@@ -111,57 +126,4 @@ ExamSettingModel zhuxiaoMockSetting(const std::optional<ConfigItemModel>& vehicl
     s.examCount = panduan + danxuan;
     return s;
 }
-
-QuestionModel fullScoreToQuestion(const FullScoreQuestion& question) {
-    QuestionModel q = QuestionModel::fromJson(question.toQuestionModelJson());
-    q.type = question.questionType == 1   ? QStringLiteral("2")
-             : question.questionType == 3 ? QStringLiteral("3")
-                                          : QStringLiteral("1");
-    return q;
-}
-
-QuestionModel licenseRestoreToQuestion(const LicenseRestoreQuestion& question) {
-    QuestionModel q = QuestionModel::fromJson(question.toQuestionModelJson());
-    q.type = question.questionType == 1 ? QStringLiteral("2") : QStringLiteral("1");
-    return q;
-}
-
-QuestionModel threeAbilityToQuestion(const ThreeAbilityQuestion& question) {
-    QuestionModel q;
-    q.id = question.id;
-    q.lang = QStringLiteral("zh");
-    q.cate = QStringLiteral("1");
-    q.kemu = QStringLiteral("1");
-    q.status = 1;
-    q.type = question.questionType == 1 ? QStringLiteral("2") : QStringLiteral("1");
-    q.question = question.title;
-    if (!question.image.isEmpty())
-        q.image = question.image;
-    q.explain = question.explain;
-    q.hard = QString::number(question.difficulty);
-    if (question.questionType == 1) {
-        q.a = QStringLiteral("正确");
-        q.b = QStringLiteral("错误");
-    } else {
-        std::optional<QString>* options[] = {&q.a, &q.b, &q.c, &q.d};
-        for (int i = 0; i < 4 && i < question.answerOptions.size(); ++i)
-            *options[i] = question.answerOptions[i];
-    }
-    q.right = question.answerCorrect;
-    return q;
-}
-
-QuestionList parseFullScoreQuestions(const QJsonValue& data) {
-    QuestionList out;
-    for (const QJsonValue& item : questionsArray(data))
-        out.append(fullScoreToQuestion(FullScoreQuestion::fromJson(item)));
-    return out;
-}
-
-QuestionList parseLicenseRestoreQuestions(const QJsonValue& data) {
-    QuestionList out;
-    for (const QJsonValue& item : questionsArray(data))
-        out.append(licenseRestoreToQuestion(LicenseRestoreQuestion::fromJson(item)));
-    return out;
-}
-} // namespace home_conversions
+} // namespace vehicle_rules

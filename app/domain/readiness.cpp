@@ -1,6 +1,6 @@
-#include "services/readiness.h"
+#include "domain/readiness.h"
 
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
 
 #include <algorithm>
 #include <cmath>

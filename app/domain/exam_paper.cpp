@@ -1,4 +1,4 @@
-#include "exam/exam_paper.h"
+#include "domain/exam_paper.h"
 
 #include <algorithm>
 

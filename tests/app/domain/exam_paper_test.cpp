@@ -1,8 +1,8 @@
 // The paper's rules as tables: the score of a handed-in paper (every question by the judging rule,
 // judged or not, points by type), the pass mark (90 % of the full mark, rounded up), the paper's own
 // setting from the questions actually received, and the time shown in minutes.
-#include "exam/exam_paper.h"
-#include "utils/home_conversions.h"
+#include "domain/exam_paper.h"
+#include "domain/vehicle_rules.h"
 
 #include <QTest>
 
@@ -127,11 +127,10 @@ private slots:
         QTest::addColumn<int>("count");
 
         const QList<ExamSettingModel> truck =
-            home_conversions::rebuildExamSettings(vehicle(2, "huoche", "货车"));
-        const QList<ExamSettingModel> car =
-            home_conversions::rebuildExamSettings(vehicle(1, "xiaoche", "小车"));
+            vehicle_rules::rebuildExamSettings(vehicle(2, "huoche", "货车"));
+        const QList<ExamSettingModel> car = vehicle_rules::rebuildExamSettings(vehicle(1, "xiaoche", "小车"));
         const QList<ExamSettingModel> moto =
-            home_conversions::rebuildExamSettings(vehicle(4, "motuoche", "摩托车"));
+            vehicle_rules::rebuildExamSettings(vehicle(4, "motuoche", "摩托车"));
 
         QTest::newRow("truck subject 4, full paper")
             << truck[1]
@@ -149,11 +148,11 @@ private slots:
             << moto[0] << answered("2", 20, 0) + answered("1", 30, 0, true, 100) << 100 << "90" << 50;
 
         const ExamSettingModel fullScore =
-            home_conversions::manfenMockSetting(vehicle(1, "xiaoche", "小车"), 20, 20, 0);
+            vehicle_rules::manfenMockSetting(vehicle(1, "xiaoche", "小车"), 20, 20, 0);
         QTest::newRow("full-score mock with 20 + 20 questions")
             << fullScore << answered("2", 20, 0) + answered("1", 20, 0, true, 100) << 40 << "36" << 40;
         const ExamSettingModel recovery =
-            home_conversions::zhuxiaoMockSetting(vehicle(1, "xiaoche", "小车"), 20, 30);
+            vehicle_rules::zhuxiaoMockSetting(vehicle(1, "xiaoche", "小车"), 20, 30);
         QTest::newRow("cancellation-recovery mock, full")
             << recovery << answered("2", 20, 0) + answered("1", 30, 0, true, 100) << 100 << "90" << 50;
     }
@@ -191,4 +190,5 @@ private slots:
 };
 
 QTEST_MAIN(ExamPaperTest)
+#include "domain/vehicle_rules.h"
 #include "exam_paper_test.moc"

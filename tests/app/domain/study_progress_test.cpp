@@ -1,6 +1,6 @@
 // The readiness estimate on hand-built histories, and the Leitner review schedule with a fixed clock.
-#include "services/readiness.h"
-#include "services/review_schedule.h"
+#include "domain/readiness.h"
+#include "domain/review_schedule.h"
 
 #include <QTest>
 #include <QTimeZone>

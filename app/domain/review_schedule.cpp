@@ -1,26 +1,10 @@
-#include "services/review_schedule.h"
+#include "domain/review_schedule.h"
 
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
 
 namespace review_schedule {
-
-namespace {
-std::function<QDateTime()>& testClock() {
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-} // namespace
-
-QDateTime now() {
-    const std::function<QDateTime()>& clock = testClock();
-    return clock ? clock() : QDateTime::currentDateTime();
-}
-
-void setClockForTest(std::function<QDateTime()> clock) {
-    testClock() = std::move(clock);
-}
 
 int intervalDays(int box) {
     return 1 << (std::clamp(box, 1, kBoxCount) - 1);
