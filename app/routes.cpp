@@ -71,8 +71,7 @@ void openTrafficSigns(QWidget* context) {
 }
 
 QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
-                               ConfigItemModel vehicle, std::shared_ptr<QuestionList> questions,
-                               bool replace) {
+                               VehicleType vehicle, std::shared_ptr<QuestionList> questions, bool replace) {
     auto* page = new PracticePage(session, std::move(subject), std::move(vehicle), std::move(questions));
     if (replace)
         co_await pushAndReplacePage(context, page);
@@ -80,7 +79,7 @@ QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectTy
         co_await pushPage(context, page);
 }
 
-QCoro::Task<void> openExam(QWidget* context, SubjectType subject, ConfigItemModel vehicle,
+QCoro::Task<void> openExam(QWidget* context, SubjectType subject, VehicleType vehicle,
                            ExamSettingModel setting, QuestionList questions, bool replace) {
     auto* page =
         new ExamPage(std::move(subject), std::move(vehicle), std::move(setting), std::move(questions));
@@ -95,7 +94,7 @@ void replaceWithExamResult(QWidget* context, ExamOutcome outcome) {
         nav->replace(new ExamResultPage(std::move(outcome)), Transition::instant);
 }
 
-void openProgress(QWidget* context, SubjectType subject, ConfigItemModel vehicle) {
+void openProgress(QWidget* context, SubjectType subject, VehicleType vehicle) {
     if (Navigator* nav = Navigator::of(context))
         nav->push(new ProgressPage(std::move(subject), std::move(vehicle)), Transition::standard);
 }

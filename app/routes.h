@@ -3,10 +3,10 @@
 // through these calls (and await the result where there is one); no page includes another page.
 #include "domain/exam_paper.h"
 #include "domain/study_session.h"
-#include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/study_mode.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -41,17 +41,17 @@ void openTrafficSigns(QWidget* context);
 // `replace`), working on `questions`, which the caller shares and guarantees not to be empty. Completes
 // when the practice page has closed.
 QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
-                               ConfigItemModel vehicle, std::shared_ptr<QuestionList> questions,
+                               VehicleType vehicle, std::shared_ptr<QuestionList> questions,
                                bool replace = false);
 
 // Opens the mock exam page over the page holding `context` (or in its place when `replace`) with the
 // paper made of `questions` (not empty) under the exam's `setting`. Completes when the exam page is
 // gone (left, or replaced by its result page).
-QCoro::Task<void> openExam(QWidget* context, SubjectType subject, ConfigItemModel vehicle,
+QCoro::Task<void> openExam(QWidget* context, SubjectType subject, VehicleType vehicle,
                            ExamSettingModel setting, QuestionList questions, bool replace = false);
 // Replaces the exam page holding `context` with the result page of `outcome`.
 void replaceWithExamResult(QWidget* context, ExamOutcome outcome);
 
 // Opens "学习记录", the learner's progress for `subject` and `vehicle`, over the page holding `context`.
-void openProgress(QWidget* context, SubjectType subject, ConfigItemModel vehicle);
+void openProgress(QWidget* context, SubjectType subject, VehicleType vehicle);
 } // namespace routes

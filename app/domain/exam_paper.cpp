@@ -4,19 +4,19 @@
 
 ExamSettingModel paperSetting(const ExamSettingModel& setting, const QuestionList& questions) {
     ExamSettingModel paper = setting;
-    paper.danxuan = 0;
-    paper.panduan = 0;
-    paper.duoxuan = 0;
+    paper.singleChoiceCount = 0;
+    paper.trueFalseCount = 0;
+    paper.multipleChoiceCount = 0;
     for (const QuestionModel& question : questions) {
         if (question.type == QLatin1String("1"))
-            ++paper.danxuan;
+            ++paper.singleChoiceCount;
         else if (question.type == QLatin1String("2"))
-            ++paper.panduan;
+            ++paper.trueFalseCount;
         else if (question.type == QLatin1String("3"))
-            ++paper.duoxuan;
+            ++paper.multipleChoiceCount;
     }
-    paper.examCount = paper.danxuan + paper.panduan + paper.duoxuan;
-    paper.examScore = QString::number(passMarkFor(paper.totalScore()));
+    paper.questionCount = paper.singleChoiceCount + paper.trueFalseCount + paper.multipleChoiceCount;
+    paper.passScore = passMarkFor(paper.totalScore());
     return paper;
 }
 
@@ -26,11 +26,11 @@ int passMarkFor(int total) {
 
 int pointsFor(const QuestionModel& question, const ExamSettingModel& setting) {
     if (question.type == QLatin1String("1"))
-        return setting.danxuanFen;
+        return setting.singleChoicePoints;
     if (question.type == QLatin1String("2"))
-        return setting.panduanFen;
+        return setting.trueFalsePoints;
     if (question.type == QLatin1String("3"))
-        return setting.duoxuanFen;
+        return setting.multipleChoicePoints;
     return 0;
 }
 

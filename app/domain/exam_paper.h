@@ -2,10 +2,10 @@
 // One sat exam paper: what was asked, how it is scored and what the candidate did. The exam page, its
 // controller and the result page share these rules, so the score shown, the score stored and the pass
 // decision always agree.
-#include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 
 #include <QList>
 #include <QMetaType>
@@ -40,7 +40,7 @@ int costMinutes(int costSeconds);
 // What the result page shows: the exam as it was handed in.
 struct ExamOutcome {
     SubjectType subject;
-    ConfigItemModel vehicle;
+    VehicleType vehicle;
     // The paper's setting (paperSetting).
     ExamSettingModel setting;
     // Time used, whole seconds.

@@ -3,10 +3,10 @@
 namespace vehicle_rules {
 namespace {
 
-QString lowerName(const ConfigItemModel& v) {
+QString lowerName(const VehicleType& v) {
     return v.name.value_or(QString()).toLower();
 }
-QString lowerType(const ConfigItemModel& v) {
+QString lowerType(const VehicleType& v) {
     return v.type.value_or(QString()).toLower();
 }
 
@@ -17,13 +17,13 @@ bool containsAny(const QString& text, std::initializer_list<const char*> parts) 
     return false;
 }
 
-ExamSettingModel baseSetting(const std::optional<ConfigItemModel>& vehicle, int id, const QString& kemu) {
+ExamSettingModel baseSetting(const std::optional<VehicleType>& vehicle, int id, const QString& kemu) {
     ExamSettingModel s;
     s.id = id;
     s.categoryId = vehicle && vehicle->id ? *vehicle->id : 0;
     s.kemu = kemu;
-    s.examMinute = QStringLiteral("45");
-    s.examScore = QStringLiteral("90");
+    s.examMinutes = 45;
+    s.passScore = 90;
     return s;
 }
 
@@ -35,7 +35,7 @@ bool isVehicleCode(const QString& code) {
     return codes.contains(code);
 }
 
-QString vehicleCode(const ConfigItemModel& vehicle) {
+QString vehicleCode(const VehicleType& vehicle) {
     // Only a real vehicle code is sent as it is: an entry of the local category file is typed
     // "jiashizheng", which the server does not know.
     const QString own = vehicle.type.value_or(QString()).trimmed().toLower();
@@ -57,18 +57,18 @@ QString vehicleCode(const ConfigItemModel& vehicle) {
     }
 }
 
-QString vehicleCode(const std::optional<ConfigItemModel>& vehicle) {
+QString vehicleCode(const std::optional<VehicleType>& vehicle) {
     return vehicle ? vehicleCode(*vehicle) : QStringLiteral("1");
 }
 
-bool isMotorcycle(const std::optional<ConfigItemModel>& vehicle) {
+bool isMotorcycle(const std::optional<VehicleType>& vehicle) {
     if (!vehicle)
         return false;
     return vehicle->id == 4 || containsAny(lowerName(*vehicle), {"摩托", "motor"}) ||
            lowerType(*vehicle).contains(QLatin1String("motuo"));
 }
 
-bool isTruckOrBus(const std::optional<ConfigItemModel>& vehicle) {
+bool isTruckOrBus(const std::optional<VehicleType>& vehicle) {
     if (!vehicle)
         return false;
     return vehicle->id == 2 || vehicle->id == 3 ||
@@ -76,54 +76,59 @@ bool isTruckOrBus(const std::optional<ConfigItemModel>& vehicle) {
            containsAny(lowerType(*vehicle), {"huoche", "keche"});
 }
 
-QList<ExamSettingModel> rebuildExamSettings(const std::optional<ConfigItemModel>& vehicle) {
+QList<ExamSettingModel> rebuildExamSettings(const std::optional<VehicleType>& vehicle) {
     const bool motorcycle = isMotorcycle(vehicle);
     const bool truckOrBus = isTruckOrBus(vehicle) && !motorcycle;
 
     ExamSettingModel one = baseSetting(vehicle, 1, QStringLiteral("1"));
     if (motorcycle) {
-        one.panduan = 20, one.panduanFen = 2, one.danxuan = 30, one.danxuanFen = 2, one.examCount = 50;
+        one.trueFalseCount = 20, one.trueFalsePoints = 2, one.singleChoiceCount = 30,
+        one.singleChoicePoints = 2, one.questionCount = 50;
     } else {
-        one.panduan = 40, one.panduanFen = 1, one.danxuan = 60, one.danxuanFen = 1, one.examCount = 100;
+        one.trueFalseCount = 40, one.trueFalsePoints = 1, one.singleChoiceCount = 60,
+        one.singleChoicePoints = 1, one.questionCount = 100;
     }
 
     ExamSettingModel four = baseSetting(vehicle, 2, QStringLiteral("4"));
     if (truckOrBus) {
-        four.panduan = 40, four.panduanFen = 1, four.danxuan = 40, four.danxuanFen = 1;
-        four.duoxuan = 20, four.duoxuanFen = 1, four.examCount = 100;
+        four.trueFalseCount = 40, four.trueFalsePoints = 1, four.singleChoiceCount = 40,
+        four.singleChoicePoints = 1;
+        four.multipleChoiceCount = 20, four.multipleChoicePoints = 1, four.questionCount = 100;
     } else {
-        four.panduan = 20, four.panduanFen = 2, four.danxuan = 20, four.danxuanFen = 2;
-        four.duoxuan = 10, four.duoxuanFen = 2, four.examCount = 50;
+        four.trueFalseCount = 20, four.trueFalsePoints = 2, four.singleChoiceCount = 20,
+        four.singleChoicePoints = 2;
+        four.multipleChoiceCount = 10, four.multipleChoicePoints = 2, four.questionCount = 50;
     }
     return {one, four};
 }
 
-QString carTypeCode(const std::optional<ConfigItemModel>& vehicle) {
+QString carTypeCode(const std::optional<VehicleType>& vehicle) {
     return vehicleCode(vehicle);
 }
 
-int modeApiCarType(const std::optional<ConfigItemModel>& vehicle) {
+int modeApiCarType(const std::optional<VehicleType>& vehicle) {
     if (vehicle && vehicle->id && *vehicle->id >= 1 && *vehicle->id <= 3)
         return *vehicle->id;
     return 1;
 }
 
-ExamSettingModel manfenMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan,
-                                   int duoxuan) {
+ExamSettingModel fullScoreMockSetting(const std::optional<VehicleType>& vehicle, int trueFalseCount,
+                                      int singleChoiceCount, int multipleChoiceCount) {
     const int points = isMotorcycle(vehicle) ? 2 : 1;
     ExamSettingModel s = baseSetting(vehicle, kFullScoreMockSettingId, QStringLiteral("1"));
-    s.panduan = panduan, s.panduanFen = points;
-    s.danxuan = danxuan, s.danxuanFen = points;
-    s.duoxuan = duoxuan, s.duoxuanFen = points;
-    s.examCount = panduan + danxuan + duoxuan;
+    s.trueFalseCount = trueFalseCount, s.trueFalsePoints = points;
+    s.singleChoiceCount = singleChoiceCount, s.singleChoicePoints = points;
+    s.multipleChoiceCount = multipleChoiceCount, s.multipleChoicePoints = points;
+    s.questionCount = trueFalseCount + singleChoiceCount + multipleChoiceCount;
     return s;
 }
 
-ExamSettingModel zhuxiaoMockSetting(const std::optional<ConfigItemModel>& vehicle, int panduan, int danxuan) {
+ExamSettingModel licenseRestoreMockSetting(const std::optional<VehicleType>& vehicle, int trueFalseCount,
+                                           int singleChoiceCount) {
     ExamSettingModel s = baseSetting(vehicle, kLicenseRestoreMockSettingId, QStringLiteral("1"));
-    s.panduan = panduan, s.panduanFen = 2;
-    s.danxuan = danxuan, s.danxuanFen = 2;
-    s.examCount = panduan + danxuan;
+    s.trueFalseCount = trueFalseCount, s.trueFalsePoints = 2;
+    s.singleChoiceCount = singleChoiceCount, s.singleChoicePoints = 2;
+    s.questionCount = trueFalseCount + singleChoiceCount;
     return s;
 }
 } // namespace vehicle_rules

@@ -181,7 +181,7 @@ void PlainTextLine::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- ExamCandidatePanel
 
-ExamCandidatePanel::ExamCandidatePanel(const ConfigItemModel& vehicle, const SubjectType& subject,
+ExamCandidatePanel::ExamCandidatePanel(const VehicleType& vehicle, const SubjectType& subject,
                                        QWidget* parent)
     : QWidget(parent), _vehicleName(vehicle.name.value_or(QString())), _subjectText(subjectText(subject)) {
     setObjectName(QStringLiteral("examCandidatePanel"));

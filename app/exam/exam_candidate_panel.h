@@ -2,9 +2,9 @@
 // The left column of the exam terminal: the exam hall and desk, the candidate's data with an avatar, and
 // the time left. Its texts are the terminal's own fixed Chinese texts, whatever the interface language.
 // Each second only the time label redraws.
-#include "models/config_item_model.h"
 #include "models/subject_type.h"
 #include "models/user_info_item_model.h"
+#include "models/vehicle_type.h"
 
 #include <QWidget>
 #include <optional>
@@ -52,7 +52,7 @@ public:
     static constexpr double kWidthUnits = 112;
     static constexpr double kBoxHeightUnits = 38;
 
-    ExamCandidatePanel(const ConfigItemModel& vehicle, const SubjectType& subject, QWidget* parent = nullptr);
+    ExamCandidatePanel(const VehicleType& vehicle, const SubjectType& subject, QWidget* parent = nullptr);
     ~ExamCandidatePanel() override;
 
     // The name shown: the nickname, else the user name (each trimmed), else "XXX".

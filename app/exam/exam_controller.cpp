@@ -28,9 +28,7 @@ QString idsText(const QSet<int>& ids) {
 }
 
 int wholeMinutes(const ExamSettingModel& setting) {
-    bool ok = false;
-    const int minutes = setting.examMinute.trimmed().toInt(&ok);
-    return ok && minutes > 0 ? minutes : 0;
+    return setting.examMinutes > 0 ? setting.examMinutes : 0;
 }
 
 // Adds `wrongIds` to the stored wrong book of (lan, exam, vehicleId) and announces its new size. Works on
@@ -53,7 +51,7 @@ QCoro::Task<void> nothingToDo() {
 
 } // namespace
 
-ExamController::ExamController(QWidget* pageContext, SubjectType subject, ConfigItemModel vehicle,
+ExamController::ExamController(QWidget* pageContext, SubjectType subject, VehicleType vehicle,
                                ExamSettingModel setting, QuestionList questions, AudioPlayer* audioPlayer,
                                QObject* parent)
     : QObject(parent), _pageContext(pageContext), _subject(std::move(subject)), _vehicle(std::move(vehicle)),

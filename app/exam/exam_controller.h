@@ -32,9 +32,8 @@ public:
     // `pageContext` is the exam page (dialogs open over its window, and hand-in replaces it). `setting` is
     // the paper's setting (paperSetting). `questions` is not empty. The controller takes `audioPlayer` (a
     // real player when null) as its child unless it already has a parent.
-    ExamController(QWidget* pageContext, SubjectType subject, ConfigItemModel vehicle,
-                   ExamSettingModel setting, QuestionList questions, AudioPlayer* audioPlayer = nullptr,
-                   QObject* parent = nullptr);
+    ExamController(QWidget* pageContext, SubjectType subject, VehicleType vehicle, ExamSettingModel setting,
+                   QuestionList questions, AudioPlayer* audioPlayer = nullptr, QObject* parent = nullptr);
     ~ExamController() override;
 
     // The controller of the open exam page, or null.
@@ -68,7 +67,7 @@ public:
     QCoro::Task<void> mergeWrongBook();
 
     const SubjectType& subject() const { return _subject; }
-    const ConfigItemModel& vehicle() const { return _vehicle; }
+    const VehicleType& vehicle() const { return _vehicle; }
     const ExamSettingModel& setting() const { return _setting; }
     const QuestionList& questions() const { return _questions; }
     int questionCount() const { return int(_questions.size()); }
@@ -119,7 +118,7 @@ private:
 
     QPointer<QWidget> _pageContext;
     SubjectType _subject;
-    ConfigItemModel _vehicle;
+    VehicleType _vehicle;
     ExamSettingModel _setting;
     QuestionList _questions;
     AudioPlayer* _audioPlayer = nullptr;

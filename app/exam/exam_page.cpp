@@ -31,9 +31,9 @@
 using namespace exam_look;
 
 namespace {
-QString vehicleName(const ConfigItemModel& vehicle) {
+QString vehicleName(const VehicleType& vehicle) {
     const auto* config = Registry::find<ConfigProvider>();
-    const bool chinese = !config || config->isCurrentLanZH();
+    const bool chinese = !config || config->isChinese();
     return (chinese ? vehicle.name : vehicle.ugName).value_or(QString());
 }
 
@@ -47,8 +47,8 @@ protected:
 };
 } // namespace
 
-ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingModel setting,
-                   QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
+ExamPage::ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel setting, QuestionList questions,
+                   AudioPlayer* audioPlayer, QWidget* parent)
     : QWidget(parent), _scale(new WindowScale(this, kUnitScale, QStringLiteral("【模拟考试页】"))) {
     setObjectName(QStringLiteral("examPage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
@@ -65,6 +65,43 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
     _content->setObjectName(QStringLiteral("examContent"));
     _header = new QuestionHeaderBar(studySessionTitle(StudySession::mockExam), subtitle, _content);
 
+    buildBody(vehicle, subject);
+
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header);
+    column->addWidget(_body, 1);
+
+    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, &ExamPage::onScaleReady);
+
+    setKeyboardRules();
+    connectControls();
+
+    _controller->start();
+    fixTabOrder();
+}
+
+ExamPage::~ExamPage() {
+    // No tick may act on a closed page.
+    _controller->stopCountdown();
+    closeLeaveDialog();
+    debugPrint(QStringLiteral("【模拟考试页】页面关闭，恢复倍率为: ") +
+               formatScaleNumber(_scale->savedScale()));
+    _scale->restore();
+    debugPrint(QStringLiteral("【模拟考试页】页面关闭后当前倍率: ") + formatScaleNumber(globalScale()));
+    // The controller goes first, while the page that listens to it is still whole.
+    disconnect(_controller, nullptr, this, nullptr);
+    delete _controller;
+}
+
+// The terminal's body: the candidate panel, the question section and the grid side by side, the operation
+// bar and the picture strip under them.
+void ExamPage::buildBody(const VehicleType& vehicle, const SubjectType& subject) {
     _body = new BodyArea(_content);
     _candidate = new ExamCandidatePanel(vehicle, subject, _body);
     _section = new QWidget(_body);
@@ -98,19 +135,9 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
     bodyColumn->addLayout(row, 1);
     bodyColumn->addWidget(_operationBar);
     bodyColumn->addWidget(_pictureStrip);
+}
 
-    auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(_header);
-    column->addWidget(_body, 1);
-
-    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, &ExamPage::onScaleReady);
-
+void ExamPage::setKeyboardRules() {
     // The page's controls take the keyboard from Tab only, never from a click: after a click the page
     // keeps it, and the arrows, Enter and the letters go on working.
     _header->backButton()->setFocusPolicy(Qt::TabFocus);
@@ -120,7 +147,9 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
     _picture->setFocusPolicy(Qt::TabFocus);
     // Scrollers would take ← and → for themselves; here they turn questions.
     passArrowKeysToPage(this, _content);
+}
 
+void ExamPage::connectControls() {
     connect(_header, &QuestionHeaderBar::backClicked, this, &ExamPage::leave);
     connect(_answerRow, &ExamAnswerRow::answerTapped, this, [this](const QString& letter) {
         if (!_leaving)
@@ -146,22 +175,6 @@ ExamPage::ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingMode
     connect(_controller, &ExamController::remainingSecondsChanged, _candidate,
             &ExamCandidatePanel::setRemainingSeconds);
     connect(_controller, &ExamController::handedIn, this, &ExamPage::onHandedIn);
-
-    _controller->start();
-    fixTabOrder();
-}
-
-ExamPage::~ExamPage() {
-    // No tick may act on a closed page.
-    _controller->stopCountdown();
-    closeLeaveDialog();
-    debugPrint(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: ") +
-               formatScaleNumber(_scale->savedScale()));
-    _scale->restore();
-    debugPrint(QStringLiteral("【模拟考试页】dispose 后当前倍率: ") + formatScaleNumber(globalScale()));
-    // The controller goes first, while the page that listens to it is still whole.
-    disconnect(_controller, nullptr, this, nullptr);
-    delete _controller;
 }
 
 bool ExamPage::isReady() const {

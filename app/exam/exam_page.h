@@ -44,7 +44,7 @@ public:
 
     // `setting` is the exam's setting; the page sits the paper made of `questions` (not empty), whose
     // counts and pass mark come from paperSetting. `audioPlayer` is for tests.
-    ExamPage(SubjectType subject, ConfigItemModel vehicle, ExamSettingModel setting, QuestionList questions,
+    ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel setting, QuestionList questions,
              AudioPlayer* audioPlayer = nullptr, QWidget* parent = nullptr);
     ~ExamPage() override;
 
@@ -85,6 +85,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The page is built in these steps.
+    void buildBody(const VehicleType& vehicle, const SubjectType& subject);
+    void setKeyboardRules();
+    void connectControls();
     QCoro::Task<void> askAndLeave();
     void leaveNow();
     void closeLeaveDialog();

@@ -267,7 +267,7 @@ struct ButtonLook {
     QColor text;
 };
 
-QString vehicleName(const ConfigItemModel& vehicle, bool chinese) {
+QString vehicleName(const VehicleType& vehicle, bool chinese) {
     const QString name = vehicle.name.value_or(QString());
     const QString ugName = vehicle.ugName.value_or(QString());
     return chinese || ugName.trimmed().isEmpty() ? name : ugName;
@@ -281,13 +281,52 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
     setFocusPolicy(Qt::ClickFocus);
     const auto* config = Registry::find<ConfigProvider>();
-    const bool chinese = !config || config->isCurrentLanZH();
+    const bool chinese = !config || config->isChinese();
     _direction = chinese ? Qt::LeftToRight : Qt::RightToLeft;
     _scale->setMayReapply([this] { return !_navigating; });
     connect(_scale, &WindowScale::becameCurrent, this, &ExamResultPage::onBecameCurrent);
     connect(_scale, &WindowScale::reapplied, this, &ExamResultPage::applyScale);
 
-    const S& s = S::current();
+    buildScroller();
+    buildCard(chinese);
+    buildButtons();
+    auto* contentLayout = new QVBoxLayout(_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(_scroll);
+
+    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(_scaler);
+    connect(_scaler, &DelayedPageScale::ready, this, &ExamResultPage::onScaleReady);
+
+    refreshStatus();
+
+    if (Navigator* nav = Navigator::root()) {
+        // The exam page this page is about to replace: it puts back its own entry factor when it is
+        // deleted, which may come before or after this page has set its factor.
+        if (QWidget* current = nav->currentPage(); current && current != this) {
+            _replaced = current;
+            connect(current, &QObject::destroyed, this, &ExamResultPage::onReplacedPageGone);
+        }
+    }
+
+    // The timers belong to the page: they never fire once it is gone.
+    _scoreTimer.setSingleShot(true);
+    _scoreTimer.setInterval(kScoreDelayMs);
+    connect(&_scoreTimer, &QTimer::timeout, this, &ExamResultPage::computeScore);
+    _scoreTimer.start();
+}
+
+ExamResultPage::~ExamResultPage() {
+    _scoreTimer.stop();
+    debugPrint(QStringLiteral("【考试结果页】页面关闭，恢复倍率为: ") +
+               formatScaleNumber(_scale->savedScale()));
+    _scale->restore();
+}
+
+// The page's content: a scroller over a column centred in it.
+void ExamResultPage::buildScroller() {
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("examResultContent"));
     _content->setLayoutDirection(_direction);
@@ -314,8 +353,11 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     outer->addStretch(1);
     _scroll->setWidget(scrolled);
     _scroll->viewport()->installEventFilter(this);
+}
 
-    // The card.
+// The card: status pill, score, pass mark, the three figures and the paper's summary.
+void ExamResultPage::buildCard(bool chinese) {
+    const S& s = S::current();
     _card = new ResultCard(_column);
     _pill = new StatusPill(_card);
     _scoreValue = plainLabel(QStringLiteral("--"), QStringLiteral("scoreValue"), _card);
@@ -369,8 +411,11 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     cardColumn->addWidget(_stats);
     cardColumn->addSpacing(1);
     cardColumn->addWidget(_summary);
+}
 
-    // The buttons under the card.
+// The buttons under the card: retry the wrong answers (when there are any), again, home.
+void ExamResultPage::buildButtons() {
+    const S& s = S::current();
     auto makeButton = [this](const QString& text, const QString& name, const ButtonLook& look,
                              std::optional<ResultIcon> icon, bool replayIcon, std::function<void()> onClick) {
         auto* inner = new QWidget;
@@ -420,40 +465,6 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     buttonRow->addSpacing(1);
     buttonRow->addWidget(_home, 1);
     column->addLayout(buttonRow);
-
-    auto* contentLayout = new QVBoxLayout(_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(_scroll);
-
-    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, &ExamResultPage::onScaleReady);
-
-    refreshStatus();
-
-    if (Navigator* nav = Navigator::root()) {
-        // The exam page this page is about to replace: it puts back its own entry factor when it is
-        // deleted, which may come before or after this page has set its factor.
-        if (QWidget* current = nav->currentPage(); current && current != this) {
-            _replaced = current;
-            connect(current, &QObject::destroyed, this, &ExamResultPage::onReplacedPageGone);
-        }
-    }
-
-    // The timers belong to the page: they never fire once it is gone.
-    _scoreTimer.setSingleShot(true);
-    _scoreTimer.setInterval(kScoreDelayMs);
-    connect(&_scoreTimer, &QTimer::timeout, this, &ExamResultPage::computeScore);
-    _scoreTimer.start();
-}
-
-ExamResultPage::~ExamResultPage() {
-    _scoreTimer.stop();
-    debugPrint(QStringLiteral("【考试结果页】dispose 被调用，恢复倍率为: ") +
-               formatScaleNumber(_scale->savedScale()));
-    _scale->restore();
 }
 
 bool ExamResultPage::isReady() const {
@@ -646,7 +657,7 @@ void ExamResultPage::applyScale() {
         const QColor edge = button->property("border").value<QColor>();
         button->setNormalDecoration(FrameDecoration{edge, edge.alpha() ? border : 0, radius, background});
         button->setFocusedDecoration(
-            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, background});
+            FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, background});
         button->setFixedHeight(theme::scaled(ExamResultPage::kButtonHeightUnits));
         button->child()->layout()->setSpacing(theme::scaled(6));
         for (QWidget* icon : button->child()->findChildren<QWidget*>()) {

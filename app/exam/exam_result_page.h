@@ -87,6 +87,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The page is built in these steps, in this order.
+    void buildScroller();
+    void buildCard(bool chinese);
+    void buildButtons();
     void computeScore();
     void refreshStatus();
     void onScaleReady();

@@ -37,7 +37,7 @@ ConfigProvider* config() {
     return Registry::find<ConfigProvider>();
 }
 bool chinese() {
-    return !config() || config()->isCurrentLanZH();
+    return !config() || config()->isChinese();
 }
 bool darkTheme() {
     return config() && config()->isDarkMode();
@@ -65,7 +65,7 @@ void frameFor(TapButton* button, double radiusUnits) {
     const int radius = theme::scaled(radiusUnits);
     button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
     button->setFocusedDecoration(
-        FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+        FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
 }
 
 QRect unitsRect(double x, double y, double w, double h) {
@@ -76,10 +76,34 @@ QRect unitsRect(double x, double y, double w, double h) {
 
 HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePage"));
-    debugPrint(QStringLiteral("【主页面】initState 被调用，设置倍率为 0.80"));
+    debugPrint(QStringLiteral("【主页面】页面创建，设置倍率为 0.80"));
     setGlobalScale(kPageScale);
     _controller = new HomeController(this, this);
 
+    buildScroller();
+    buildHeader();
+    buildUserMenu();
+    buildCanvas();
+    setKeyboardOrder();
+    connectState();
+
+    refreshTexts();
+    refreshUser();
+    refreshVehicle();
+    refreshTabs();
+    refreshCount();
+    refreshStudyLists();
+}
+
+HomePage::~HomePage() {
+    debugPrint(QStringLiteral("【主页面】页面关闭，恢复倍率为 1.0"));
+    setGlobalScale(1.0);
+    // The controller goes first, while the page that listens to it is still whole.
+    disconnect(_controller, nullptr, this, nullptr);
+    delete _controller;
+}
+
+void HomePage::buildScroller() {
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("homeScroll"));
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -92,8 +116,9 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _scroll->setWidget(_canvas);
     _scroll->viewport()->installEventFilter(this);
     _canvas->installEventFilter(this);
+}
 
-    // Header band.
+void HomePage::buildHeader() {
     _header = new HeaderBand(_canvas);
     _header->setObjectName(QStringLiteral("homeHeader"));
     _logo = new LogoView(_header);
@@ -126,55 +151,10 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _userCard = tapControl(
         _userFace, QStringLiteral("userCard"), QStringLiteral("当前用户"), [this] { openUserMenu(); },
         _header);
+}
 
-    // The user card's menu: language, dark theme, log-out.
-    _menu = new QMenu(this);
-    _menu->setObjectName(QStringLiteral("userMenu"));
-    QAction* languageLabel =
-        _menu->addAction(QIcon(QStringLiteral(":/home/menu_language.svg")), QStringLiteral("语言"));
-    languageLabel->setEnabled(false);
-    auto* languages = new QActionGroup(_menu);
-    _chineseAction = _menu->addAction(QStringLiteral("中文"));
-    _chineseAction->setObjectName(QStringLiteral("menuChinese"));
-    _uyghurAction = _menu->addAction(QStringLiteral("ئۇيغۇرچە"));
-    _uyghurAction->setObjectName(QStringLiteral("menuUyghur"));
-    for (QAction* a : {_chineseAction, _uyghurAction}) {
-        a->setCheckable(true);
-        languages->addAction(a);
-    }
-    _menu->addSeparator();
-    QAction* progressAction = _menu->addAction(S::current().text(QStringLiteral("progress_title")));
-    progressAction->setObjectName(QStringLiteral("menuProgress"));
-    connect(progressAction, &QAction::triggered, this, [this] {
-        // The progress of the subject on screen (科目一 while a special mode is chosen).
-        const ConfigProvider* c = config();
-        if (!c || !c->currentLicenseType())
-            return;
-        SubjectType subject = _controller->currentSubject().value_or(getSubjectTypeList().value(0));
-        routes::openProgress(this, subject, *c->currentLicenseType());
-    });
-    _darkAction = _menu->addAction(QStringLiteral("深色模式"));
-    _darkAction->setObjectName(QStringLiteral("menuDarkMode"));
-    _darkAction->setCheckable(true);
-    _menu->addSeparator();
-    QAction* logoutAction =
-        _menu->addAction(QIcon(QStringLiteral(":/home/menu_logout.svg")), QStringLiteral("退出登录"));
-    logoutAction->setObjectName(QStringLiteral("menuLogout"));
-    logoutAction->setData(QStringLiteral("logout"));
-    connect(_chineseAction, &QAction::triggered, this, [] {
-        if (auto* c = config(); c && !c->isCurrentLanZH())
-            c->updateLan(QStringLiteral("CN"));
-    });
-    connect(_uyghurAction, &QAction::triggered, this, [] {
-        if (auto* c = config(); c && c->isCurrentLanZH())
-            c->updateLan(QStringLiteral("UG"));
-    });
-    connect(_darkAction, &QAction::triggered, this, [] {
-        if (auto* c = config())
-            c->toggleTheme();
-    });
-    connect(logoutAction, &QAction::triggered, this, [this] { runDetached(logout()); });
-
+// The tabs, the two round buttons, the practice tiles, the about band and the busy spinner.
+void HomePage::buildCanvas() {
     // Tabs.
     const Tab tabs[] = {Tab::subject1, Tab::subject4, Tab::fullScore, Tab::licenseRestore};
     const char* tabNames[] = {"tab_subject1", "tab_subject4", "tab_fullScore", "tab_licenseRestore"};
@@ -211,8 +191,10 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     _busySpinner->setObjectName(QStringLiteral("homeBusy"));
     _busySpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     _busySpinner->hide();
+}
 
-    // Keyboard order: the header's controls, the tabs, the round buttons, the tiles.
+// Keyboard order: the header's controls, the tabs, the round buttons, the tiles.
+void HomePage::setKeyboardOrder() {
     QList<QWidget*> chain{_vehicleButton, _wrongBookButton, _reviewButton, _collectionButton, _userCard};
     for (TapButton* t : std::as_const(_tabs))
         chain << t;
@@ -221,13 +203,15 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
         chain << t;
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
 
+void HomePage::connectState() {
     connect(_controller, &HomeController::rebuildRequested, this, &HomePage::refresh);
     connect(_controller, &HomeController::currentSubjectChanged, this, &HomePage::refreshTabs);
     connect(_controller, &HomeController::currentModeChanged, this, &HomePage::refreshTabs);
     connect(_controller, &HomeController::subjectListChanged, this, &HomePage::refreshTabs);
     connect(_controller, &HomeController::questionCountChanged, this, &HomePage::refreshCount);
-    connect(_controller, &HomeController::startingChanged, this, &HomePage::onStartingChanged);
+    connect(_controller->sessions(), &SessionStarter::startingChanged, this, &HomePage::onStartingChanged);
     connect(_controller, &HomeController::wrongQuestionCountChanged, this, &HomePage::refreshStudyLists);
     connect(_controller, &HomeController::collectionCountChanged, this, &HomePage::refreshStudyLists);
     connect(_controller, &HomeController::dueReviewCountChanged, this, &HomePage::refreshStudyLists);
@@ -242,21 +226,6 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
         });
     if (Navigator* nav = Navigator::root())
         connect(nav, &Navigator::currentPageChanged, this, &HomePage::onPageShown);
-
-    refreshTexts();
-    refreshUser();
-    refreshVehicle();
-    refreshTabs();
-    refreshCount();
-    refreshStudyLists();
-}
-
-HomePage::~HomePage() {
-    debugPrint(QStringLiteral("【主页面】dispose 被调用，恢复倍率为 1.0"));
-    setGlobalScale(1.0);
-    // The controller goes first, while the page that listens to it is still whole.
-    disconnect(_controller, nullptr, this, nullptr);
-    delete _controller;
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -280,8 +249,7 @@ void HomePage::onPageShown(QWidget* page) {
 }
 
 void HomePage::onBecameCurrent() {
-    debugPrint(QStringLiteral("【主页面】didChangeDependencies 被调用，当前倍率: ") +
-               formatScaleNumber(globalScale()));
+    debugPrint(QStringLiteral("【主页面】页面显示，当前倍率: ") + formatScaleNumber(globalScale()));
     setGlobalScale(kPageScale);
     applyScale();
     // Answers given on the page that was left may have made questions due, or reviewed them.
@@ -312,9 +280,25 @@ void HomePage::applyScale() {
     const int viewW = _scroll->viewport()->width();
     const int viewH = _scroll->viewport()->height();
     const int shift = qMax(0, (viewW - theme::scaled(kCanvasWidth)) / 2);
-    const bool zh = chinese();
+    placeHeader(viewW);
+    const double contentBottom = placeCanvas(shift);
 
-    // Header band, placed from the window's edges.
+    // The about band at the bottom of the content, or of the window when the content is shorter.
+    const int aboutH = theme::scaled(kAboutHeight);
+    const int aboutTop = qMax(theme::scaled(contentBottom), viewH - aboutH);
+    _about->setGeometry(0, aboutTop, viewW, aboutH);
+    _canvas->resize(viewW, aboutTop + aboutH);
+
+    if (_busySpinner->isVisible() && _tapped) {
+        const int d = theme::scaled(72);
+        _busySpinner->setDiameter(d);
+        _busySpinner->setGeometry(QRect(_tapped->geometry().center() - QPoint(d / 2, d / 2), QSize(d, d)));
+    }
+}
+
+// The header band, placed from the window's edges.
+void HomePage::placeHeader(int viewW) {
+    const bool zh = chinese();
     const int headerH = theme::scaled(kHeaderHeight);
     _header->setGeometry(0, 0, viewW, headerH);
     _logo->setGeometry(unitsRect(36, 23, 72, 72));
@@ -346,8 +330,11 @@ void HomePage::applyScale() {
     frameFor(_userCard, 18);
     placeStudyLists(_vehicleButton->geometry().right() + theme::scaled(32),
                     _userCard->geometry().left() - theme::scaled(32), headerH);
+}
 
-    // Tabs, round buttons and tiles: on the canvas, centred in wide windows.
+// Tabs, round buttons and tiles: on the canvas, centred in wide windows. Returns the content's bottom in
+// design units.
+double HomePage::placeCanvas(int shift) {
     const double tabLeft = (kCanvasWidth - kTabRowWidth) / 2;
     const double tabW = kTabRowWidth / 4;
     for (int i = 0; i < _tabs.size(); ++i) {
@@ -374,19 +361,7 @@ void HomePage::applyScale() {
         frameFor(_tiles[i], 26);
     }
     const double gridBottom = kStudyTop + rows * kRowHeight + qMax(0, rows - 1) * kRowGap;
-    const double contentBottom = qMax(kExamTop + kRoundSide, gridBottom) + 72;
-
-    // The about band at the bottom of the content, or of the window when the content is shorter.
-    const int aboutH = theme::scaled(kAboutHeight);
-    const int aboutTop = qMax(theme::scaled(contentBottom), viewH - aboutH);
-    _about->setGeometry(0, aboutTop, viewW, aboutH);
-    _canvas->resize(viewW, aboutTop + aboutH);
-
-    if (_busySpinner->isVisible() && _tapped) {
-        const int d = theme::scaled(72);
-        _busySpinner->setDiameter(d);
-        _busySpinner->setGeometry(QRect(_tapped->geometry().center() - QPoint(d / 2, d / 2), QSize(d, d)));
-    }
+    return qMax(kExamTop + kRoundSide, gridBottom) + 72;
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
@@ -427,8 +402,8 @@ void HomePage::refreshTexts() {
     _about->setLines(QStringLiteral("公司名称：") + AppSettings::companyName(),
                      QStringLiteral("公司地址：") + AppSettings::companyAddress());
     if (auto* c = config()) {
-        _chineseAction->setChecked(c->isCurrentLanZH());
-        _uyghurAction->setChecked(!c->isCurrentLanZH());
+        _chineseAction->setChecked(c->isChinese());
+        _uyghurAction->setChecked(!c->isChinese());
         _darkAction->setChecked(c->isDarkMode());
     }
     const Colors colors = home_ui::colors(darkTheme());
@@ -545,8 +520,8 @@ void HomePage::refreshUser() {
 }
 
 void HomePage::refreshVehicle() {
-    const std::optional<ConfigItemModel> vehicle =
-        config() ? config()->currentLicenseType() : std::optional<ConfigItemModel>();
+    const std::optional<VehicleType> vehicle =
+        config() ? config()->currentLicenseType() : std::optional<VehicleType>();
     const bool zh = chinese();
     QString text;
     if (vehicle)
@@ -593,221 +568,7 @@ void HomePage::noteTap(QWidget* control) {
 }
 
 bool HomePage::isBusy() const {
-    return _controller->isStarting();
-}
-
-// ---------------------------------------------------------------- actions
-
-void HomePage::handleExamTypeTap(StudySession session) {
-    if (HomeController* controller = HomeController::of())
-        runDetached(controller->startExam(session));
-}
-
-void HomePage::tapStudyButton() {
-    noteTap(_studyButton);
-    const std::optional<StudyMode> mode = _controller->currentMode();
-    if (mode == StudyMode::fullScore)
-        runDetached(_controller->startFullScorePractice());
-    else if (mode == StudyMode::licenseRestore)
-        runDetached(_controller->startLicenseRestorePractice());
-    else
-        handleExamTypeTap(StudySession::sequential);
-}
-
-void HomePage::tapExamButton() {
-    noteTap(_examButton);
-    const std::optional<StudyMode> mode = _controller->currentMode();
-    if (mode == StudyMode::fullScore)
-        runDetached(_controller->startFullScoreMock());
-    else if (mode == StudyMode::licenseRestore)
-        runDetached(_controller->startLicenseRestoreMock());
-    else
-        handleExamTypeTap(StudySession::mockExam);
-}
-
-void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
-    for (int i = 0; i < _entries.size(); ++i)
-        if (_entries[i].key == entry.key)
-            noteTap(_tiles[i]);
-    const std::optional<StudyMode> mode = _controller->currentMode();
-    switch (entry.action) {
-    case PracticeEntry::Action::selected:
-        if (mode == StudyMode::fullScore)
-            runDetached(_controller->startFullScoreSelected());
-        else if (mode == StudyMode::licenseRestore)
-            runDetached(_controller->startLicenseRestoreSelected());
-        else
-            handleExamTypeTap(StudySession::selected);
-        break;
-    case PracticeEntry::Action::category:
-        // In any mode: without a subject the controller answers "请先选择科目".
-        runDetached(_controller->startCategoryPractice(entry.category.value_or(0)));
-        break;
-    case PracticeEntry::Action::threeAbility:
-        routes::openStudyMode(this, StudyMode::threeAbility);
-        break;
-    case PracticeEntry::Action::special:
-        if (const std::optional<SubjectType>& subject = _controller->currentSubject())
-            routes::openQuestionTypes(this, *subject);
-        else if (mode == StudyMode::fullScore || mode == StudyMode::licenseRestore)
-            routes::openStudyMode(this, *mode);
-        else
-            showToast(this, QStringLiteral("请先选择科目"));
-        break;
-    case PracticeEntry::Action::signSkills:
-        routes::openTrafficSigns(this);
-        break;
-    }
-}
-
-void HomePage::tapWrongBook() {
-    noteTap(_wrongBookButton);
-    handleExamTypeTap(StudySession::wrongBook);
-}
-
-void HomePage::tapReview() {
-    noteTap(_reviewButton);
-    handleExamTypeTap(StudySession::review);
-}
-
-void HomePage::tapCollection() {
-    noteTap(_collectionButton);
-    handleExamTypeTap(StudySession::collection);
-}
-
-void HomePage::tapTab(Tab tab) {
-    switch (tab) {
-    case Tab::subject1:
-    case Tab::subject4: {
-        const QString exam = tab == Tab::subject1 ? QStringLiteral("1") : QStringLiteral("4");
-        for (const SubjectType& s : _controller->subjectList())
-            if (s.exam == exam) {
-                _controller->updateCurrentSubject(s);
-                return;
-            }
-        break;
-    }
-    case Tab::fullScore:
-        _controller->updateCurrentMode(StudyMode::fullScore);
-        break;
-    case Tab::licenseRestore:
-        _controller->updateCurrentMode(StudyMode::licenseRestore);
-        break;
-    }
-}
-
-QCoro::Task<void> HomePage::chooseVehicle() {
-    if (_choosing)
-        co_return;
-    QPointer<HomePage> self(this);
-    _choosing = true;
-    const auto done = qScopeGuard([self] {
-        if (self)
-            self->_choosing = false;
-    });
-    debugPrint(QStringLiteral("【驾驶证卡片】点击车辆类型按钮"));
-    // The chooser is drawn at home's scale, whatever a page left behind.
-    setGlobalScale(kPageScale);
-    const std::optional<ConfigItemModel> choice = co_await showVehicleChooser(this);
-    if (!self)
-        co_return;
-    debugPrint(QStringLiteral("【驾驶证卡片】选择结果: ") +
-               (choice ? choice->name.value_or(QStringLiteral("null")) : QStringLiteral("null")));
-    if (!choice || !Navigator::isShown(self))
-        co_return;
-    if (auto* c = config())
-        c->updateCurrentLicenseType(*choice);
-    _controller->updateLicenseType(*choice);
-}
-
-void HomePage::openUserMenu() {
-    refreshTexts();
-    QFont font = fontOf(this, 24);
-    _menu->setFont(font);
-    for (QAction* a : _menu->actions())
-        a->setFont(font);
-    _uyghurAction->setFont(fontOf(this, 24, QFont::Normal, true));
-    _menu->setMinimumWidth(_userCard->width());
-    _menu->popup(userMenuPosition());
-}
-
-QPoint HomePage::userMenuPosition() const {
-    // Under the user card, their right edges lined up.
-    return _userCard->mapToGlobal(
-        QPoint(_userCard->width() - _menu->sizeHint().width(), _userCard->height()));
-}
-
-QCoro::Task<void> HomePage::logout() {
-    if (_loggingOut)
-        co_return;
-    _loggingOut = true;
-    QPointer<HomePage> self(this);
-    if (auto* users = Registry::find<UserProvider>())
-        co_await users->logout();
-    if (!self)
-        co_return;
-    _loggingOut = false;
-    if (!Navigator::isShown(self))
-        co_return;
-    routes::showLoginAlone(this);
-}
-
-// ---------------------------------------------------------------- what is shown
-
-QString HomePage::vehicleButtonText() const {
-    return _vehicleFace->text();
-}
-
-bool HomePage::vehicleButtonIsRightToLeft() const {
-    return _vehicleFace->isRightToLeft();
-}
-
-QString HomePage::userDisplayName() const {
-    return _userFace->name();
-}
-
-bool HomePage::isTabSelected(Tab tab) const {
-    return _tabFaces[int(tab)]->isSelected();
-}
-
-QString HomePage::tabText(Tab tab) const {
-    return _tabFaces[int(tab)]->text();
-}
-
-QString HomePage::roundButtonCount() const {
-    return _studyFace->countText();
-}
-
-QString HomePage::wrongBookCount() const {
-    return _wrongBookFace->countText();
-}
-
-QString HomePage::reviewCount() const {
-    return _reviewButton->isVisibleTo(_header) ? _reviewFace->countText() : QString();
-}
-
-QString HomePage::collectionCount() const {
-    return _collectionFace->countText();
-}
-
-QString HomePage::tileName(int index) const {
-    return index >= 0 && index < _tileFaces.size() ? _tileFaces[index]->name() : QString();
-}
-
-QString HomePage::aboutNameLine() const {
-    return _about->nameLine();
-}
-
-QString HomePage::vehicleIconPicture() const {
-    return _vehicleBadge->isVisibleTo(_header) ? _vehicleBadge->picture() : QString();
-}
-
-int HomePage::aboutBandTop() const {
-    return _about->y();
-}
-
-QString HomePage::aboutAddressLine() const {
-    return _about->addressLine();
+    return _controller->sessions()->isStarting();
 }
 
 QString HomePage::displayName() {

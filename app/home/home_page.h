@@ -129,6 +129,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page is built in these steps, in this order.
+    void buildScroller();
+    void buildHeader();
+    void buildUserMenu();
+    void buildCanvas();
+    void setKeyboardOrder();
+    void connectState();
+    // applyScale's parts.
+    void placeHeader(int viewW);
+    double placeCanvas(int shift);
+
     void scheduleInit();
     void onBecameCurrent();
     void onPageShown(QWidget* page);

@@ -37,7 +37,7 @@ const ConfigProvider* config() {
     return Registry::find<ConfigProvider>();
 }
 bool chinese() {
-    return !config() || config()->isCurrentLanZH();
+    return !config() || config()->isChinese();
 }
 bool darkTheme() {
     return config() && config()->isDarkMode();
@@ -54,7 +54,7 @@ bool containsAny(const QString& text, std::initializer_list<const char*> parts) 
 // blue ground with a blue frame and a filled check mark. The frame fades in when the card appears marked.
 class VehicleCardFace : public QWidget {
 public:
-    VehicleCardFace(const ConfigItemModel& vehicle, int index, bool selected, QWidget* parent)
+    VehicleCardFace(const VehicleType& vehicle, int index, bool selected, QWidget* parent)
         : QWidget(parent), _selected(selected) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const bool zh = chinese();
@@ -221,7 +221,7 @@ protected:
 
 } // namespace
 
-QString vehicleBadgeText(const ConfigItemModel& vehicle, int index) {
+QString vehicleBadgeText(const VehicleType& vehicle, int index) {
     const QString typeText = vehicle.typeText.value_or(QString()).trimmed();
     if (!typeText.isEmpty())
         return typeText;
@@ -322,7 +322,7 @@ void VehicleChooserDialog::applyScale() {
         icon->setFixedSize(theme::scaled(36), theme::scaled(36));
     _close->setFixedSize(theme::scaled(48), theme::scaled(48));
     _close->setNormalDecoration(FrameDecoration{Qt::transparent, 3, theme::scaled(24), Qt::transparent});
-    _close->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3,
+    _close->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3,
                                                  theme::scaled(24), Qt::transparent});
     _loadingBox->setFixedHeight(theme::scaled(kLoadingHeightUnits));
     _spinner->setDiameter(theme::scaled(44));
@@ -334,8 +334,8 @@ void VehicleChooserDialog::applyScale() {
     _retry->child()->setFont(fontOf(this, 22, QFont::Bold));
     const int radius = theme::scaled(10);
     _retry->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, theme::color::primary});
-    _retry->setFocusedDecoration(
-        FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, theme::color::primary});
+    _retry->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3,
+                                                 radius, theme::color::primary});
     for (TapButton* card : std::as_const(_cards))
         card->setFixedHeight(theme::scaled(kCardHeightUnits));
 }
@@ -392,7 +392,7 @@ QCoro::Task<void> VehicleChooserDialog::load(int attempt) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(kServerDelayMs));
     if (!self || !isOpen() || attempt != _attempt)
         co_return;
-    std::optional<QList<ConfigItemModel>> offered;
+    std::optional<QList<VehicleType>> offered;
     try {
         offered = co_await VehicleTypeService::loadOffered();
     } catch (const std::exception& e) {
@@ -407,7 +407,7 @@ QCoro::Task<void> VehicleChooserDialog::load(int attempt) {
         co_return;
     }
     // The local category file (not stored in the configuration).
-    QList<ConfigItemModel> local;
+    QList<VehicleType> local;
     try {
         const QString root = config() ? config()->configRoot() : QString();
         local = readConfigListByType(root + QStringLiteral("/category/category.json"));
@@ -417,7 +417,7 @@ QCoro::Task<void> VehicleChooserDialog::load(int attempt) {
     present(local);
 }
 
-void VehicleChooserDialog::present(const QList<ConfigItemModel>& list) {
+void VehicleChooserDialog::present(const QList<VehicleType>& list) {
     if (list.isEmpty()) {
         // Nothing new to show: a list already on screen stays, else the learner is told and can retry.
         setState(_shown.isEmpty() ? State::failed : State::list);
@@ -448,7 +448,7 @@ void VehicleChooserDialog::present(const QList<ConfigItemModel>& list) {
         card->setProperty("rightToLeft", !chinese());
         card->setFixedHeight(theme::scaled(kCardHeightUnits));
         card->setNormalDecoration(FrameDecoration{Qt::transparent, 3, theme::scaled(16), Qt::transparent});
-        card->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3,
+        card->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3,
                                                    theme::scaled(16), Qt::transparent});
         _cardLayout->addWidget(card, 1);
         _cards << card;
@@ -516,12 +516,12 @@ void VehicleChooserDialog::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<std::optional<ConfigItemModel>> showVehicleChooser(QWidget* context) {
+QCoro::Task<std::optional<VehicleType>> showVehicleChooser(QWidget* context) {
     // Named: a temporary with a destructor inside a co_await expression is not safe with GCC.
     const std::function<QWidget*()> builder = [] { return new VehicleChooserDialog; };
     const QColor barrier(0, 0, 0, 138); // black at 54 %
     const QVariant result = co_await showCustomDialog(context, builder, true, barrier);
     if (!result.isValid() || result.typeId() != QMetaType::QJsonObject)
         co_return std::nullopt;
-    co_return ConfigItemModel::fromJson(result.toJsonObject());
+    co_return VehicleType::fromJson(result.toJsonObject());
 }

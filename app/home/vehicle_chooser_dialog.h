@@ -3,7 +3,7 @@
 // marked. It shows the stored list at once, then the server's (kept in ConfigProvider), or the local
 // category file when the server cannot answer; with neither it says so and offers a retry. A tap on a
 // card returns that vehicle type; closing returns none. Applying the choice is the caller's task.
-#include "models/config_item_model.h"
+#include "models/vehicle_type.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,7 +19,7 @@ class TapButton;
 
 // The licence-class badge of a vehicle type shown at `index`: its type text, else its description, else
 // the classes its name suggests, else the first letter of the name, else "N" and the id (or the index).
-QString vehicleBadgeText(const ConfigItemModel& vehicle, int index);
+QString vehicleBadgeText(const VehicleType& vehicle, int index);
 
 class VehicleChooserDialog : public QWidget {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
     ~VehicleChooserDialog() override;
 
     State state() const { return _state; }
-    const QList<ConfigItemModel>& shownList() const { return _shown; }
+    const QList<VehicleType>& shownList() const { return _shown; }
     // One card per shown vehicle type, in list order.
     const QList<TapButton*>& cards() const { return _cards; }
     // Whether the card at `index` is marked as the current vehicle type.
@@ -63,7 +63,7 @@ private:
     QCoro::Task<void> load(int attempt);
     void showStored();
     // Shows `list`; an empty list keeps a list already shown, else says that none could be loaded.
-    void present(const QList<ConfigItemModel>& list);
+    void present(const QList<VehicleType>& list);
     void setState(State state);
     void choose(int index);
     void applyScale();
@@ -82,7 +82,7 @@ private:
     QLabel* _failureText;
     TapButton* _retry;
     QList<TapButton*> _cards;
-    QList<ConfigItemModel> _shown;
+    QList<VehicleType> _shown;
     State _state = State::loading;
     int _attempt = 0;
     bool _closing = false;
@@ -90,4 +90,4 @@ private:
 };
 
 // Opens the chooser over the window of `context`: the vehicle type tapped, or none when it was closed.
-QCoro::Task<std::optional<ConfigItemModel>> showVehicleChooser(QWidget* context);
+QCoro::Task<std::optional<VehicleType>> showVehicleChooser(QWidget* context);

@@ -12,12 +12,12 @@ bool containsAny(const QString& text, std::initializer_list<const char*> parts) 
             return true;
     return false;
 }
-QString lowerName(const std::optional<ConfigItemModel>& vehicle) {
+QString lowerName(const std::optional<VehicleType>& vehicle) {
     return vehicle ? vehicle->name.value_or(QString()).toLower() : QString();
 }
 } // namespace
 
-QString forHome(const std::optional<ConfigItemModel>& vehicle) {
+QString forHome(const std::optional<VehicleType>& vehicle) {
     const QString name = lowerName(vehicle);
     if (containsAny(name, {"摩托", "motorcycle"}))
         return motorcycle;
@@ -30,7 +30,7 @@ QString forHome(const std::optional<ConfigItemModel>& vehicle) {
     return car;
 }
 
-QString forChooser(const std::optional<ConfigItemModel>& vehicle) {
+QString forChooser(const std::optional<VehicleType>& vehicle) {
     const QString name = lowerName(vehicle);
     if (containsAny(name, {"摩托", "motorcycle", "motor"}))
         return motorcycle;

@@ -2,7 +2,7 @@
 // The pictures of the vehicle types and the view that draws one. The home screen and the vehicle chooser
 // pick the picture from the vehicle type's name by slightly different rules (the chooser tests bus and
 // truck before car).
-#include "models/config_item_model.h"
+#include "models/vehicle_type.h"
 
 #include <QColor>
 #include <QPainter>
@@ -18,9 +18,9 @@ inline const QString motorcycle = QStringLiteral(":/home/vehicle_motorcycle.svg"
 
 // Home screen, by the lower-cased name, first match: 摩托/motorcycle, 小车/car, 客车/bus,
 // 货车/truck/大车, else the car.
-QString forHome(const std::optional<ConfigItemModel>& vehicle);
+QString forHome(const std::optional<VehicleType>& vehicle);
 // Vehicle chooser: 摩托/motorcycle/motor, 客车/bus, 货车/truck/大车, else the car.
-QString forChooser(const std::optional<ConfigItemModel>& vehicle);
+QString forChooser(const std::optional<VehicleType>& vehicle);
 } // namespace vehicle_icons
 
 // Draws a vehicle picture filling its square; when the picture cannot be drawn, a car symbol in

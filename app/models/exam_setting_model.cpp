@@ -16,29 +16,29 @@ QJsonObject ExamSettingModel::toJson() const {
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("category_id"), categoryId},
                        {QStringLiteral("kemu"), kemu},
-                       {QStringLiteral("exam_minute"), examMinute},
-                       {QStringLiteral("exam_score"), examScore},
-                       {QStringLiteral("danxuan"), danxuan},
-                       {QStringLiteral("danxuan_fen"), danxuanFen},
-                       {QStringLiteral("duoxuan"), duoxuan},
-                       {QStringLiteral("duoxuan_fen"), duoxuanFen},
-                       {QStringLiteral("panduan"), panduan},
-                       {QStringLiteral("panduan_fen"), panduanFen},
-                       {QStringLiteral("exam_count"), examCount}};
+                       {QStringLiteral("exam_minute"), QString::number(examMinutes)},
+                       {QStringLiteral("exam_score"), QString::number(passScore)},
+                       {QStringLiteral("danxuan"), singleChoiceCount},
+                       {QStringLiteral("danxuan_fen"), singleChoicePoints},
+                       {QStringLiteral("duoxuan"), multipleChoiceCount},
+                       {QStringLiteral("duoxuan_fen"), multipleChoicePoints},
+                       {QStringLiteral("panduan"), trueFalseCount},
+                       {QStringLiteral("panduan_fen"), trueFalsePoints},
+                       {QStringLiteral("exam_count"), questionCount}};
 }
 
 QByteArray ExamSettingModel::toJsonBytes() const {
     QByteArray out = "{\"id\":" + QByteArray::number(id);
     out += ",\"category_id\":" + QByteArray::number(categoryId);
     out += ",\"kemu\":" + quoted(kemu);
-    out += ",\"exam_minute\":" + quoted(examMinute);
-    out += ",\"exam_score\":" + quoted(examScore);
-    out += ",\"danxuan\":" + QByteArray::number(danxuan);
-    out += ",\"danxuan_fen\":" + QByteArray::number(danxuanFen);
-    out += ",\"duoxuan\":" + QByteArray::number(duoxuan);
-    out += ",\"duoxuan_fen\":" + QByteArray::number(duoxuanFen);
-    out += ",\"panduan\":" + QByteArray::number(panduan);
-    out += ",\"panduan_fen\":" + QByteArray::number(panduanFen);
-    out += ",\"exam_count\":" + QByteArray::number(examCount);
+    out += ",\"exam_minute\":" + quoted(QString::number(examMinutes));
+    out += ",\"exam_score\":" + quoted(QString::number(passScore));
+    out += ",\"danxuan\":" + QByteArray::number(singleChoiceCount);
+    out += ",\"danxuan_fen\":" + QByteArray::number(singleChoicePoints);
+    out += ",\"duoxuan\":" + QByteArray::number(multipleChoiceCount);
+    out += ",\"duoxuan_fen\":" + QByteArray::number(multipleChoicePoints);
+    out += ",\"panduan\":" + QByteArray::number(trueFalseCount);
+    out += ",\"panduan_fen\":" + QByteArray::number(trueFalsePoints);
+    out += ",\"exam_count\":" + QByteArray::number(questionCount);
     return out + '}';
 }

@@ -155,8 +155,8 @@ const SimdValue* ptr(const std::optional<SimdValue>& v) {
     return v ? &*v : nullptr;
 }
 
-BaseModel checkedEnvelope(const Envelope& env) {
-    BaseModel model;
+ReplyEnvelope checkedEnvelope(const Envelope& env) {
+    ReplyEnvelope model;
     model.code = reader_rules::envelopeCode(ptr(env.code));
     model.msg = reader_rules::envelopeText(ptr(env.msg), "msg");
     model.time = reader_rules::envelopeText(ptr(env.time), "time");
@@ -202,7 +202,7 @@ qsizetype appendArray(const QJsonArray& list, QuestionList& out) {
 }
 
 PageInfo slowPage(const QByteArray& reply, QuestionList& out) {
-    const QJsonValue data = BaseModel::fromBytes(reply).data;
+    const QJsonValue data = ReplyEnvelope::fromBytes(reply).data;
     PageInfo info;
     if (!data.isObject())
         return info;
@@ -225,10 +225,10 @@ void reserveFor(QuestionList& out, qsizetype more) {
         out.reserve(std::max(needed, 2 * out.capacity()));
 }
 
-BaseModel readEnvelope(const QByteArray& reply) {
+ReplyEnvelope readEnvelope(const QByteArray& reply) {
     const std::optional<dom::object> root = parseRoot(reply);
     if (!root) {
-        BaseModel model = BaseModel::fromBytes(reply);
+        ReplyEnvelope model = ReplyEnvelope::fromBytes(reply);
         model.data = QJsonValue(QJsonValue::Undefined);
         return model;
     }
@@ -264,7 +264,7 @@ PageInfo appendPage(const QByteArray& reply, QuestionList& out) {
 qsizetype appendList(const QByteArray& reply, QuestionList& out) {
     const std::optional<dom::object> root = parseRoot(reply);
     if (!root) {
-        const QJsonValue data = BaseModel::fromBytes(reply).data;
+        const QJsonValue data = ReplyEnvelope::fromBytes(reply).data;
         return data.isArray() ? appendArray(data.toArray(), out) : 0;
     }
     const Envelope env = envelopeOf(*root);

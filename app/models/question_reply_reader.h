@@ -1,6 +1,6 @@
 #pragma once
 // Reads question lists straight from a server reply's bytes: one simdjson pass over the reply, the
-// envelope checked by BaseModel's rules and every question read by QuestionModel's rules (the same
+// envelope checked by ReplyEnvelope's rules and every question read by QuestionModel's rules (the same
 // code, see reader_rules.h), without building a QJsonDocument first. A 2,000-question page reads in
 // about half the time QJsonDocument alone needs to parse it.
 //
@@ -8,16 +8,16 @@
 // 64 bits and lone UTF-16 surrogates), replies that are not a JSON object and replies holding a
 // fractional number that reads as zero (it may have been too small for a double, which Qt refuses) are
 // read through QJsonDocument instead, so records and error texts are the same as on the QJsonValue path.
-#include "models/base_model.h"
 #include "models/question_model.h"
+#include "models/reply_envelope.h"
 
 #include <QByteArray>
 #include <optional>
 
 namespace question_reply {
 
-// The reply's envelope ("data" is left undefined). Throws std::runtime_error like BaseModel::fromBytes.
-BaseModel readEnvelope(const QByteArray& reply);
+// The reply's envelope ("data" is left undefined). Throws std::runtime_error like ReplyEnvelope::fromBytes.
+ReplyEnvelope readEnvelope(const QByteArray& reply);
 
 struct PageInfo {
     bool isObject = false;    // the envelope's data is an object

@@ -5,7 +5,7 @@
 #include <QString>
 
 struct QuestionTypeModel {
-    int id = 0; // 1 danxuan, 2 panduan, 3 duoxuan, 4 pic
+    int id = 0; // 1 single choice, 2 true/false, 3 multiple choice, 4 picture
     QString ugName;
     QString zhName;
     QString image; // asset path, e.g. "/images/danxuan.png"

@@ -1,6 +1,6 @@
 #pragma once
 // The reading rules of the question record and the server envelope, written once for any JSON value
-// source. QuestionModel::fromJson and BaseModel::fromJson read Qt's QJsonValue with them; the
+// source. QuestionModel::fromJson and ReplyEnvelope::fromJson read Qt's QJsonValue with them; the
 // reply-bytes reader (question_reply_reader) reads simdjson's values with the same code, so both give
 // the same records and the same errors.
 //

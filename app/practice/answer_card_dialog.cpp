@@ -171,7 +171,7 @@ void AnswerCardGrid::paintEvent(QPaintEvent* event) {
             }
             if (hasFocus() && index == _cursor) {
                 const double w = qMax(2.0, frame);
-                p.setPen(QPen(TVWidget::defaultFocusedDecoration().borderColor, w));
+                p.setPen(QPen(FocusFrame::defaultFocusedDecoration().borderColor, w));
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(cell.adjusted(-w / 2, -w / 2, w / 2, w / 2), radius + w / 2,
                                   radius + w / 2);

@@ -58,7 +58,7 @@ int storedCount(const QString& name, const QString& lan, const QString& exam, in
 
 } // namespace
 
-PracticeController::PracticeController(std::shared_ptr<QuestionList> questions, ConfigItemModel licenseType,
+PracticeController::PracticeController(std::shared_ptr<QuestionList> questions, VehicleType licenseType,
                                        SubjectType subjectType, AudioPlayer* audioPlayer, QObject* parent)
     : QObject(parent), _questions(questions ? std::move(questions) : std::make_shared<QuestionList>()),
       _licenseType(std::move(licenseType)), _subjectType(std::move(subjectType)),

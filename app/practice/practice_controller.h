@@ -7,9 +7,9 @@
 // of the page can find it. A second controller registered later takes over the lookup; destroying either
 // one removes only its own registration.
 #include "domain/review_schedule.h"
-#include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 #include "services/question_service.h"
 
 #include <QCoroTask>
@@ -34,7 +34,7 @@ public:
     // `questions` is shared with the caller, which sees the learner's answers in the same records; the
     // practice page is opened with a non-empty list. The controller takes `audioPlayer` (a real player
     // when null) as its child unless it already has a parent.
-    PracticeController(std::shared_ptr<QuestionList> questions, ConfigItemModel licenseType,
+    PracticeController(std::shared_ptr<QuestionList> questions, VehicleType licenseType,
                        SubjectType subjectType, AudioPlayer* audioPlayer = nullptr,
                        QObject* parent = nullptr);
     ~PracticeController() override;
@@ -85,7 +85,7 @@ public:
     QCoro::Task<void> handleExit();
 
     const std::shared_ptr<QuestionList>& questions() const { return _questions; }
-    const ConfigItemModel& licenseType() const { return _licenseType; }
+    const VehicleType& licenseType() const { return _licenseType; }
     const SubjectType& subjectType() const { return _subjectType; }
     AudioPlayer* audioPlayer() const { return _audioPlayer; }
 
@@ -171,7 +171,7 @@ private:
     int vehicleId() const;
 
     std::shared_ptr<QuestionList> _questions;
-    ConfigItemModel _licenseType;
+    VehicleType _licenseType;
     SubjectType _subjectType;
     AudioPlayer* _audioPlayer = nullptr;
 

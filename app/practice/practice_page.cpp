@@ -33,14 +33,14 @@
 namespace {
 constexpr double kCardPaddingUnits = 6;
 
-QString vehicleName(const ConfigItemModel& vehicle) {
+QString vehicleName(const VehicleType& vehicle) {
     const auto* config = Registry::find<ConfigProvider>();
-    const bool chinese = !config || config->isCurrentLanZH();
+    const bool chinese = !config || config->isChinese();
     return (chinese ? vehicle.name : vehicle.ugName).value_or(QString());
 }
 } // namespace
 
-PracticePage::PracticePage(StudySession session, SubjectType subject, ConfigItemModel vehicle,
+PracticePage::PracticePage(StudySession session, SubjectType subject, VehicleType vehicle,
                            std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent)
     : QWidget(parent), _session(session),
       _scale(new WindowScale(this, kUnitScale, QStringLiteral("【做题页】"))) {
@@ -161,10 +161,9 @@ PracticePage::PracticePage(StudySession session, SubjectType subject, ConfigItem
 }
 
 PracticePage::~PracticePage() {
-    debugPrint(QStringLiteral("【做题页】dispose 被调用，恢复倍率为: ") +
-               formatScaleNumber(_scale->savedScale()));
+    debugPrint(QStringLiteral("【做题页】页面关闭，恢复倍率为: ") + formatScaleNumber(_scale->savedScale()));
     _scale->restore();
-    debugPrint(QStringLiteral("【做题页】dispose 后当前倍率: ") + formatScaleNumber(globalScale()));
+    debugPrint(QStringLiteral("【做题页】页面关闭后当前倍率: ") + formatScaleNumber(globalScale()));
     // The controller goes first, while the page that listens to it is still whole.
     disconnect(_controller, nullptr, this, nullptr);
     delete _controller;

@@ -8,9 +8,9 @@
 // The page is drawn at a fixed enlargement of its design units whatever the window size (page factor
 // 2 / the window factor), set before its first real frame and restored when it closes.
 #include "domain/study_session.h"
-#include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 #include "widgets/window_close_guard.h"
 #include "widgets/window_scale.h"
 
@@ -44,7 +44,7 @@ public:
 
     // `questions` is shared with the caller (it sees the learner's answers) and holds at least one
     // question. `audioPlayer` is for tests; the controller makes a real one when it is null.
-    PracticePage(StudySession session, SubjectType subject, ConfigItemModel vehicle,
+    PracticePage(StudySession session, SubjectType subject, VehicleType vehicle,
                  std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer = nullptr,
                  QWidget* parent = nullptr);
     ~PracticePage() override;

@@ -51,7 +51,7 @@ inline void applyTextButton(TapButton* button, double widthUnits, double heightU
     const QColor border = look == ButtonLook::filled ? Qt::transparent : theme::color::outline;
     button->setNormalDecoration(FrameDecoration{border, 1, radius, bg});
     button->setFocusedDecoration(
-        FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, bg});
+        FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, bg});
     if (widthUnits > 0)
         button->setFixedWidth(theme::scaled(widthUnits));
     button->setFixedHeight(theme::scaled(heightUnits));

@@ -90,14 +90,14 @@ ProgressData buildProgress(const QList<CategoryTally>& categoryTallies, const QL
         tallies.insert(t.category, t);
     QList<CategoryAccuracy> accuracy;
     for (const progress::Category& c : progress::kCategories) {
-        const CategoryTally t = tallies.value(QString::number(c.leimu));
+        const CategoryTally t = tallies.value(QString::number(c.categoryId));
         CategoryProgress p;
-        p.leimu = c.leimu;
+        p.categoryId = c.categoryId;
         p.name = S::current().text(QString::fromLatin1(c.nameKey));
         p.answered = t.answered;
         p.right = t.right;
         p.seen = t.questionsSeen;
-        p.bankTotal = bankTotals.value(c.leimu, 0);
+        p.bankTotal = bankTotals.value(c.categoryId, 0);
         data.categories << p;
         accuracy << CategoryAccuracy{p.name, p.answered, p.right, double(p.bankTotal)};
     }

@@ -15,7 +15,7 @@ namespace progress {
 // The categories of the ordinary bank, in the order the home screen lists them: (category number, key of
 // the name in the message tables).
 struct Category {
-    int leimu;
+    int categoryId;
     const char* nameKey;
 };
 inline constexpr Category kCategories[] = {{6, "leimu_6"}, {1, "leimu_1"}, {2, "leimu_2"},
@@ -32,7 +32,7 @@ struct ExamPoint {
 };
 
 struct CategoryProgress {
-    int leimu = 0;
+    int categoryId = 0;
     QString name;
     int answered = 0;
     int right = 0;

@@ -41,7 +41,7 @@ QString message(const char* key) {
 
 bool isChinese() {
     const ConfigProvider* config = Registry::find<ConfigProvider>();
-    return !config || config->isCurrentLanZH();
+    return !config || config->isChinese();
 }
 
 QFont unitFont(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
@@ -97,14 +97,14 @@ QFont axisFont(const QWidget* w) {
 }
 } // namespace
 
-ProgressPage::ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget* parent)
+ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* parent)
     : QWidget(parent), _subject(std::move(subject)), _vehicle(std::move(vehicle)),
       _scale(new WindowScale(this, kUnitScale, QStringLiteral("【学习记录】"))) {
     setObjectName(QStringLiteral("progressPage"));
     setFocusPolicy(Qt::StrongFocus);
     const QList<ExamSettingModel> settings = vehicle_rules::rebuildExamSettings(_vehicle);
     const ExamSettingModel paper = settings.value(_subject.exam == QLatin1String("4") ? 1 : 0);
-    _paperQuestions = paper.danxuan + paper.panduan + paper.duoxuan;
+    _paperQuestions = paper.singleChoiceCount + paper.trueFalseCount + paper.multipleChoiceCount;
     _paperTotal = paper.totalScore();
 
     _content = new QWidget;
@@ -160,14 +160,14 @@ QCoro::Task<void> ProgressPage::loadBankTotals() {
     // All six at once; a category whose size cannot be read stays unknown.
     std::vector<QCoro::Task<int>> requests;
     for (const progress::Category& c : progress::kCategories)
-        requests.push_back(loadLeimuQuestionTotal(_subject, _vehicle, c.leimu));
+        requests.push_back(loadCategoryQuestionTotal(_subject, _vehicle, c.categoryId));
     QMap<int, int> totals;
     for (size_t i = 0; i < requests.size(); ++i) {
         try {
             const int total = co_await std::move(requests[i]);
             if (!self)
                 co_return;
-            totals.insert(progress::kCategories[i].leimu, total);
+            totals.insert(progress::kCategories[i].categoryId, total);
         } catch (const std::exception& e) {
             if (!self)
                 co_return;
@@ -228,7 +228,16 @@ void ProgressPage::rebuild() {
     _cardsLayout->setSpacing(theme::scaled(10));
     const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
 
-    // The estimate.
+    for (QWidget* card : {buildEstimateCard(), buildExamCard(), buildCategoryCard()}) {
+        card->setFixedWidth(width);
+        _cardsLayout->addWidget(card, 0, Qt::AlignHCenter);
+    }
+    _cardsLayout->addStretch(1);
+    emit refreshed();
+}
+
+// The estimate and its verdict.
+QWidget* ProgressPage::buildEstimateCard() {
     QVBoxLayout* body = nullptr;
     QWidget* estimateCard = card(QStringLiteral("estimateCard"), message("progress_estimate"), _cards, &body);
     const ReadinessEstimate& r = _data.readiness;
@@ -254,10 +263,12 @@ void ProgressPage::rebuild() {
         body->addWidget(_estimate);
     }
     body->addWidget(_verdict);
-    estimateCard->setFixedWidth(width);
-    _cardsLayout->addWidget(estimateCard, 0, Qt::AlignHCenter);
+    return estimateCard;
+}
 
-    // The mock exams over time.
+// The mock exams over time, with the recent pass rate.
+QWidget* ProgressPage::buildExamCard() {
+    QVBoxLayout* body = nullptr;
     QWidget* examCard = card(QStringLiteral("examCard"), message("progress_scores"), _cards, &body);
     if (_data.exams.isEmpty()) {
         body->addWidget(textLabel(message("progress_no_exam"), 11, theme::color::textSecondary, examCard));
@@ -271,56 +282,64 @@ void ProgressPage::rebuild() {
                               10, theme::color::textSecondary, examCard);
         _passRate->setObjectName(QStringLiteral("passRate"));
         body->addWidget(_passRate);
-        auto* chart = new QChart;
-        auto* scores = new QLineSeries(chart);
-        auto* dots = new QScatterSeries(chart);
-        auto* passLine = new QLineSeries(chart);
-        int top = 100;
-        for (int i = 0; i < _data.exams.size(); ++i) {
-            const ExamPoint& e = _data.exams[i];
-            scores->append(i + 1, e.score);
-            dots->append(i + 1, e.score);
-            top = qMax(top, e.total);
-        }
-        const int pass = _data.readiness.passMark > 0 ? _data.readiness.passMark : 90;
-        passLine->append(0.5, pass);
-        passLine->append(_data.exams.size() + 0.5, pass);
-        scores->setPen(QPen(theme::color::primary, theme::scaled(1.5)));
-        dots->setColor(theme::color::primary);
-        dots->setBorderColor(theme::color::primary);
-        dots->setMarkerSize(theme::scaled(5));
-        QPen dashed(theme::color::tallyWrong, theme::scaled(1));
-        dashed.setStyle(Qt::DashLine);
-        passLine->setPen(dashed);
-        chart->addSeries(passLine);
-        chart->addSeries(scores);
-        chart->addSeries(dots);
-        auto* x = new QValueAxis(chart);
-        x->setRange(0.5, _data.exams.size() + 0.5);
-        x->setLabelFormat(QStringLiteral("%d"));
-        x->setTickCount(qMin(int(_data.exams.size()), 10) + 1);
-        x->setLabelsVisible(false);
-        auto* y = new QValueAxis(chart);
-        y->setRange(0, top);
-        y->setTickCount(6);
-        y->setLabelFormat(QStringLiteral("%d"));
-        for (QValueAxis* axis : {x, y}) {
-            axis->setLabelsFont(axisFont(this));
-            axis->setGridLineColor(theme::color::outline);
-            chart->addAxis(axis, axis == x ? Qt::AlignBottom : Qt::AlignLeft);
-        }
-        for (QAbstractSeries* series : chart->series()) {
-            series->attachAxis(x);
-            series->attachAxis(y);
-        }
+        QChart* chart = buildExamChart();
         _examChart = chartView(chart, examCard);
         _examChart->setObjectName(QStringLiteral("examChart"));
         body->addWidget(_examChart);
     }
-    examCard->setFixedWidth(width);
-    _cardsLayout->addWidget(examCard, 0, Qt::AlignHCenter);
+    return examCard;
+}
 
-    // Accuracy and coverage per category.
+// The scores of the mock exams as a line over the pass line.
+QChart* ProgressPage::buildExamChart() {
+    auto* chart = new QChart;
+    auto* scores = new QLineSeries(chart);
+    auto* dots = new QScatterSeries(chart);
+    auto* passLine = new QLineSeries(chart);
+    int top = 100;
+    for (int i = 0; i < _data.exams.size(); ++i) {
+        const ExamPoint& e = _data.exams[i];
+        scores->append(i + 1, e.score);
+        dots->append(i + 1, e.score);
+        top = qMax(top, e.total);
+    }
+    const int pass = _data.readiness.passMark > 0 ? _data.readiness.passMark : 90;
+    passLine->append(0.5, pass);
+    passLine->append(_data.exams.size() + 0.5, pass);
+    scores->setPen(QPen(theme::color::primary, theme::scaled(1.5)));
+    dots->setColor(theme::color::primary);
+    dots->setBorderColor(theme::color::primary);
+    dots->setMarkerSize(theme::scaled(5));
+    QPen dashed(theme::color::tallyWrong, theme::scaled(1));
+    dashed.setStyle(Qt::DashLine);
+    passLine->setPen(dashed);
+    chart->addSeries(passLine);
+    chart->addSeries(scores);
+    chart->addSeries(dots);
+    auto* x = new QValueAxis(chart);
+    x->setRange(0.5, _data.exams.size() + 0.5);
+    x->setLabelFormat(QStringLiteral("%d"));
+    x->setTickCount(qMin(int(_data.exams.size()), 10) + 1);
+    x->setLabelsVisible(false);
+    auto* y = new QValueAxis(chart);
+    y->setRange(0, top);
+    y->setTickCount(6);
+    y->setLabelFormat(QStringLiteral("%d"));
+    for (QValueAxis* axis : {x, y}) {
+        axis->setLabelsFont(axisFont(this));
+        axis->setGridLineColor(theme::color::outline);
+        chart->addAxis(axis, axis == x ? Qt::AlignBottom : Qt::AlignLeft);
+    }
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    return chart;
+}
+
+// Accuracy and coverage per category.
+QWidget* ProgressPage::buildCategoryCard() {
+    QVBoxLayout* body = nullptr;
     QWidget* categoryCard =
         card(QStringLiteral("categoryCard"), message("progress_categories"), _cards, &body);
     const bool anyAnswer = std::any_of(_data.categories.cbegin(), _data.categories.cend(),
@@ -329,35 +348,7 @@ void ProgressPage::rebuild() {
         body->addWidget(
             textLabel(message("progress_no_answers"), 11, theme::color::textSecondary, categoryCard));
     } else {
-        auto* chart = new QChart;
-        auto* set = new QBarSet(message("progress_accuracy"), chart);
-        QStringList names;
-        for (const CategoryProgress& c : _data.categories) {
-            *set << (c.answered > 0 ? 100.0 * c.right / c.answered : 0.0);
-            names << c.name;
-        }
-        set->setColor(theme::color::primary);
-        set->setBorderColor(theme::color::primary);
-        auto* bars = new QBarSeries(chart);
-        bars->append(set);
-        bars->setLabelsVisible(true);
-        bars->setLabelsFormat(QStringLiteral("@value%"));
-        bars->setLabelsPrecision(3);
-        chart->addSeries(bars);
-        auto* x = new QBarCategoryAxis(chart);
-        x->append(names);
-        auto* y = new QValueAxis(chart);
-        y->setRange(0, 100);
-        y->setTickCount(6);
-        y->setLabelFormat(QStringLiteral("%d%"));
-        for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(y)}) {
-            axis->setLabelsFont(axisFont(this));
-            axis->setGridLineColor(theme::color::outline);
-        }
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        bars->attachAxis(x);
-        bars->attachAxis(y);
+        QChart* chart = buildCategoryChart();
         _categoryChart = chartView(chart, categoryCard);
         _categoryChart->setObjectName(QStringLiteral("categoryChart"));
         body->addWidget(_categoryChart);
@@ -374,15 +365,46 @@ void ProgressPage::rebuild() {
                 : QStringLiteral("%1 %2").arg(message("progress_seen")).arg(c.seen);
         auto* name = textLabel(c.name, 10, theme::color::text, categoryCard);
         auto* coverage = textLabel(seen, 10, theme::color::textSecondary, categoryCard);
-        coverage->setObjectName(QStringLiteral("coverage%1").arg(c.leimu));
+        coverage->setObjectName(QStringLiteral("coverage%1").arg(c.categoryId));
         grid->addWidget(name, i / 2, (i % 2) * 2);
         grid->addWidget(coverage, i / 2, (i % 2) * 2 + 1);
     }
     body->addLayout(grid);
-    categoryCard->setFixedWidth(width);
-    _cardsLayout->addWidget(categoryCard, 0, Qt::AlignHCenter);
-    _cardsLayout->addStretch(1);
-    emit refreshed();
+    return categoryCard;
+}
+
+// Accuracy per category as bars.
+QChart* ProgressPage::buildCategoryChart() {
+    auto* chart = new QChart;
+    auto* set = new QBarSet(message("progress_accuracy"), chart);
+    QStringList names;
+    for (const CategoryProgress& c : _data.categories) {
+        *set << (c.answered > 0 ? 100.0 * c.right / c.answered : 0.0);
+        names << c.name;
+    }
+    set->setColor(theme::color::primary);
+    set->setBorderColor(theme::color::primary);
+    auto* bars = new QBarSeries(chart);
+    bars->append(set);
+    bars->setLabelsVisible(true);
+    bars->setLabelsFormat(QStringLiteral("@value%"));
+    bars->setLabelsPrecision(3);
+    chart->addSeries(bars);
+    auto* x = new QBarCategoryAxis(chart);
+    x->append(names);
+    auto* y = new QValueAxis(chart);
+    y->setRange(0, 100);
+    y->setTickCount(6);
+    y->setLabelFormat(QStringLiteral("%d%"));
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(y)}) {
+        axis->setLabelsFont(axisFont(this));
+        axis->setGridLineColor(theme::color::outline);
+    }
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    bars->attachAxis(x);
+    bars->attachAxis(y);
+    return chart;
 }
 
 QString ProgressPage::estimateText() const {

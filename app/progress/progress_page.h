@@ -4,8 +4,8 @@
 // line with the pass rate of the recent ones, and accuracy and coverage per question category. Drawn from
 // the study history at once; the bank's category sizes (for coverage and weights) and the learner's exam
 // logs kept on the server (merged with the exams stored here) follow from the server.
-#include "models/config_item_model.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 #include "progress/progress_data.h"
 #include "widgets/window_scale.h"
 
@@ -15,6 +15,7 @@
 #include <optional>
 
 class DelayedPageScale;
+class QChart;
 class QChartView;
 class QLabel;
 class QuestionHeaderBar;
@@ -26,7 +27,7 @@ public:
     // Design units are drawn this many pixels each, whatever the window size.
     static constexpr double kUnitScale = 2.0;
 
-    ProgressPage(SubjectType subject, ConfigItemModel vehicle, QWidget* parent = nullptr);
+    ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* parent = nullptr);
     ~ProgressPage() override;
 
     const ProgressData& data() const { return _data; }
@@ -54,6 +55,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // rebuild()'s cards and charts.
+    QWidget* buildEstimateCard();
+    QWidget* buildExamCard();
+    QChart* buildExamChart();
+    QWidget* buildCategoryCard();
+    QChart* buildCategoryChart();
     QCoro::Task<void> loadBankTotals();
     QCoro::Task<void> loadServerExams();
     void reload();
@@ -61,7 +68,7 @@ private:
     void leave();
 
     SubjectType _subject;
-    ConfigItemModel _vehicle;
+    VehicleType _vehicle;
     int _paperQuestions = 0;
     int _paperTotal = 0;
     QMap<int, int> _bankTotals;

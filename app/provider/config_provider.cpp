@@ -20,7 +20,7 @@ namespace {
 const bool answersLanguage = [] {
     study_context::setLanguageSource([] {
         const ConfigProvider* config = Registry::find<ConfigProvider>();
-        return !config || config->isCurrentLanZH() ? QStringLiteral("CN") : QStringLiteral("UG");
+        return !config || config->isChinese() ? QStringLiteral("CN") : QStringLiteral("UG");
     });
     return true;
 }();
@@ -48,14 +48,14 @@ void ConfigProvider::restoreTheme() {
     emit changed();
 }
 
-void ConfigProvider::updateCurrentLicenseType(const std::optional<ConfigItemModel>& type) {
+void ConfigProvider::updateCurrentLicenseType(const std::optional<VehicleType>& type) {
     _currentLicenseType = type;
     emit changed();
 }
 
-void ConfigProvider::adoptVehicleTypes(const QList<ConfigItemModel>& list) {
+void ConfigProvider::adoptVehicleTypes(const QList<VehicleType>& list) {
     updateLicenseTypeList(list);
-    std::optional<ConfigItemModel> current;
+    std::optional<VehicleType> current;
     if (_currentLicenseType)
         for (const auto& c : list)
             if (c.id == _currentLicenseType->id) {
@@ -63,17 +63,17 @@ void ConfigProvider::adoptVehicleTypes(const QList<ConfigItemModel>& list) {
                 break;
             }
     if (!current)
-        current = list.isEmpty() ? ConfigItemModel::defaultType() : list.first();
+        current = list.isEmpty() ? VehicleType::defaultType() : list.first();
     updateCurrentLicenseType(current);
 }
 
-void ConfigProvider::updateLicenseTypeList(const QList<ConfigItemModel>& list) {
+void ConfigProvider::updateLicenseTypeList(const QList<VehicleType>& list) {
     _categories = list;
     emit changed();
 }
 
 namespace {
-QString listText(const QList<ConfigItemModel>& list) {
+QString listText(const QList<VehicleType>& list) {
     QStringList parts;
     for (const auto& item : list)
         parts << QString::fromUtf8(item.toJsonBytes());
@@ -81,9 +81,9 @@ QString listText(const QList<ConfigItemModel>& list) {
 }
 } // namespace
 
-QList<ConfigItemModel> readConfigFile(const QString& path) {
+QList<VehicleType> readConfigFile(const QString& path) {
     debugPrint(QStringLiteral("读取文件路径：") + path);
-    QList<ConfigItemModel> list;
+    QList<VehicleType> list;
     QFile file(path);
     if (!file.exists())
         return list;
@@ -100,15 +100,15 @@ QList<ConfigItemModel> readConfigFile(const QString& path) {
         for (qsizetype i = 0; i < array.size(); ++i) {
             if (!array[i].isObject())
                 throw std::runtime_error("element " + std::to_string(i) + " is not an object");
-            list << ConfigItemModel::fromJson(array[i].toObject());
+            list << VehicleType::fromJson(array[i].toObject());
         }
     }
     debugPrint(QStringLiteral("文件读取结果： ") + listText(list));
     return list;
 }
 
-QList<ConfigItemModel> readConfigListByType(const QString& path) {
-    QList<ConfigItemModel> out;
+QList<VehicleType> readConfigListByType(const QString& path) {
+    QList<VehicleType> out;
     // Entries typed "jiashizheng" (the vehicle code then follows from the id), or typed with the real
     // vehicle code the requests need.
     for (const auto& item : readConfigFile(path)) {

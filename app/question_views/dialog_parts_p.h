@@ -42,8 +42,8 @@ inline TapButton* filledButton(const QString& text, const QString& objectName, d
     button->setAccessibleName(text);
     const int radius = theme::scaled(6);
     button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, theme::color::primary});
-    button->setFocusedDecoration(
-        FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, theme::color::primary});
+    button->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3,
+                                                 radius, theme::color::primary});
     return button;
 }
 

@@ -111,7 +111,7 @@ void PageTitleBar::applyScale() {
     _back->setFixedHeight(qMax(1, height - 2 * theme::scaled(h * 0.08)));
     const int radius = theme::scaled(h * 0.15);
     _back->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
-    _back->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius,
+    _back->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius,
                                                 theme::color::primaryPressed});
     _title->setFont(fontOf(this, h * kTitleFont, QFont::Bold));
     _pill->setFont(fontOf(this, h * kTextFont * 0.9, QFont::Medium));

@@ -163,7 +163,7 @@ void QuestionHeaderBar::applyScale() {
     _back->setFixedHeight(height - 2 * theme::scaled(3));
     const int radius = theme::scaled(4);
     _back->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, theme::color::primaryPressed});
-    _back->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius,
+    _back->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius,
                                                 theme::color::primaryPressed});
 
     const int logo = theme::scaled(kLogoUnits);

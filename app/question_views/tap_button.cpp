@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 TapButton::TapButton(QWidget* child, std::function<void()> onClick, QWidget* parent)
-    : TVWidget(child, std::move(onClick), true, parent) {}
+    : FocusFrame(child, std::move(onClick), true, parent) {}
 
 void TapButton::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
@@ -13,7 +13,7 @@ void TapButton::keyPressEvent(QKeyEvent* event) {
         // The Enter of the number block comes with the keypad modifier; any other modifier means a
         // shortcut, not a press.
         if (!event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            handleRemoteKey(TVWidget::enter);
+            handleRemoteKey(FocusFrame::enter);
             event->accept();
             return;
         }
@@ -21,5 +21,5 @@ void TapButton::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    TVWidget::keyPressEvent(event);
+    FocusFrame::keyPressEvent(event);
 }

@@ -1,7 +1,7 @@
 #include "services/net.h"
 
-#include "models/base_model.h"
 #include "models/question_reply_reader.h"
+#include "models/reply_envelope.h"
 #include "utils/app_settings.h"
 #include "utils/logger_util.h"
 
@@ -290,7 +290,7 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
 }
 
 void Net::checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
-                        const BaseModel& envelope) {
+                        const ReplyEnvelope& envelope) {
     logResult(path, methodText, transfer.status,
               envelope.code == 1 ? std::optional<QString>(QStringLiteral("成功")) : envelope.msg,
               std::nullopt, transfer.durationMs);
@@ -307,7 +307,7 @@ void Net::checkEnvelope(const QString& path, const QString& methodText, const Tr
 QCoro::Task<QJsonValue> Net::send(QString path, QVariantMap params, Method method,
                                   std::optional<QVariantMap> data, QString methodText) {
     const Transfer done = co_await transfer(path, std::move(params), method, std::move(data), methodText);
-    const BaseModel envelope = BaseModel::fromBytes(done.body);
+    const ReplyEnvelope envelope = ReplyEnvelope::fromBytes(done.body);
     checkEnvelope(path, methodText, done, envelope);
     co_return envelope.data;
 }

@@ -16,7 +16,7 @@
 
 enum class Method { get, post };
 
-struct BaseModel;
+struct ReplyEnvelope;
 
 class Net : public QObject {
     Q_OBJECT
@@ -78,7 +78,7 @@ private:
                                    std::optional<QVariantMap> data, QString methodText);
     // Logs the envelope's outcome; throws HttpException unless its code is 1 (401 signs the user out first).
     void checkEnvelope(const QString& path, const QString& methodText, const Transfer& transfer,
-                       const BaseModel& envelope);
+                       const ReplyEnvelope& envelope);
     QCoro::Task<QJsonValue> send(QString path, QVariantMap params, Method method,
                                  std::optional<QVariantMap> body, QString methodText);
     QCoro::Task<QByteArray> sendRaw(QString path, QVariantMap params, Method method,

@@ -20,8 +20,8 @@
 
 namespace question_service {
 // Shared paging of the flutterQuestions loaders; `limit` is clamped into 1..200.
-QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel vehicle, int limit,
-                                         QString mode, bool allPages = false);
+QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, VehicleType vehicle, int limit, QString mode,
+                                         bool allPages = false);
 // The server's whole list of the wrong book ("cuoti") or the collection ("collect"), page after page.
 // Throws when a page cannot be read.
 QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId);
@@ -74,10 +74,10 @@ QVariantMap countFields(const QString& car, int exam, const QString& lang) {
             {QStringLiteral("lang"), lang}};
 }
 
-QVariantMap leimuFields(const QString& car, int exam, int leimu, int page, const QString& lang,
+QVariantMap leimuFields(const QString& car, int exam, int categoryId, int page, const QString& lang,
                         int limit = question_service::kPageLimit) {
     QVariantMap map = pageFields(car, exam, QStringLiteral("order"), limit, page, lang);
-    map.insert(QStringLiteral("leimu"), leimu);
+    map.insert(QStringLiteral("leimu"), categoryId);
     return map;
 }
 
@@ -115,7 +115,7 @@ QVariantMap examLogPageFields(const QString& car, int exam, int page) {
             {QStringLiteral("limit"), kExamLogPage}};
 }
 
-QString historyEntry(const SubjectType& subject, const ConfigItemModel& vehicle, int score, int totalScore,
+QString historyEntry(const SubjectType& subject, const VehicleType& vehicle, int score, int totalScore,
                      bool passed, qint64 seconds) {
     // Members in a fixed order, which QJsonObject would not keep.
     const QByteArray subjectJson = QJsonDocument(QJsonArray{subject.exam}).toJson(QJsonDocument::Compact);
@@ -151,8 +151,8 @@ int examNumber(const QString& exam) {
     return SubjectType{exam, {}}.examNumber();
 }
 
-ConfigItemModel vehicleWithId(int vehicleId) {
-    ConfigItemModel v;
+VehicleType vehicleWithId(int vehicleId) {
+    VehicleType v;
     v.id = vehicleId;
     return v;
 }
@@ -449,8 +449,8 @@ QList<int> localIds(const QString& key) {
     return ids;
 }
 
-QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, ConfigItemModel vehicle, int limit,
-                                         QString mode, bool allPages) {
+QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, VehicleType vehicle, int limit, QString mode,
+                                         bool allPages) {
     limit = std::clamp(limit, 1, kPageLimit);
     const QString car = vehicle_rules::vehicleCode(vehicle);
     const int exam = subject.examNumber();
@@ -551,29 +551,29 @@ StudyListChanges pendingChanges(const QString& key) {
 
 using namespace question_service;
 
-QCoro::Task<QuestionList> loadQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle,
+QCoro::Task<QuestionList> loadQuestionListBySubjectAndLicense(SubjectType subject, VehicleType vehicle,
                                                               std::optional<QuestionTypeModel> qType) {
     co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), kPageLimit,
                                       modeForQuestionType(qType));
 }
 
 QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject,
-                                                                    ConfigItemModel vehicle) {
+                                                                    VehicleType vehicle) {
     co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), 100, QStringLiteral("random"));
 }
 
-QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode) {
+QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, VehicleType vehicle, QString mode) {
     co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), kPageLimit, std::move(mode),
                                       true);
 }
 
-QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, ConfigItemModel vehicle) {
+QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, VehicleType vehicle) {
     co_return co_await Net::post(
         kFlutterQuestions, {},
         countFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(), langParam()));
 }
 
-QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle) {
+QCoro::Task<QuestionList> loadSelectedQuestions(SubjectType subject, VehicleType vehicle) {
     const QByteArray reply =
         co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getJingxuanQuestions"), {},
                               pageFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(),
@@ -583,28 +583,29 @@ QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigIt
     co_return result;
 }
 
-QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu) {
+QCoro::Task<QuestionList> loadCategoryQuestions(SubjectType subject, VehicleType vehicle, int categoryId) {
     const QString car = vehicle_rules::vehicleCode(vehicle);
     const int exam = subject.examNumber();
     const QString lang = langParam();
     QuestionList result;
     for (int page = 1;; ++page) {
         const QByteArray reply = co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
-                                                       leimuFields(car, exam, leimu, page, lang));
+                                                       leimuFields(car, exam, categoryId, page, lang));
         const question_reply::PageInfo info = question_reply::appendPage(reply, result);
         if (!info.isObject)
             break;
         // The cap is checked after appending, so up to one page more than the cap can arrive.
-        if (info.added == 0 || result.size() >= info.total.value_or(0) || result.size() >= kLeimuCap)
+        if (info.added == 0 || result.size() >= info.total.value_or(0) || result.size() >= kCategoryCap)
             break;
     }
     co_return result;
 }
 
-QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel vehicle, int leimu) {
-    const QByteArray reply = co_await Net::postRaw(
-        QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
-        leimuFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(), leimu, 1, langParam(), 1));
+QCoro::Task<int> loadCategoryQuestionTotal(SubjectType subject, VehicleType vehicle, int categoryId) {
+    const QByteArray reply =
+        co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
+                              leimuFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(),
+                                          categoryId, 1, langParam(), 1));
     QuestionList ignored;
     const question_reply::PageInfo info = question_reply::appendPage(reply, ignored);
     if (!info.isObject || !info.total)
@@ -612,7 +613,7 @@ QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel veh
     co_return *info.total;
 }
 
-QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
+QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, VehicleType vehicle,
                                                            int count, int type) {
     const QByteArray reply =
         co_await Net::postRaw(QStringLiteral("/api/index/flutterExam"), {},
@@ -657,7 +658,7 @@ void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId
     keepChange(collection(), lan, exam, vehicleId, id, inList);
 }
 
-QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, ConfigItemModel vehicle) {
+QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, VehicleType vehicle) {
     // Signed out there is nobody's history to ask for (and asking would sign the learner out again).
     if (Net::session().token().isEmpty())
         throw std::runtime_error("not signed in");
@@ -705,8 +706,8 @@ QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, Config
     co_return logs;
 }
 
-QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
-                                          int totalScore, bool passed, std::chrono::milliseconds duration) {
+QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, VehicleType vehicle, int score, int totalScore,
+                                          bool passed, std::chrono::milliseconds duration) {
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     // The local history first: it is kept whether or not the server hears about the exam, also when the
     // application ends while the report is under way.

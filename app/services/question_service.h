@@ -6,10 +6,10 @@
 // Every function is a coroutine on the UI thread; requests inside one call go out one after another.
 // Loaders catch nothing: an HttpException or a question that does not parse reaches the caller.
 // The interface language comes from the registered ConfigProvider (Chinese when there is none).
-#include "models/config_item_model.h"
 #include "models/question_model.h"
 #include "models/question_type_model.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -20,27 +20,26 @@
 #include <optional>
 
 // First page (200) of the subject's questions; the mode follows the question type tile
-// (1 danxuan, 2 panduan, 3 duoxuan, 4 pic), "random" without one.
+// (1 single choice, 2 true/false, 3 multiple choice, 4 picture), "random" without one.
 QCoro::Task<QuestionList>
-loadQuestionListBySubjectAndLicense(SubjectType subject, ConfigItemModel vehicle,
+loadQuestionListBySubjectAndLicense(SubjectType subject, VehicleType vehicle,
                                     std::optional<QuestionTypeModel> qType = std::nullopt);
 // First page of 100 random questions.
-QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject,
-                                                                    ConfigItemModel vehicle);
+QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType subject, VehicleType vehicle);
 // Every page of one mode ("cuoti" the wrong book, "collect" the collection, ...).
-QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, ConfigItemModel vehicle, QString mode);
+QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, VehicleType vehicle, QString mode);
 // The server's answer to a count query of the subject's questions for the vehicle type (the envelope's
 // data, which holds "total"). Lets every error through.
-QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, ConfigItemModel vehicle);
+QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, VehicleType vehicle);
 // The selected set (精选): one request of up to 200.
-QCoro::Task<QuestionList> loadJingxuanQuestionList(SubjectType subject, ConfigItemModel vehicle);
+QCoro::Task<QuestionList> loadSelectedQuestions(SubjectType subject, VehicleType vehicle);
 // One category (类目) in order, page after page, stopping once 500 or more have arrived.
-QCoro::Task<QuestionList> loadLeimuQuestionList(SubjectType subject, ConfigItemModel vehicle, int leimu);
+QCoro::Task<QuestionList> loadCategoryQuestions(SubjectType subject, VehicleType vehicle, int categoryId);
 // How many questions the bank holds in one category (the server's total); throws when it does not say.
-QCoro::Task<int> loadLeimuQuestionTotal(SubjectType subject, ConfigItemModel vehicle, int leimu);
+QCoro::Task<int> loadCategoryQuestionTotal(SubjectType subject, VehicleType vehicle, int categoryId);
 // Questions for a simulated exam: type 0 gives everything the server sent; type 1, 2 or 3 gives the first
 // `count` of that type, in server order.
-QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, ConfigItemModel vehicle,
+QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, VehicleType vehicle,
                                                            int count, int type);
 
 // Ids of the wrong book / collection: the server's whole list (every page), or the local copy when the
@@ -83,8 +82,8 @@ void keepWrongQuestionChange(const QString& lan, const QString& exam, int vehicl
 void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
 
 // Reports a finished exam to the server (a failure is ignored) and appends an entry to the local history.
-QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, ConfigItemModel vehicle, int score,
-                                          int totalScore, bool passed, std::chrono::milliseconds duration);
+QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, VehicleType vehicle, int score, int totalScore,
+                                          bool passed, std::chrono::milliseconds duration);
 
 // One mock exam as the server logged it (the server keeps no full mark and no pass flag).
 struct ServerExamLog {
@@ -97,12 +96,12 @@ struct ServerExamLog {
 // question_service::kExamLogCap (the newest ones). Throws when a page cannot be read: signed out (without
 // asking the server), a server without the path (404 or an error envelope), unreachable, or an answer
 // that is not a list.
-QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, ConfigItemModel vehicle);
+QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, VehicleType vehicle);
 
 namespace question_service {
 inline constexpr int kPageLimit = 200;
 inline constexpr int kExamLogCap = 500;
-inline constexpr int kLeimuCap = 500;
+inline constexpr int kCategoryCap = 500;
 
 // "CN" when the interface is Chinese, "UG" otherwise.
 QString currentLan();

@@ -12,6 +12,10 @@ const SpecialBankService& SpecialBankService::licenseRestore() {
     return service;
 }
 
+const SpecialBankService& SpecialBankService::forMode(StudyMode mode) {
+    return mode == StudyMode::fullScore ? fullScore() : licenseRestore();
+}
+
 QCoro::Task<QJsonValue> SpecialBankService::getConfig() const {
     return Net::post(_prefix + QStringLiteral("getConfig"), {}, QVariantMap());
 }

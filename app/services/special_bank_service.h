@@ -3,6 +3,8 @@
 // prefix: full-score study (满分学习, "/api/manfenxuexiapi/") and licence cancellation-recovery
 // (注销恢复, "/api/zhuxiaohuifuapi/"). Each returns the envelope's data and lets every error through
 // (HttpException from the request layer); callers show their own message.
+#include "models/study_mode.h"
+
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QString>
@@ -13,6 +15,8 @@ class SpecialBankService {
 public:
     static const SpecialBankService& fullScore();
     static const SpecialBankService& licenseRestore();
+    // The bank of a special study mode (full-score study, else cancellation recovery).
+    static const SpecialBankService& forMode(StudyMode mode);
 
     // Data map whose "categories" lists the bank's vehicle categories.
     QCoro::Task<QJsonValue> getConfig() const;

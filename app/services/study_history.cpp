@@ -359,3 +359,9 @@ int StudyHistory::answerCount(const QString& subject, int vehicleId) const {
     q.addBindValue(vehicleId);
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
+
+QList<ReviewCard> currentReviewCards(const QString& exam, int vehicleId) {
+    StudyHistory& history = StudyHistory::current();
+    history.flush();
+    return history.reviewCards(exam, vehicleId);
+}

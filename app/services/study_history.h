@@ -104,3 +104,7 @@ private:
     bool _stopping = false;
     std::thread _worker;
 };
+
+// The current learner's review cards of a subject and vehicle type, with every answer recorded so far
+// written first.
+QList<ReviewCard> currentReviewCards(const QString& exam, int vehicleId);

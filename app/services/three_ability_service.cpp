@@ -87,16 +87,16 @@ QCoro::Task<QList<ThreeAbilityQuestion>> ThreeAbilityService::getMockExamQuestio
     try {
         debugPrint(QStringLiteral("=== getMockExamQuestions 开始 ==="));
         debugPrint(QStringLiteral("testType: 1"));
-        const QJsonValue panduan =
+        const QJsonValue trueFalseCount =
             co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(1));
-        debugPrint(QStringLiteral("判断题响应: ") + kindOf(panduan));
-        const QJsonValue danxuan =
+        debugPrint(QStringLiteral("判断题响应: ") + kindOf(trueFalseCount));
+        const QJsonValue singleChoiceCount =
             co_await Net::post(QStringLiteral("/api/sanliapi/getTestQuestions"), {}, mockBody(2));
-        debugPrint(QStringLiteral("单选题响应: ") + kindOf(danxuan));
+        debugPrint(QStringLiteral("单选题响应: ") + kindOf(singleChoiceCount));
 
-        QList<ThreeAbilityQuestion> result = questionsOf(panduan, "questions");
+        QList<ThreeAbilityQuestion> result = questionsOf(trueFalseCount, "questions");
         debugPrint(QStringLiteral("添加了 %1 道判断题").arg(result.size()));
-        const QList<ThreeAbilityQuestion> second = questionsOf(danxuan, "questions");
+        const QList<ThreeAbilityQuestion> second = questionsOf(singleChoiceCount, "questions");
         result.append(second);
         debugPrint(QStringLiteral("添加了 %1 道单选题").arg(second.size()));
 

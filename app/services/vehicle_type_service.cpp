@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <stdexcept>
 
-std::optional<QList<ConfigItemModel>> VehicleTypeService::readCategories(const QJsonValue& data) {
+std::optional<QList<VehicleType>> VehicleTypeService::readCategories(const QJsonValue& data) {
     if (!data.isObject())
         return std::nullopt;
     const QJsonValue list = data.toObject().value(QStringLiteral("categories"));
@@ -14,21 +14,21 @@ std::optional<QList<ConfigItemModel>> VehicleTypeService::readCategories(const Q
         return std::nullopt;
     if (!list.isArray())
         throw std::runtime_error("categories is not a list");
-    QList<ConfigItemModel> categories;
+    QList<VehicleType> categories;
     for (const QJsonValue& item : list.toArray()) {
         if (!item.isObject())
             throw std::runtime_error("a category is not a map");
-        categories << ConfigItemModel::fromJson(item.toObject());
+        categories << VehicleType::fromJson(item.toObject());
     }
     return categories;
 }
 
-QCoro::Task<QList<ConfigItemModel>> VehicleTypeService::load() {
+QCoro::Task<QList<VehicleType>> VehicleTypeService::load() {
     const QJsonValue data = co_await Net::post(QStringLiteral("/api/index/flutterConfig"));
-    co_return readCategories(data).value_or(QList<ConfigItemModel>());
+    co_return readCategories(data).value_or(QList<VehicleType>());
 }
 
-QCoro::Task<std::optional<QList<ConfigItemModel>>> VehicleTypeService::loadOffered() {
+QCoro::Task<std::optional<QList<VehicleType>>> VehicleTypeService::loadOffered() {
     const QJsonValue data = co_await Net::post(QStringLiteral("/api/index/flutterConfig"));
     co_return readCategories(data);
 }

@@ -369,7 +369,18 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     outer->addWidget(_scroll);
     connect(_form, &LoginForm::contentChanged, this, &LoginPage::remeasure);
 
-    // The interface language, each named in its own language, in the top corner.
+    buildLanguageSwitch();
+    if (auto* config = Registry::find<ConfigProvider>())
+        connect(config, &ConfigProvider::changed, this, &LoginPage::showLanguage);
+    showLanguage();
+    _languageSwitch->raise();
+    applyScale();
+}
+
+LoginPage::~LoginPage() = default;
+
+// The interface language, each named in its own language, in the top corner.
+void LoginPage::buildLanguageSwitch() {
     _languageSwitch = new QWidget(this);
     _languageSwitch->setObjectName(QStringLiteral("languageSwitch"));
     _languageSwitch->setAttribute(Qt::WA_StyledBackground);
@@ -403,14 +414,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
             showLanguage(); // a click on the current language leaves it checked
         });
     }
-    if (auto* config = Registry::find<ConfigProvider>())
-        connect(config, &ConfigProvider::changed, this, &LoginPage::showLanguage);
-    showLanguage();
-    _languageSwitch->raise();
-    applyScale();
 }
-
-LoginPage::~LoginPage() = default;
 
 void LoginPage::showLanguage() {
     const auto* config = Registry::find<ConfigProvider>();

@@ -29,6 +29,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildLanguageSwitch();
     void remeasure();
     void scheduleRemeasure();
     void showLanguage();

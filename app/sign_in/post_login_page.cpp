@@ -26,7 +26,7 @@ PostLoginPage::~PostLoginPage() = default;
 
 QCoro::Task<void> PostLoginPage::openHome() {
     QPointer<PostLoginPage> self(this);
-    QList<ConfigItemModel> categories;
+    QList<VehicleType> categories;
     bool loaded = false;
     try {
         categories = co_await VehicleTypeService::load();
@@ -41,7 +41,7 @@ QCoro::Task<void> PostLoginPage::openHome() {
         if (loaded)
             config->adoptVehicleTypes(categories);
         else
-            config->updateCurrentLicenseType(ConfigItemModel::defaultType());
+            config->updateCurrentLicenseType(VehicleType::defaultType());
     }
     routes::replaceWithHome(this);
 }

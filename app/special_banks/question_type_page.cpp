@@ -66,7 +66,7 @@ constexpr double kCardAspect = 2.4;
 
 bool chinese() {
     const auto* config = Registry::find<ConfigProvider>();
-    return !config || config->isCurrentLanZH();
+    return !config || config->isChinese();
 }
 
 // A light vertical gradient behind the tiles.
@@ -187,7 +187,7 @@ QCoro::Task<void> QuestionTypePage::handleItemTap(QuestionTypeModel questionType
     const auto* config = Registry::find<ConfigProvider>();
     if (!config || !config->currentLicenseType())
         co_return;
-    const ConfigItemModel vehicle = *config->currentLicenseType();
+    const VehicleType vehicle = *config->currentLicenseType();
     QPointer<QuestionTypePage> self(this);
     setLoading(true);
     auto done = qScopeGuard([self] {
@@ -222,7 +222,7 @@ void QuestionTypePage::applyScale() {
     for (TapButton* button : tileButtons()) {
         button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
         button->setFocusedDecoration(
-            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+            FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
         button->child()->update();
     }
     _spinner->setDiameter(theme::scaled(28));

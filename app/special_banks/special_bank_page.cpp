@@ -310,7 +310,7 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
             showSnackBar(this, kNoQuestionsText);
             co_return;
         }
-        ConfigItemModel vehicle;
+        VehicleType vehicle;
         const auto* config = Registry::find<ConfigProvider>();
         if (config && config->currentLicenseType()) {
             vehicle = *config->currentLicenseType();
@@ -341,7 +341,7 @@ void SpecialBankPage::applyScale() {
     for (TapButton* button : cardButtons()) {
         button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
         button->setFocusedDecoration(
-            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+            FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
         button->child()->update();
     }
     _spinner->setDiameter(theme::scaled(28));

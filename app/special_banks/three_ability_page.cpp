@@ -30,20 +30,20 @@
 #include <QVBoxLayout>
 
 namespace three_ability {
-ExamSettingModel mockSetting(const ConfigItemModel& vehicle, const SubjectType& subject) {
+ExamSettingModel mockSetting(const VehicleType& vehicle, const SubjectType& subject) {
     ExamSettingModel s;
     s.id = kMockSettingId;
     s.categoryId = vehicle.id.value_or(0);
     s.kemu = subject.exam;
-    s.examMinute = QStringLiteral("20");
-    s.examScore = QStringLiteral("90");
-    s.panduan = 10;
-    s.panduanFen = 5;
-    s.danxuan = 10;
-    s.danxuanFen = 5;
-    s.duoxuan = 0;
-    s.duoxuanFen = 0;
-    s.examCount = kMockQuestionCount;
+    s.examMinutes = 20;
+    s.passScore = 90;
+    s.trueFalseCount = 10;
+    s.trueFalsePoints = 5;
+    s.singleChoiceCount = 10;
+    s.singleChoicePoints = 5;
+    s.multipleChoiceCount = 0;
+    s.multipleChoicePoints = 0;
+    s.questionCount = kMockQuestionCount;
     return s;
 }
 } // namespace three_ability
@@ -198,6 +198,41 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
     _column = new QVBoxLayout(_content);
     _column->setContentsMargins(0, 0, 0, 0);
 
+    buildBanner();
+    buildFactsCard();
+    buildStatusLines();
+
+    _scroller = new QScrollArea(this);
+    _scroller->setObjectName(QStringLiteral("threeAbilityScroller"));
+    _scroller->setFrameShape(QFrame::NoFrame);
+    _scroller->setWidgetResizable(true);
+    _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroller->setFocusPolicy(Qt::NoFocus);
+    _scroller->setWidget(_content);
+    _content->setAutoFillBackground(true);
+    QPalette palette = _content->palette();
+    palette.setColor(QPalette::Window, theme::color::pageBackground);
+    _content->setPalette(palette);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(_titleBar);
+    page->addWidget(_scroller, 1);
+
+    QWidget::setTabOrder(_titleBar->backButton(), _practiceButton);
+    QWidget::setTabOrder(_practiceButton, _mockButton);
+
+    if (auto* config = Registry::find<ConfigProvider>())
+        connect(config, &ConfigProvider::changed, this, &ThreeAbilityPage::refreshState);
+    refreshState();
+    applyScale();
+}
+
+ThreeAbilityPage::~ThreeAbilityPage() = default;
+
+// The banner and the two round buttons under it.
+void ThreeAbilityPage::buildBanner() {
     _banner = new BannerView(_content);
     _banner->setObjectName(QStringLiteral("threeAbilityBanner"));
     auto* bannerColumn = new QVBoxLayout(_banner);
@@ -229,8 +264,10 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
     buttons->addWidget(_mockButton);
     buttons->addStretch(1);
     _column->addWidget(_buttonRow);
+}
 
-    // The facts of the test.
+// The facts of the test.
+void ThreeAbilityPage::buildFactsCard() {
     _factsCard = new CardView(_content);
     _factsCard->setObjectName(QStringLiteral("threeAbilityFacts"));
     auto* facts = new QVBoxLayout(_factsCard);
@@ -272,8 +309,10 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
     factsRow->addWidget(_factsCard, 100);
     factsRow->addStretch(1);
     _column->addLayout(factsRow);
+}
 
-    // One line for the progress indicator or the error (a new action clears the error).
+// One line for the progress indicator or the error (a new action clears the error), and the vehicle line.
+void ThreeAbilityPage::buildStatusLines() {
     _statusLine = new QWidget(_content);
     auto* status = new QHBoxLayout(_statusLine);
     status->setContentsMargins(0, 0, 0, 0);
@@ -292,48 +331,20 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
     _vehicleLine->setObjectName(QStringLiteral("threeAbilityVehicle"));
     _vehicleLine->setAlignment(Qt::AlignCenter);
     _column->addWidget(_vehicleLine);
-
-    _scroller = new QScrollArea(this);
-    _scroller->setObjectName(QStringLiteral("threeAbilityScroller"));
-    _scroller->setFrameShape(QFrame::NoFrame);
-    _scroller->setWidgetResizable(true);
-    _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroller->setFocusPolicy(Qt::NoFocus);
-    _scroller->setWidget(_content);
-    _content->setAutoFillBackground(true);
-    QPalette palette = _content->palette();
-    palette.setColor(QPalette::Window, theme::color::pageBackground);
-    _content->setPalette(palette);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(_titleBar);
-    page->addWidget(_scroller, 1);
-
-    QWidget::setTabOrder(_titleBar->backButton(), _practiceButton);
-    QWidget::setTabOrder(_practiceButton, _mockButton);
-
-    if (auto* config = Registry::find<ConfigProvider>())
-        connect(config, &ConfigProvider::changed, this, &ThreeAbilityPage::refreshState);
-    refreshState();
-    applyScale();
 }
-
-ThreeAbilityPage::~ThreeAbilityPage() = default;
 
 QString ThreeAbilityPage::title() const {
     return studyModeTitle(_mode);
 }
 
-std::optional<ConfigItemModel> ThreeAbilityPage::currentVehicle() const {
+std::optional<VehicleType> ThreeAbilityPage::currentVehicle() const {
     if (const auto* config = Registry::find<ConfigProvider>())
         return config->currentLicenseType();
     return std::nullopt;
 }
 
 QString ThreeAbilityPage::vehicleText() const {
-    const std::optional<ConfigItemModel> vehicle = currentVehicle();
+    const std::optional<VehicleType> vehicle = currentVehicle();
     QString name = vehicle ? vehicle->name.value_or(QString()) : QString();
     if (!vehicle)
         name = QStringLiteral("小车");
@@ -398,7 +409,7 @@ QCoro::Task<void> ThreeAbilityPage::startPractice() {
         auto questions = std::make_shared<QuestionList>();
         for (const ThreeAbilityQuestion& q : result.list)
             *questions << special_bank_questions::threeAbilityToQuestion(q);
-        const std::optional<ConfigItemModel> vehicle = currentVehicle();
+        const std::optional<VehicleType> vehicle = currentVehicle();
         if (!_subject || !vehicle) {
             setError(kConfigErrorText);
             co_return;
@@ -443,7 +454,7 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
         QuestionList questions;
         for (const ThreeAbilityQuestion& q : list)
             questions << special_bank_questions::threeAbilityToQuestion(q);
-        const std::optional<ConfigItemModel> vehicle = currentVehicle();
+        const std::optional<VehicleType> vehicle = currentVehicle();
         if (!_subject || !vehicle) {
             setError(kConfigErrorText);
             co_return;
@@ -478,7 +489,7 @@ void ThreeAbilityPage::applyScale() {
         button->setFixedSize(round, round);
         const int ring = 3;
         button->setNormalDecoration(FrameDecoration{Qt::transparent, ring, round / 2, Qt::transparent});
-        button->setFocusedDecoration(FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, ring,
+        button->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, ring,
                                                      round / 2, Qt::transparent});
     }
 

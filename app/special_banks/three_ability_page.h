@@ -5,10 +5,10 @@
 //
 // The page keeps the page factor it found when it opened (the home screen's), puts it back whenever it
 // becomes the current page again, and restores it when it closes.
-#include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
 #include "models/study_mode.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 
 #include "widgets/scaled_page.h"
 
@@ -28,7 +28,7 @@ namespace three_ability {
 inline constexpr int kMockQuestionCount = 20;
 inline constexpr int kMockSettingId = 90;
 // The mock exam's setting for the vehicle type and subject it runs under.
-ExamSettingModel mockSetting(const ConfigItemModel& vehicle, const SubjectType& subject);
+ExamSettingModel mockSetting(const VehicleType& vehicle, const SubjectType& subject);
 } // namespace three_ability
 
 class ThreeAbilityPage : public ScaledPage {
@@ -75,10 +75,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The content is built in these steps, in this order.
+    void buildBanner();
+    void buildFactsCard();
+    void buildStatusLines();
     void setLoading(bool loading);
     void setError(const QString& text);
     void refreshState();
-    std::optional<ConfigItemModel> currentVehicle() const;
+    std::optional<VehicleType> currentVehicle() const;
 
     StudyMode _mode;
     QList<SubjectType> _subjects;

@@ -171,7 +171,7 @@ void SignDetailDialog::applyScale() {
     for (TapButton* b : {_close, _previous, _next}) {
         b->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
         b->setFocusedDecoration(
-            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+            FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
     }
     for (QWidget* slot : {_previousSlot, _nextSlot})
         slot->setFixedWidth(px(kArrowSlot));

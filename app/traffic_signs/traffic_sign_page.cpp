@@ -390,7 +390,7 @@ void TrafficSignPage::applyScale() {
         entry->setFixedHeight(theme::scaled(kEntryUnits));
         entry->setNormalDecoration(FrameDecoration{Qt::transparent, 3, 0, Qt::transparent});
         entry->setFocusedDecoration(
-            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, 0, Qt::transparent});
+            FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, 0, Qt::transparent});
         entry->child()->update();
     }
     const int pad = theme::scaled(kGridPadding);
@@ -400,7 +400,7 @@ void TrafficSignPage::applyScale() {
     for (TapButton* cell : gridButtons()) {
         cell->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
         cell->setFocusedDecoration(
-            FrameDecoration{TVWidget::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
+            FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, Qt::transparent});
     }
     _grid->relayout();
     _spinner->setDiameter(theme::scaled(16));

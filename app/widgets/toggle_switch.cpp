@@ -1,7 +1,7 @@
 #include "widgets/toggle_switch.h"
 
 #include "theme.h"
-#include "widgets/tv_widget.h"
+#include "widgets/focus_frame.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -48,7 +48,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(theme::color::surface);
     p.drawEllipse(QRectF(x, r.top() + inset, knob, knob));
     if (hasFocus()) {
-        const FrameDecoration focus = TVWidget::defaultFocusedDecoration();
+        const FrameDecoration focus = FocusFrame::defaultFocusedDecoration();
         const double w = qMax(1.0, inset * 0.8);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(focus.borderColor, w));

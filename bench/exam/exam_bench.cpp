@@ -71,10 +71,10 @@ ExamSettingModel setting() {
     ExamSettingModel s;
     s.id = 1;
     s.kemu = QStringLiteral("1");
-    s.examMinute = QStringLiteral("45");
-    s.examScore = QStringLiteral("90");
-    s.panduanFen = 1;
-    s.danxuanFen = 1;
+    s.examMinutes = 45;
+    s.passScore = 90;
+    s.trueFalsePoints = 1;
+    s.singleChoicePoints = 1;
     return s;
 }
 
@@ -109,7 +109,7 @@ bool inside(const QWidget* w, const QWidget* area) {
 double openExam(Stage& stage, QuestionList questions, ExamPage** out = nullptr) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new ExamPage(SubjectType{"1", QStringLiteral("科目一")}, ConfigItemModel::defaultType(),
+    auto* page = new ExamPage(SubjectType{"1", QStringLiteral("科目一")}, VehicleType::defaultType(),
                               setting(), std::move(questions), new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
@@ -130,7 +130,7 @@ double openPractice(Stage& stage, const std::shared_ptr<QuestionList>& questions
     QElapsedTimer timer;
     timer.start();
     auto* page = new PracticePage(StudySession::mockExam, SubjectType{"1", QStringLiteral("科目一")},
-                                  ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
+                                  VehicleType::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
     const QMetaObject::Connection watch =

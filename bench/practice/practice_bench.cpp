@@ -83,7 +83,7 @@ double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, Pr
     QElapsedTimer timer;
     timer.start();
     auto* page = new PracticePage(StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
-                                  ConfigItemModel::defaultType(), questions, new SilentAudioPlayer);
+                                  VehicleType::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
     // Disconnected before `drawn` goes out of scope: the page redraws its question again later.

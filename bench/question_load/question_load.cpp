@@ -48,7 +48,7 @@ QCoro::Task<int> run(QStringList args) {
     Net::reset();
     Net::session().setToken(args.value(2));
     const SubjectType subject{QStringLiteral("1"), QStringLiteral("科目一")};
-    ConfigItemModel car;
+    VehicleType car;
     car.id = 1;
     car.type = QStringLiteral("xiaoche");
 

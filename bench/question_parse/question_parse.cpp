@@ -3,9 +3,9 @@
 // from the bytes) and compares that whole read with QJsonDocument::fromJson of the same bytes alone. The
 // former reader (QJsonDocument, envelope, record reader) is timed beside it. Prints medians of many rounds,
 // the ratios, and the memory the 2,000 records hold.
-#include "models/base_model.h"
 #include "models/question_model.h"
 #include "models/question_reply_reader.h"
+#include "models/reply_envelope.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,7 +104,7 @@ double medianMs(std::vector<qint64>& ns) {
 
 // The former way: the whole reply as a QJsonDocument, the envelope, then the record reader on data.list.
 QuestionList readOld(const QByteArray& bytes) {
-    const BaseModel envelope = BaseModel::fromBytes(bytes);
+    const ReplyEnvelope envelope = ReplyEnvelope::fromBytes(bytes);
     if (envelope.code != 1)
         std::abort();
     const QJsonArray list = envelope.data.toObject().value(QLatin1String("list")).toArray();

@@ -43,8 +43,8 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-ConfigItemModel car() {
-    ConfigItemModel v = ConfigItemModel::defaultType();
+VehicleType car() {
+    VehicleType v = VehicleType::defaultType();
     v.id = kVehicle;
     v.type = QStringLiteral("xiaoche");
     v.name = QStringLiteral("小车");
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     const QList<ExamPoint> exams = localExamHistory(kSubject, kVehicle);
     QMap<int, int> totals;
     for (const progress::Category& c : progress::kCategories)
-        totals.insert(c.leimu, 250);
+        totals.insert(c.categoryId, 250);
     const QByteArray path = QFile::encodeName(history.path());
     sqlite3* kept = nullptr;
     sqlite3_open_v2(path.constData(), &kept, SQLITE_OPEN_READONLY, nullptr);

@@ -313,21 +313,21 @@ TEST_F(Api, SelectedAndCategoryLists) {
                                                           {"lang", "zh"}});
     ASSERT_EQ(j["code"], 1);
     EXPECT_GE(j["data"]["list"].size(), 30u);
-    for (int leimu = 1; leimu <= 6; ++leimu) {
+    for (int categoryId = 1; categoryId <= 6; ++categoryId) {
         auto r = call("/api/qutyarapi/getLeimuQuestions", {{"car", "xiaoche"},
                                                            {"exam", "1"},
-                                                           {"leimu", std::to_string(leimu)},
+                                                           {"leimu", std::to_string(categoryId)},
                                                            {"mode", "order"},
                                                            {"limit", "200"},
                                                            {"page", "1"},
                                                            {"lang", "zh"}});
         auto list = r["data"]["list"];
-        EXPECT_FALSE(list.empty()) << leimu;
+        EXPECT_FALSE(list.empty()) << categoryId;
         EXPECT_EQ(r["data"]["total"], list.size());
         auto v = ids(list);
         EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
         for (auto& q : list)
-            EXPECT_EQ(q["cate"], std::to_string(leimu));
+            EXPECT_EQ(q["cate"], std::to_string(categoryId));
     }
 }
 

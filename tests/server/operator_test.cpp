@@ -77,7 +77,7 @@ TEST(Operator, ImportRejectsBadRecordsNamingRecordAndField) {
 }
 
 // One refused document per section of the bank, with the whole message pinned: the checks of
-// every section, and what later sections learn from earlier ones (vehicle codes, leimu ids,
+// every section, and what later sections learn from earlier ones (vehicle codes, categoryId ids,
 // sign types, ids shared by all banks), must keep their exact wording and order.
 TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
     std::string dir = makeTempDir();

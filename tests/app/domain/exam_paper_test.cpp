@@ -26,20 +26,20 @@ QuestionList answered(const QString& type, int count, int right, bool judged = t
     return list;
 }
 
-ExamSettingModel setting(int panduan, int panduanFen, int danxuan, int danxuanFen, int duoxuan,
-                         int duoxuanFen) {
+ExamSettingModel setting(int trueFalseCount, int trueFalsePoints, int singleChoiceCount,
+                         int singleChoicePoints, int multipleChoiceCount, int multipleChoicePoints) {
     ExamSettingModel s;
-    s.examMinute = QStringLiteral("45");
-    s.examScore = QStringLiteral("90");
-    s.panduan = panduan, s.panduanFen = panduanFen;
-    s.danxuan = danxuan, s.danxuanFen = danxuanFen;
-    s.duoxuan = duoxuan, s.duoxuanFen = duoxuanFen;
-    s.examCount = panduan + danxuan + duoxuan;
+    s.examMinutes = 45;
+    s.passScore = 90;
+    s.trueFalseCount = trueFalseCount, s.trueFalsePoints = trueFalsePoints;
+    s.singleChoiceCount = singleChoiceCount, s.singleChoicePoints = singleChoicePoints;
+    s.multipleChoiceCount = multipleChoiceCount, s.multipleChoicePoints = multipleChoicePoints;
+    s.questionCount = trueFalseCount + singleChoiceCount + multipleChoiceCount;
     return s;
 }
 
-ConfigItemModel vehicle(int id, const QString& type, const QString& name) {
-    ConfigItemModel v;
+VehicleType vehicle(int id, const QString& type, const QString& name) {
+    VehicleType v;
     v.id = id;
     v.type = type;
     v.name = name;
@@ -123,7 +123,7 @@ private slots:
         QTest::addColumn<ExamSettingModel>("exam");
         QTest::addColumn<QuestionList>("questions");
         QTest::addColumn<int>("total");
-        QTest::addColumn<QString>("passMark");
+        QTest::addColumn<int>("passMark");
         QTest::addColumn<int>("count");
 
         const QList<ExamSettingModel> truck =
@@ -135,38 +135,38 @@ private slots:
         QTest::newRow("truck subject 4, full paper")
             << truck[1]
             << answered("2", 40, 0) + answered("1", 40, 0, true, 100) + answered("3", 20, 0, true, 200) << 100
-            << "90" << 100;
+            << 90 << 100;
         QTest::newRow("truck subject 4, 62 questions of a 100-point setting")
             << truck[1]
             << answered("2", 25, 0) + answered("1", 25, 0, true, 100) + answered("3", 12, 0, true, 200) << 62
-            << "56" << 62;
+            << 56 << 62;
         QTest::newRow("car subject 4 at 2 points")
             << car[1]
             << answered("2", 20, 0) + answered("1", 20, 0, true, 100) + answered("3", 10, 0, true, 200) << 100
-            << "90" << 50;
+            << 90 << 50;
         QTest::newRow("motorcycle subject 1 at 2 points")
-            << moto[0] << answered("2", 20, 0) + answered("1", 30, 0, true, 100) << 100 << "90" << 50;
+            << moto[0] << answered("2", 20, 0) + answered("1", 30, 0, true, 100) << 100 << 90 << 50;
 
         const ExamSettingModel fullScore =
-            vehicle_rules::manfenMockSetting(vehicle(1, "xiaoche", "小车"), 20, 20, 0);
+            vehicle_rules::fullScoreMockSetting(vehicle(1, "xiaoche", "小车"), 20, 20, 0);
         QTest::newRow("full-score mock with 20 + 20 questions")
-            << fullScore << answered("2", 20, 0) + answered("1", 20, 0, true, 100) << 40 << "36" << 40;
+            << fullScore << answered("2", 20, 0) + answered("1", 20, 0, true, 100) << 40 << 36 << 40;
         const ExamSettingModel recovery =
-            vehicle_rules::zhuxiaoMockSetting(vehicle(1, "xiaoche", "小车"), 20, 30);
+            vehicle_rules::licenseRestoreMockSetting(vehicle(1, "xiaoche", "小车"), 20, 30);
         QTest::newRow("cancellation-recovery mock, full")
-            << recovery << answered("2", 20, 0) + answered("1", 30, 0, true, 100) << 100 << "90" << 50;
+            << recovery << answered("2", 20, 0) + answered("1", 30, 0, true, 100) << 100 << 90 << 50;
     }
     void paperRules() {
         QFETCH(ExamSettingModel, exam);
         QFETCH(QuestionList, questions);
         const ExamSettingModel paper = paperSetting(exam, questions);
         QTEST(paper.totalScore(), "total");
-        QTEST(paper.examScore, "passMark");
-        QTEST(paper.examCount, "count");
+        QTEST(paper.passScore, "passMark");
+        QTEST(paper.questionCount, "count");
         // Points and minutes stay the exam's.
-        QCOMPARE(paper.panduanFen, exam.panduanFen);
-        QCOMPARE(paper.danxuanFen, exam.danxuanFen);
-        QCOMPARE(paper.examMinute, exam.examMinute);
+        QCOMPARE(paper.trueFalsePoints, exam.trueFalsePoints);
+        QCOMPARE(paper.singleChoicePoints, exam.singleChoicePoints);
+        QCOMPARE(paper.examMinutes, exam.examMinutes);
         // A perfect paper passes, however few questions came.
         for (QuestionModel& q : questions)
             q.userAnswer = q.right->split('|');

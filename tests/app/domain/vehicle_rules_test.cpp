@@ -11,9 +11,9 @@ using namespace vehicle_rules;
 using namespace special_bank_questions;
 
 namespace {
-std::optional<ConfigItemModel> vehicle(std::optional<int> id, const char* name = nullptr,
-                                       const char* type = nullptr) {
-    ConfigItemModel v;
+std::optional<VehicleType> vehicle(std::optional<int> id, const char* name = nullptr,
+                                   const char* type = nullptr) {
+    VehicleType v;
     v.id = id;
     if (name)
         v.name = QString::fromUtf8(name);
@@ -29,11 +29,12 @@ QJsonValue parse(const QByteArray& json) {
 class VehicleRulesTest : public QObject {
     Q_OBJECT
 private slots:
-    // Columns: subject-1 panduan x points, danxuan x points; subject-4 panduan, danxuan, duoxuan x points.
+    // Columns: subject 1 true/false x points, single choice x points; subject 4 true/false, single
+    // choice, multiple choice x points.
     void examSettings_data() {
-        QTest::addColumn<std::optional<ConfigItemModel>>("v");
-        QTest::addColumn<QList<int>>("one");  // panduan, fen, danxuan, fen, count
-        QTest::addColumn<QList<int>>("four"); // panduan, fen, danxuan, fen, duoxuan, fen, count
+        QTest::addColumn<std::optional<VehicleType>>("v");
+        QTest::addColumn<QList<int>>("one");  // true/false, points, single, points, count
+        QTest::addColumn<QList<int>>("four"); // true/false, points, single, points, multiple, points, count
         const QList<int> car1{40, 1, 60, 1, 100}, moto1{20, 2, 30, 2, 50};
         const QList<int> car4{20, 2, 20, 2, 10, 2, 50}, truck4{40, 1, 40, 1, 20, 1, 100};
         QTest::newRow("small car") << vehicle(1, "小车", "xiaoche") << car1 << car4;
@@ -46,10 +47,10 @@ private slots:
         QTest::newRow("id 3") << vehicle(3) << car1 << truck4;
         QTest::newRow("Bus in name") << vehicle(7, "City Bus") << car1 << truck4;
         QTest::newRow("huoche in type") << vehicle(8, nullptr, "huoche") << car1 << truck4;
-        QTest::newRow("no vehicle") << std::optional<ConfigItemModel>() << car1 << car4;
+        QTest::newRow("no vehicle") << std::optional<VehicleType>() << car1 << car4;
     }
     void examSettings() {
-        QFETCH(std::optional<ConfigItemModel>, v);
+        QFETCH(std::optional<VehicleType>, v);
         QFETCH(QList<int>, one);
         QFETCH(QList<int>, four);
         const auto settings = rebuildExamSettings(v);
@@ -59,15 +60,18 @@ private slots:
         QCOMPARE((QList<int>{s1.id, s4.id}), (QList<int>{1, 2}));
         QCOMPARE(s1.kemu, QStringLiteral("1"));
         QCOMPARE(s4.kemu, QStringLiteral("4"));
-        QCOMPARE((QList<int>{s1.panduan, s1.panduanFen, s1.danxuan, s1.danxuanFen, s1.examCount}), one);
-        QCOMPARE(s1.duoxuan + s1.duoxuanFen, 0);
-        QCOMPARE((QList<int>{s4.panduan, s4.panduanFen, s4.danxuan, s4.danxuanFen, s4.duoxuan, s4.duoxuanFen,
-                             s4.examCount}),
-                 four);
+        QCOMPARE((QList<int>{s1.trueFalseCount, s1.trueFalsePoints, s1.singleChoiceCount,
+                             s1.singleChoicePoints, s1.questionCount}),
+                 one);
+        QCOMPARE(s1.multipleChoiceCount + s1.multipleChoicePoints, 0);
+        QCOMPARE(
+            (QList<int>{s4.trueFalseCount, s4.trueFalsePoints, s4.singleChoiceCount, s4.singleChoicePoints,
+                        s4.multipleChoiceCount, s4.multipleChoicePoints, s4.questionCount}),
+            four);
         for (const auto& s : settings) {
             QCOMPARE(s.totalScore(), 100);
-            QCOMPARE(s.examMinute, QStringLiteral("45"));
-            QCOMPARE(s.examScore, QStringLiteral("90"));
+            QCOMPARE(s.examMinutes, 45);
+            QCOMPARE(s.passScore, 90);
             QCOMPARE(s.categoryId, v && v->id ? *v->id : 0);
         }
     }
@@ -87,19 +91,19 @@ private slots:
 
     void specialMockSettings() {
         // 18 true/false and 30 single choice: 48 questions, full mark 96.
-        const ExamSettingModel z = zhuxiaoMockSetting(vehicle(2), 18, 30);
+        const ExamSettingModel z = licenseRestoreMockSetting(vehicle(2), 18, 30);
         QCOMPARE(z.id, 92);
-        QCOMPARE(z.examCount, 48);
+        QCOMPARE(z.questionCount, 48);
         QCOMPARE(z.totalScore(), 96);
         QCOMPARE(z.kemu, QStringLiteral("1"));
         QCOMPARE(z.categoryId, 2);
-        const ExamSettingModel truck = manfenMockSetting(vehicle(2), 40, 40, 20);
+        const ExamSettingModel truck = fullScoreMockSetting(vehicle(2), 40, 40, 20);
         QCOMPARE(truck.id, 91);
-        QCOMPARE(truck.duoxuan, 20);
+        QCOMPARE(truck.multipleChoiceCount, 20);
         QCOMPARE(truck.totalScore(), 100);
-        const ExamSettingModel moto = manfenMockSetting(vehicle(4), 20, 30, 0);
+        const ExamSettingModel moto = fullScoreMockSetting(vehicle(4), 20, 30, 0);
         QCOMPARE(moto.totalScore(), 100);
-        QCOMPARE(moto.examMinute, QStringLiteral("45"));
+        QCOMPARE(moto.examMinutes, 45);
     }
 
     void sanliConversion() {

@@ -94,9 +94,11 @@ private slots:
         const ExamSettingModel setting = vehicle_rules::rebuildExamSettings(smallCar()).at(0);
         QCOMPARE(setting.totalScore(), 100);
         QuestionList paper;
-        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.panduan, 2));
-        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.danxuan, 1));
-        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.duoxuan, 3));
+        paper << runTask(loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.trueFalseCount, 2));
+        paper << runTask(
+            loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.singleChoiceCount, 1));
+        paper << runTask(
+            loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.multipleChoiceCount, 3));
         QCOMPARE(paper.size(), 100); // the demo bank holds a full paper
 
         app = openAppWindow(window);

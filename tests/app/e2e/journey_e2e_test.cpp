@@ -240,7 +240,8 @@ private slots:
         const ExamSettingModel& paper = sitting->setting();
         QCOMPARE(paper.kemu, QStringLiteral("4"));
         QCOMPARE(paper.categoryId, 2);
-        QCOMPARE((QList<int>{paper.panduan, paper.danxuan, paper.duoxuan}), (QList<int>{40, 40, 20}));
+        QCOMPARE((QList<int>{paper.trueFalseCount, paper.singleChoiceCount, paper.multipleChoiceCount}),
+                 (QList<int>{40, 40, 20}));
         QTRY_VERIFY_WITH_TIMEOUT(exam->isReady(), 5000);
         shot(QStringLiteral("exam"));
         // Three answers, the second one wrong, each judged with 下一题.

@@ -29,8 +29,8 @@ void captureConsole(QtMsgType, const QMessageLogContext&, const QString& msg) {
     consoleLines().append(msg);
 }
 
-ConfigItemModel car(int id, const char* type) {
-    ConfigItemModel v;
+VehicleType car(int id, const char* type) {
+    VehicleType v;
     v.id = id;
     v.type = QString::fromLatin1(type);
     return v;
@@ -61,7 +61,7 @@ class QuestionBankE2eTest : public QObject {
 private:
     std::unique_ptr<ReferenceServer> server;
     ConfigProvider config;
-    const ConfigItemModel xiaoche = car(1, "xiaoche");
+    const VehicleType xiaoche = car(1, "xiaoche");
 
 private slots:
     void initTestCase() {
@@ -86,33 +86,35 @@ private slots:
         QCOMPARE(all.size(), 123); // the demo bank's subject 1: 52 true/false, 71 single choice
         QCOMPARE(countType(all, "2"), 52);
 
-        const QuestionList danxuan = runTask(
+        const QuestionList singleChoiceCount = runTask(
             loadQuestionListBySubjectAndLicense(kSubject1, xiaoche, QuestionTypeModel{1, {}, {}, {}, {}}));
-        QCOMPARE(danxuan.size(), 71);
-        QCOMPARE(countType(danxuan, "1"), 71);
-        const QuestionList duoxuan = runTask(
+        QCOMPARE(singleChoiceCount.size(), 71);
+        QCOMPARE(countType(singleChoiceCount, "1"), 71);
+        const QuestionList multipleChoiceCount = runTask(
             loadQuestionListBySubjectAndLicense(kSubject4, xiaoche, QuestionTypeModel{3, {}, {}, {}, {}}));
-        QCOMPARE(duoxuan.size(), 26); // the demo bank's subject 4: 45 true/false, 44 single, 26 multiple
-        for (const auto& q : duoxuan)
+        QCOMPARE(multipleChoiceCount.size(),
+                 26); // the demo bank's subject 4: 45 true/false, 44 single, 26 multiple
+        for (const auto& q : multipleChoiceCount)
             QVERIFY(q.isMultiple() && q.right->contains('|'));
 
         QCOMPARE(runTask(loadRandomQuestionListBySubjectAndLicense(kSubject1, xiaoche)).size(), 100);
 
-        const QuestionList jingxuan = runTask(loadJingxuanQuestionList(kSubject1, xiaoche));
+        const QuestionList jingxuan = runTask(loadSelectedQuestions(kSubject1, xiaoche));
         QVERIFY(!jingxuan.isEmpty() && jingxuan.size() < all.size());
         QVERIFY(idsOf(all).contains(idsOf(jingxuan)));
 
         QSet<int> byCategory;
-        for (int leimu = 1; leimu <= 6; ++leimu) {
-            const QuestionList part = runTask(loadLeimuQuestionList(kSubject1, xiaoche, leimu));
-            QVERIFY2(!part.isEmpty(), qPrintable(QString::number(leimu)));
+        for (int categoryId = 1; categoryId <= 6; ++categoryId) {
+            const QuestionList part = runTask(loadCategoryQuestions(kSubject1, xiaoche, categoryId));
+            QVERIFY2(!part.isEmpty(), qPrintable(QString::number(categoryId)));
             byCategory.unite(idsOf(part));
         }
         QCOMPARE(byCategory, idsOf(all));
 
-        const QuestionList panduan = runTask(loadQuestionListForSimulatedExam(kSubject1, xiaoche, 40, 2));
-        QCOMPARE(panduan.size(), 40);
-        QCOMPARE(countType(panduan, "2"), 40);
+        const QuestionList trueFalseCount =
+            runTask(loadQuestionListForSimulatedExam(kSubject1, xiaoche, 40, 2));
+        QCOMPARE(trueFalseCount.size(), 40);
+        QCOMPARE(countType(trueFalseCount, "2"), 40);
         // A truck's subject-4 paper gets all 20 multiple-choice questions it asks for.
         QCOMPARE(runTask(loadQuestionListForSimulatedExam(kSubject4, car(2, "huoche"), 20, 3)).size(), 20);
 

@@ -127,8 +127,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ExamPage*>(current()), 8000);
         ExamController* exam = qobject_cast<ExamPage*>(current())->controller();
         QCOMPARE(exam->questionCount(), 20);
-        QCOMPARE(exam->setting().panduan, 10);
-        QCOMPARE(exam->setting().danxuan, 10);
+        QCOMPARE(exam->setting().trueFalseCount, 10);
+        QCOMPARE(exam->setting().singleChoiceCount, 10);
         QCOMPARE(exam->setting().totalScore(), 100);
         QVERIFY(page->errorText().isEmpty());
         backHome();

@@ -26,8 +26,8 @@ constexpr int kStaleId = 999999;
 
 const SubjectType kSubject1{"1", QStringLiteral("科目一")};
 
-ConfigItemModel xiaoche() {
-    ConfigItemModel v;
+VehicleType xiaoche() {
+    VehicleType v;
     v.id = 1;
     v.type = QStringLiteral("xiaoche");
     return v;

@@ -52,8 +52,8 @@ QuestionList singles(int count) {
     return list;
 }
 
-ConfigItemModel vehicle() {
-    ConfigItemModel v;
+VehicleType vehicle() {
+    VehicleType v;
     v.id = 1;
     v.type = QStringLiteral("xiaoche");
     v.name = QStringLiteral("小车");
@@ -61,14 +61,14 @@ ConfigItemModel vehicle() {
 }
 const SubjectType kSubject{"1", QStringLiteral("科目一")};
 
-ExamSettingModel setting(const QString& minutes = QStringLiteral("45")) {
+ExamSettingModel setting(int minutes = 45) {
     ExamSettingModel s;
     s.id = 1;
-    s.examMinute = minutes;
-    s.examScore = QStringLiteral("90");
-    s.danxuanFen = 1;
-    s.panduanFen = 1;
-    s.duoxuanFen = 2;
+    s.examMinutes = minutes;
+    s.passScore = 90;
+    s.singleChoicePoints = 1;
+    s.trueFalsePoints = 1;
+    s.multipleChoicePoints = 2;
     return s;
 }
 
@@ -84,7 +84,7 @@ private:
     QPointer<ExamController> controller;
 
     // An app window with a plain page on it; the controller works over that page.
-    ExamController* open(QuestionList list, const QString& minutes = QStringLiteral("45")) {
+    ExamController* open(QuestionList list, int minutes = 45) {
         app = openAppWindow(window);
         page = new QWidget;
         app->navigator()->push(page);
@@ -321,7 +321,7 @@ private slots:
     }
 
     void timeAtZeroAsksForHandInAtEveryTickWithoutStacking() {
-        open(singles(3), QStringLiteral("0"));
+        open(singles(3), 0);
         QCOMPARE(controller->remainingSeconds(), 0);
         controller->tick();
         QTRY_COMPARE(openDialogCount("examFinishDialog"), 1);
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(outcome.wrongIds, QList<int>{2});
         QCOMPARE(outcome.questions.size(), 4);
         QCOMPARE(outcome.questions[2].userAnswer, QStringList{"A"});
-        QCOMPARE(outcome.setting.danxuan, 4);
+        QCOMPARE(outcome.setting.singleChoiceCount, 4);
         QVERIFY(!controller->isCountdownRunning());
 
         QTRY_COMPARE(server->wrong(), (QSet<int>{77, 2}));

@@ -113,8 +113,7 @@ private:
     QPointer<ExamPage> page;
 
     // Opens the app window at `size` and an exam page of `list` on it; returns once the page is drawn.
-    void open(QuestionList list = paper(20, 20, 10), QSize size = QSize(1280, 720),
-              const QString& minutes = QStringLiteral("45")) {
+    void open(QuestionList list = paper(20, 20, 10), QSize size = QSize(1280, 720), int minutes = 45) {
         app = openAppWindow(window);
         resizeWindow(size);
         QApplication::setActiveWindow(window.get());
@@ -577,8 +576,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedWrongBook(), QSet<int>{1001}, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(server->wrong(), QSet<int>{1001}, 15000);
         waitForTheMerge();
-        QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】dispose 被调用，恢复倍率为: 0.8")));
-        QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】dispose 后当前倍率: 0.8")));
+        QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】页面关闭，恢复倍率为: 0.8")));
+        QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】页面关闭后当前倍率: 0.8")));
     }
 
     // A window close cannot wait for an answer: the wrong answers are kept without asking.
@@ -608,7 +607,7 @@ private slots:
     void closedWithADialogOpen() {
         QFETCH(QString, open);
         const bool timeUp = open.endsWith("@0");
-        this->open(paper(20, 20, 10), QSize(1280, 720), timeUp ? QStringLiteral("0") : QStringLiteral("45"));
+        this->open(paper(20, 20, 10), QSize(1280, 720), timeUp ? 0 : 45);
         const QString name = open.section('@', 0, 0);
         if (name == "wrongQuestionDialog")
             answerAndJudge("B");

@@ -69,16 +69,16 @@ QList<int> wrongIdsOf(const QuestionList& questions) {
     return ids;
 }
 
-ExamSettingModel examSetting(int danxuan, int points) {
+ExamSettingModel examSetting(int singleChoiceCount, int points) {
     ExamSettingModel s;
     s.id = 1;
     s.categoryId = 1;
     s.kemu = QStringLiteral("1");
-    s.examMinute = QStringLiteral("45");
-    s.examScore = QStringLiteral("90");
-    s.danxuan = danxuan;
-    s.danxuanFen = points;
-    s.examCount = danxuan;
+    s.examMinutes = 45;
+    s.passScore = 90;
+    s.singleChoiceCount = singleChoiceCount;
+    s.singleChoicePoints = points;
+    s.questionCount = singleChoiceCount;
     return s;
 }
 
@@ -325,7 +325,7 @@ private slots:
             QVERIFY(!q.isSubmitted);
         }
         QCOMPARE(controller->setting(), outcome.setting); // 45 minutes again
-        QCOMPARE(controller->setting().examMinute, QStringLiteral("45"));
+        QCOMPARE(controller->setting().examMinutes, 45);
         QTRY_VERIFY(!page);
     }
 

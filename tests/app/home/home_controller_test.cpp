@@ -29,8 +29,8 @@ const QString kExam = QStringLiteral("/api/index/flutterExam");
 const QString kManfen = QStringLiteral("/api/manfenxuexiapi/");
 const QString kZhuxiao = QStringLiteral("/api/zhuxiaohuifuapi/");
 
-ConfigItemModel vehicle(std::optional<int> id, const QString& name = {}, const QString& type = {}) {
-    ConfigItemModel v;
+VehicleType vehicle(std::optional<int> id, const QString& name = {}, const QString& type = {}) {
+    VehicleType v;
     v.id = id;
     if (!name.isEmpty())
         v.name = name;
@@ -220,10 +220,10 @@ private:
     QStringList toasts;
 
     // A controller filled in for `v` (subject 1), its first loads finished.
-    void start(const ConfigItemModel& v = vehicle(1, QStringLiteral("小车"), QStringLiteral("xiaoche"))) {
+    void start(const VehicleType& v = vehicle(1, QStringLiteral("小车"), QStringLiteral("xiaoche"))) {
         config.updateCurrentLicenseType(v);
         controller = std::make_unique<HomeController>(nullptr);
-        controller->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
+        controller->sessions()->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
         connect(controller.get(), &HomeController::toastShown, this,
                 [this](const QString& t) { toasts << t; });
         controller->initPageInfo();
@@ -283,7 +283,7 @@ private slots:
 
     // The count query's "car" for odd vehicle types, and 0 for answers without a number.
     void countQuery_data() {
-        QTest::addColumn<ConfigItemModel>("v");
+        QTest::addColumn<VehicleType>("v");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("car");
         QTest::addColumn<int>("total");
@@ -297,7 +297,7 @@ private slots:
         QTest::newRow("not a map") << vehicle(1) << QByteArray("[5]") << "xiaoche" << 0;
     }
     void countQuery() {
-        QFETCH(ConfigItemModel, v);
+        QFETCH(VehicleType, v);
         QFETCH(QByteArray, answer);
         QFETCH(QString, car);
         QFETCH(int, total);
@@ -323,7 +323,7 @@ private slots:
     // A mode clears the subject and shows its bank's total for the special car type; a subject clears the
     // mode again.
     void modesAndSubjectsExcludeEachOther_data() {
-        QTest::addColumn<ConfigItemModel>("v");
+        QTest::addColumn<VehicleType>("v");
         QTest::addColumn<QString>("carType");
         QTest::newRow("car") << vehicle(1) << "1";
         QTest::newRow("truck") << vehicle(2) << "2";
@@ -332,7 +332,7 @@ private slots:
         QTest::newRow("no id") << vehicle(std::nullopt) << "1";
     }
     void modesAndSubjectsExcludeEachOther() {
-        QFETCH(ConfigItemModel, v);
+        QFETCH(VehicleType, v);
         QFETCH(QString, carType);
         start(v);
         controller->updateCurrentMode(StudyMode::fullScore);
@@ -391,7 +391,7 @@ private slots:
 
     // Mock exams of the ordinary bank: each kind asked for in order, the setting of the vehicle class.
     void simulatedExamPerVehicleClass_data() {
-        QTest::addColumn<ConfigItemModel>("v");
+        QTest::addColumn<VehicleType>("v");
         QTest::addColumn<QString>("exam");
         QTest::addColumn<QList<int>>("counts"); // true/false, single, multiple; then points of each
         QTest::newRow("car, 科目一") << vehicle(1, QStringLiteral("小车")) << "1" << QList<int>{40, 60, 0, 1};
@@ -404,21 +404,23 @@ private slots:
                                      << QList<int>{20, 20, 10, 2};
     }
     void simulatedExamPerVehicleClass() {
-        QFETCH(ConfigItemModel, v);
+        QFETCH(VehicleType, v);
         QFETCH(QString, exam);
         QFETCH(QList<int>, counts);
         start(v);
         controller->updateCurrentSubject(subject(exam));
         settle();
         server->clear();
-        runTask(controller->startExam(StudySession::mockExam));
+        runTask(controller->sessions()->startExam(StudySession::mockExam));
         QCOMPARE(opened.size(), 1);
         const HomeSession& s = opened.front();
         QVERIFY(s.setting);
         QCOMPARE(s.setting->kemu, exam);
-        QCOMPARE((QList<int>{s.setting->panduan, s.setting->danxuan, s.setting->duoxuan}), counts.mid(0, 3));
+        QCOMPARE((QList<int>{s.setting->trueFalseCount, s.setting->singleChoiceCount,
+                             s.setting->multipleChoiceCount}),
+                 counts.mid(0, 3));
         QCOMPARE(s.setting->totalScore(), 100);
-        QCOMPARE(s.setting->panduanFen, counts[3]);
+        QCOMPARE(s.setting->trueFalsePoints, counts[3]);
         // True/false first, then single, then multiple choice.
         QCOMPARE(s.questions.size(), counts[0] + counts[1] + counts[2]);
         QCOMPARE(s.questions.front().type, QStringLiteral("2"));
@@ -432,11 +434,12 @@ private slots:
     void fullScoreMockOfATruckIsToppedUp() {
         start(vehicle(2, QStringLiteral("货车"), "huoche"));
         server->limitBank(3, 12);
-        runTask(controller->startFullScoreMock());
+        runTask(controller->sessions()->startFullScoreMock());
         QCOMPARE(opened.size(), 1);
         const HomeSession& s = *opened.begin();
         QCOMPARE(s.setting->id, 91);
-        QCOMPARE((QList<int>{s.setting->panduan, s.setting->danxuan, s.setting->duoxuan}),
+        QCOMPARE((QList<int>{s.setting->trueFalseCount, s.setting->singleChoiceCount,
+                             s.setting->multipleChoiceCount}),
                  (QList<int>{40, 40, 20}));
         QCOMPARE(s.setting->totalScore(), 100);
         QCOMPARE(s.subject.exam, QStringLiteral("1"));
@@ -455,11 +458,11 @@ private slots:
     void licenseRestoreMockCountsWhatArrived() {
         start();
         server->limitBank(1, 18);
-        runTask(controller->startLicenseRestoreMock());
+        runTask(controller->sessions()->startLicenseRestoreMock());
         QCOMPARE(opened.size(), 1);
         const ExamSettingModel& setting = *opened.front().setting;
         QCOMPARE(setting.id, 92);
-        QCOMPARE(setting.examCount, 48);
+        QCOMPARE(setting.questionCount, 48);
         QCOMPARE(setting.totalScore(), 96);
         QCOMPARE(opened.front().questions.size(), 48);
         QCOMPARE(opened.front().questions.front().type, QStringLiteral("2"));
@@ -468,8 +471,8 @@ private slots:
     // What each special start asks its bank for and which page it opens.
     void specialStarts() {
         start(vehicle(3, QStringLiteral("客车"), "keche"));
-        runTask(controller->startFullScoreSelected());
-        runTask(controller->startLicenseRestorePractice());
+        runTask(controller->sessions()->startFullScoreSelected());
+        runTask(controller->sessions()->startLicenseRestorePractice());
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[0].kind, StudySession::specialSelected);
         QCOMPARE(opened[1].kind, StudySession::specialPractice);
@@ -515,11 +518,11 @@ private slots:
             controller = std::make_unique<HomeController>(nullptr);
             connect(controller.get(), &HomeController::toastShown, this,
                     [this](const QString& t) { toasts << t; });
-            controller->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
+            controller->sessions()->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
             controller->initPageInfo(); // stops: no vehicle type
             controller->updateCurrentSubject(getSubjectTypeList().first());
-            runTask(controller->startExam(StudySession::sequential));
-            runTask(controller->startFullScorePractice());
+            runTask(controller->sessions()->startExam(StudySession::sequential));
+            runTask(controller->sessions()->startFullScorePractice());
             QCOMPARE(toasts, (QStringList{toast, toast}));
             QVERIFY(opened.isEmpty());
             return;
@@ -527,35 +530,35 @@ private slots:
         start();
         if (situation == "mode") {
             controller->updateCurrentMode(StudyMode::fullScore);
-            runTask(controller->startExam(StudySession::sequential));
-            runTask(controller->startCategoryPractice(6)); // 安全驾驶 in 满分学习
+            runTask(controller->sessions()->startExam(StudySession::sequential));
+            runTask(controller->sessions()->startCategoryPractice(6)); // 安全驾驶 in 满分学习
         } else if (situation == "subject 2") {
             controller->updateCurrentSubject(subject("2"));
-            runTask(controller->startExam(StudySession::mockExam));
+            runTask(controller->sessions()->startExam(StudySession::mockExam));
         } else if (situation == "no exam questions") {
             server->setExamEmpty();
-            runTask(controller->startExam(StudySession::mockExam));
+            runTask(controller->sessions()->startExam(StudySession::mockExam));
         } else if (situation == "empty category") {
             server->setLeimuCount(0);
-            runTask(controller->startCategoryPractice(6));
+            runTask(controller->sessions()->startCategoryPractice(6));
         } else if (situation == "category failed") {
             server->setStatuses(500, 200, 200);
-            runTask(controller->startCategoryPractice(6));
+            runTask(controller->sessions()->startCategoryPractice(6));
         } else if (situation == "practice failed") {
             server->setStatuses(500, 200, 200);
-            runTask(controller->startExam(StudySession::sequential));
-            runTask(controller->startExam(StudySession::selected));
+            runTask(controller->sessions()->startExam(StudySession::sequential));
+            runTask(controller->sessions()->startExam(StudySession::selected));
         } else if (situation == "mock failed") {
             server->setStatuses(200, 500, 200);
-            runTask(controller->startExam(StudySession::mockExam));
+            runTask(controller->sessions()->startExam(StudySession::mockExam));
         } else if (situation == "special failed") {
             server->setStatuses(200, 200, 500);
-            runTask(controller->startFullScoreSelected());
-            runTask(controller->startLicenseRestoreMock());
+            runTask(controller->sessions()->startFullScoreSelected());
+            runTask(controller->sessions()->startLicenseRestoreMock());
         } else if (situation == "special empty") {
             for (int type : {0, 1, 2, 3})
                 server->limitBank(type, 0);
-            runTask(controller->startFullScorePractice());
+            runTask(controller->sessions()->startFullScorePractice());
         }
         QVERIFY(!toasts.isEmpty());
         for (const QString& t : std::as_const(toasts)) // the category failure adds the error's text
@@ -563,27 +566,27 @@ private slots:
                                                           : t == toast,
                      qPrintable(t));
         QVERIFY(opened.isEmpty());
-        QVERIFY(!controller->isStarting());
+        QVERIFY(!controller->sessions()->isStarting());
     }
 
     // While one start loads its questions, every other start is ignored.
     void startsWhileLoadingAreIgnored() {
         start();
         server->setListDelay(400);
-        QSignalSpy busy(controller.get(), &HomeController::startingChanged);
-        auto first = controller->startExam(StudySession::sequential);
-        QVERIFY(controller->isStarting());
-        runTask(controller->startExam(StudySession::sequential));
-        runTask(controller->startExam(StudySession::mockExam));
-        runTask(controller->startFullScorePractice());
-        runTask(controller->startCategoryPractice(3));
+        QSignalSpy busy(controller->sessions(), &SessionStarter::startingChanged);
+        auto first = controller->sessions()->startExam(StudySession::sequential);
+        QVERIFY(controller->sessions()->isStarting());
+        runTask(controller->sessions()->startExam(StudySession::sequential));
+        runTask(controller->sessions()->startExam(StudySession::mockExam));
+        runTask(controller->sessions()->startFullScorePractice());
+        runTask(controller->sessions()->startCategoryPractice(3));
         QVERIFY(opened.isEmpty());
         runTask(std::move(first));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.front().kind, StudySession::sequential);
         QCOMPARE(server->listReads("random"), 1);
         QVERIFY(server->requests(kExam).empty());
-        QVERIFY(!controller->isStarting());
+        QVERIFY(!controller->sessions()->isStarting());
         QCOMPARE(busy.size(), 2);
     }
 

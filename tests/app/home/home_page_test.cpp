@@ -45,8 +45,8 @@
 #include <QTest>
 
 namespace {
-ConfigItemModel named(const QString& name, std::optional<int> id = 9) {
-    ConfigItemModel v;
+VehicleType named(const QString& name, std::optional<int> id = 9) {
+    VehicleType v;
     v.id = id;
     v.name = name;
     return v;
@@ -273,7 +273,7 @@ private slots:
         clickOn(chooser->cards()[1]);
         QTRY_COMPARE(app->configProvider()->currentLicenseType()->name, std::optional<QString>("货车"));
         QCOMPARE(home->controller()->currentLicenseType()->id, std::optional<int>(2));
-        QCOMPARE(home->controller()->examSettings()[1].duoxuan, 20); // truck settings
+        QCOMPARE(home->controller()->examSettings()[1].multipleChoiceCount, 20); // truck settings
         QCOMPARE(home->vehicleButtonText(), QStringLiteral("货车"));
         QCOMPARE(home->vehicleIconPicture(), vehicle_icons::truck);
         // Closing the chooser changes nothing.
@@ -304,7 +304,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, home);
         QFETCH(QString, chooser);
-        const ConfigItemModel v = name.isEmpty() ? ConfigItemModel{} : named(name);
+        const VehicleType v = name.isEmpty() ? VehicleType{} : named(name);
         QCOMPARE(vehicle_icons::forHome(v), home);
         QCOMPARE(vehicle_icons::forChooser(v), chooser);
     }
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(home->vehicleButtonIsRightToLeft());
         QCOMPARE(home->vehicleButton()->width(), theme::scaled(400));
         QCOMPARE(home->tabText(HomePage::Tab::subject1), QStringLiteral("1 - تۈر"));
-        ConfigItemModel noUyghur = named(QStringLiteral("三轮车"), 7);
+        VehicleType noUyghur = named(QStringLiteral("三轮车"), 7);
         app->configProvider()->updateCurrentLicenseType(noUyghur);
         QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("小车"));
         app->configProvider()->updateLan(QStringLiteral("CN"));
@@ -375,7 +375,7 @@ private slots:
         clickOn(home->userCard());
         QTRY_VERIFY(home->userMenu()->isVisible());
         home->userMenu()->findChild<QAction*>("menuUyghur")->trigger();
-        QVERIFY(!app->configProvider()->isCurrentLanZH());
+        QVERIFY(!app->configProvider()->isChinese());
         QTRY_COMPARE(home->tabText(HomePage::Tab::subject4), QStringLiteral("4 - تۈر"));
         home->userMenu()->findChild<QAction*>("menuDarkMode")->trigger();
         QVERIFY(app->configProvider()->isDarkMode());

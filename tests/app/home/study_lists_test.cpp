@@ -72,7 +72,7 @@ private:
     // Single-choice and true/false questions of subject 1 for small cars (judged at one tap).
     QList<int> bank;
 
-    ConfigItemModel vehicle() const { return *app->configProvider()->currentLicenseType(); }
+    VehicleType vehicle() const { return *app->configProvider()->currentLicenseType(); }
     int vehicleId() const { return vehicle().id.value_or(0); }
 
     // A new learner (empty lists, an empty history) on a home page, filled in.

@@ -34,9 +34,9 @@ const QByteArray kServerTypes =
     R"({"id":2,"type":"huoche","name":"货车","ug_name":"يۈك ماشىنىسى","type_text":"A2/B2"},)"
     R"({"id":3,"type":"keche","name":"客车"}]})";
 
-ConfigItemModel vehicle(std::optional<int> id, const char* name, const char* typeText = nullptr,
-                        const char* desc = nullptr) {
-    ConfigItemModel v;
+VehicleType vehicle(std::optional<int> id, const char* name, const char* typeText = nullptr,
+                    const char* desc = nullptr) {
+    VehicleType v;
     v.id = id;
     if (name)
         v.name = QString::fromUtf8(name);
@@ -59,7 +59,7 @@ private:
     AppRoot* app = nullptr;
     QPointer<QWidget> page;
     QTemporaryDir root;
-    std::optional<std::optional<ConfigItemModel>> result;
+    std::optional<std::optional<VehicleType>> result;
 
     ConfigProvider* config() const { return app->configProvider(); }
 
@@ -67,7 +67,7 @@ private:
     VehicleChooserDialog* open() {
         result.reset();
         runDetached(
-            [](QWidget* context, std::optional<std::optional<ConfigItemModel>>* out) -> QCoro::Task<void> {
+            [](QWidget* context, std::optional<std::optional<VehicleType>>* out) -> QCoro::Task<void> {
                 *out = co_await showVehicleChooser(context);
             }(page, &result));
         if (!QTest::qWaitFor([this] { return app->findChild<VehicleChooserDialog*>() != nullptr; }, 2000))
@@ -131,7 +131,7 @@ private slots:
     }
 
     void badges_data() {
-        QTest::addColumn<ConfigItemModel>("v");
+        QTest::addColumn<VehicleType>("v");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("badge");
         QTest::newRow("type text trimmed") << vehicle(1, "小车", "  C1  ", "x") << 0 << "C1";
@@ -146,7 +146,7 @@ private slots:
         QTest::newRow("no name, no id: N and the position") << vehicle(std::nullopt, nullptr) << 2 << "N2";
     }
     void badges() {
-        QFETCH(ConfigItemModel, v);
+        QFETCH(VehicleType, v);
         QFETCH(int, index);
         QFETCH(QString, badge);
         QCOMPARE(vehicleBadgeText(v, index), badge);

@@ -188,7 +188,7 @@ private slots:
         QCOMPARE((SubjectType{"x", ""}).examNumber(), 1);
         QCOMPARE(subjects[3].examNumber(), 4);
 
-        ExamSettingModel s{1, 3, "1", "45", "90", 60, 1, 0, 0, 40, 1, 100};
+        ExamSettingModel s{1, 3, "1", 45, 90, 60, 1, 0, 0, 40, 1, 100};
         QCOMPARE(s.totalScore(), 100);
         QCOMPARE(
             s.toJsonBytes(),

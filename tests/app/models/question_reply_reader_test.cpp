@@ -1,8 +1,8 @@
 // The reply-bytes reader against the QJsonDocument readers: the same records, the same errors naming the
 // same key, the same envelope checks, the same texts for malformed replies.
-#include "models/base_model.h"
 #include "models/question_model.h"
 #include "models/question_reply_reader.h"
+#include "models/reply_envelope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,7 +233,7 @@ private slots:
     }
     void malformedReplies() {
         QFETCH(QByteArray, reply);
-        const QString expected = errorOf([&] { BaseModel::fromBytes(reply); });
+        const QString expected = errorOf([&] { ReplyEnvelope::fromBytes(reply); });
         QVERIFY(expected.startsWith(QStringLiteral("response is not")));
         QuestionList out;
         QCOMPARE(errorOf([&] { question_reply::readEnvelope(reply); }), expected);
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(out.isEmpty());
     }
 
-    // The envelope read from the bytes agrees with BaseModel on every field and every error.
+    // The envelope read from the bytes agrees with ReplyEnvelope on every field and every error.
     void envelopes_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("valid");
@@ -267,15 +267,15 @@ private slots:
     void envelopes() {
         QFETCH(QByteArray, reply);
         QFETCH(bool, valid);
-        const QString expectedError = errorOf([&] { BaseModel::fromBytes(reply); });
+        const QString expectedError = errorOf([&] { ReplyEnvelope::fromBytes(reply); });
         QCOMPARE(expectedError.isEmpty(), valid);
         QCOMPARE(errorOf([&] { question_reply::readEnvelope(reply); }), expectedError);
         QuestionList out;
         QCOMPARE(errorOf([&] { question_reply::appendPage(reply, out); }), expectedError);
         if (!valid)
             return;
-        const BaseModel slow = BaseModel::fromBytes(reply);
-        const BaseModel fast = question_reply::readEnvelope(reply);
+        const ReplyEnvelope slow = ReplyEnvelope::fromBytes(reply);
+        const ReplyEnvelope fast = question_reply::readEnvelope(reply);
         QCOMPARE(fast.code, slow.code);
         QCOMPARE(fast.msg, slow.msg);
         QCOMPARE(fast.time, slow.time);

@@ -60,8 +60,8 @@ QuestionList sessionQuestions() {
             question(std::nullopt, "1", "A")};
 }
 
-ConfigItemModel vehicle() {
-    ConfigItemModel v;
+VehicleType vehicle() {
+    VehicleType v;
     v.id = 1;
     v.type = QStringLiteral("xiaoche");
     return v;

@@ -92,7 +92,7 @@ QuestionList sessionQuestions() {
             question(6, "3", "A|C", QStringLiteral("通过铁路道口时应当怎样？"))};
 }
 
-ConfigItemModel vehicle() {
+VehicleType vehicle() {
     return smallCar();
 }
 const SubjectType kSubject{"1", QStringLiteral("科目一")};
@@ -564,8 +564,8 @@ private slots:
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(globalScale(), 1.0);
         QCOMPARE(linesEqualTo(QStringLiteral("处理页面离开事件， 保存错题信息，保存收藏信息")), 1);
-        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】dispose 被调用，恢复倍率为: 1.0")));
-        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】dispose 后当前倍率: 1.0")));
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】页面关闭，恢复倍率为: 1.0")));
+        QVERIFY(consoleLines().contains(QStringLiteral("【做题页】页面关闭后当前倍率: 1.0")));
         QCOMPARE(Registry::find<PracticeController>(), nullptr);
     }
 

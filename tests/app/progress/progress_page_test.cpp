@@ -42,10 +42,10 @@ void addExam(qint64 ts, int score) {
     Prefs::store().setValue(key, entries);
 }
 
-// `right` of `answered` answers in category `leimu`, over `distinct` questions.
-void addAnswers(int leimu, int answered, int right, int distinct) {
+// `right` of `answered` answers in category `categoryId`, over `distinct` questions.
+void addAnswers(int categoryId, int answered, int right, int distinct) {
     for (int i = 0; i < answered; ++i)
-        StudyHistory::current().record({leimu * 1000 + i % distinct, "1", 1, QString::number(leimu),
+        StudyHistory::current().record({categoryId * 1000 + i % distinct, "1", 1, QString::number(categoryId),
                                         i < right, QStringLiteral("practice"), 0});
     StudyHistory::current().flush();
 }
@@ -81,9 +81,10 @@ private:
         for (int i = 0; i < scores.size(); ++i)
             addExam(start + i * day, scores[i]);
         const double rate = strong ? 0.97 : 0.8;
-        for (int leimu = 1; leimu <= 6; ++leimu) {
-            const int answered = 60 + leimu * 20;
-            addAnswers(leimu, answered, int(answered * (leimu == 4 && !strong ? 0.5 : rate)), 30 + leimu * 5);
+        for (int categoryId = 1; categoryId <= 6; ++categoryId) {
+            const int answered = 60 + categoryId * 20;
+            addAnswers(categoryId, answered, int(answered * (categoryId == 4 && !strong ? 0.5 : rate)),
+                       30 + categoryId * 5);
         }
     }
 
@@ -97,9 +98,9 @@ private slots:
         Prefs::store().clear();
         server = std::make_unique<HttpFixture>();
         server->on("/api/qutyarapi/getLeimuQuestions", [](const RecordedRequest& r) {
-            const int leimu = r.form.value("leimu").toInt();
+            const int categoryId = r.form.value("leimu").toInt();
             return HttpFixture::envelope(1, QByteArray("{\"list\":[],\"total\":") +
-                                                QByteArray::number(100 + leimu * 10) + "}");
+                                                QByteArray::number(100 + categoryId * 10) + "}");
         });
         AppSettings::setServerBaseUrl(server->baseUrl());
         Net::reset();

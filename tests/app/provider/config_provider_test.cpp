@@ -2,7 +2,7 @@
 #include "test_env.h"
 
 #include "generated/intl/l10n.h"
-#include "models/config_item_model.h"
+#include "models/vehicle_type.h"
 #include "provider/config_provider.h"
 #include "utils/prefs.h"
 #include "utils/session_title.h"
@@ -43,22 +43,22 @@ private slots:
     void idDecoding() {
         QFETCH(QByteArray, json);
         QFETCH(int, id);
-        const auto m = ConfigItemModel::fromJson(QJsonDocument::fromJson(json).object());
+        const auto m = VehicleType::fromJson(QJsonDocument::fromJson(json).object());
         QCOMPARE(m.id, id < 0 ? std::nullopt : std::optional<int>(id));
     }
 
     void textKeyWithNumberFails() {
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error, ConfigItemModel::fromJson(QJsonDocument::fromJson(R"({"type":5})").object()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 VehicleType::fromJson(QJsonDocument::fromJson(R"({"type":5})").object()));
     }
 
     void writerKeepsKeyOrder() {
-        ConfigItemModel m = ConfigItemModel::defaultType();
+        VehicleType m = VehicleType::defaultType();
         QCOMPARE(
             QString::fromUtf8(m.toJsonBytes()),
             QStringLiteral(R"({"id":1,"pid":null,"type":null,"name":"小车","ug_name":"پىكاپ","pinyin":null,)"
                            R"("image":null,"desc":null,"status":null,"type_text":null})"));
-        QCOMPARE(ConfigItemModel::fromJson(QJsonDocument::fromJson(m.toJsonBytes()).object()), m);
+        QCOMPARE(VehicleType::fromJson(QJsonDocument::fromJson(m.toJsonBytes()).object()), m);
     }
 
     void localFile() {
@@ -84,9 +84,9 @@ private slots:
         Prefs::store().clear();
         ConfigProvider config;
         QSignalSpy changed(&config, &ConfigProvider::changed);
-        QVERIFY(config.isCurrentLanZH());
+        QVERIFY(config.isChinese());
         config.updateLan(QStringLiteral("UG"));
-        QVERIFY(!config.isCurrentLanZH());
+        QVERIFY(!config.isChinese());
         QCOMPARE(config.langParam(), QStringLiteral("ug"));
         QCOMPARE(Prefs::store().value("language").toString(), QStringLiteral("UG"));
         // The one call also makes the language's texts current.

@@ -44,8 +44,8 @@ int pageOf(const RecordedRequest& r) {
     return r.form.value("page").toInt();
 }
 
-ConfigItemModel vehicle(std::optional<int> id, std::optional<QString> type = std::nullopt) {
-    ConfigItemModel v;
+VehicleType vehicle(std::optional<int> id, std::optional<QString> type = std::nullopt) {
+    VehicleType v;
     v.id = id;
     v.type = std::move(type);
     return v;
@@ -198,7 +198,7 @@ private slots:
                      vehicle(id < 0 ? std::nullopt : std::optional<int>(id),
                              type == "<none>" ? std::nullopt : std::optional<QString>(type))),
                  car);
-        QCOMPARE(vehicle_rules::vehicleCode(std::optional<ConfigItemModel>()), QStringLiteral("1"));
+        QCOMPARE(vehicle_rules::vehicleCode(std::optional<VehicleType>()), QStringLiteral("1"));
     }
 
     void keys() {
@@ -296,7 +296,7 @@ private slots:
     void jingxuanIsOneRequest() {
         server->on("/api/qutyarapi/getJingxuanQuestions",
                    [](const RecordedRequest&) { return HttpFixture::envelope(1, page(7, 200, "400")); });
-        QCOMPARE(runTask(loadJingxuanQuestionList(kSubject1, vehicle(4))).size(), 200);
+        QCOMPARE(runTask(loadSelectedQuestions(kSubject1, vehicle(4))).size(), 200);
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(1));
         QCOMPARE(reqs[0].form, (Form{{"car", "motuoche"},
@@ -324,7 +324,7 @@ private slots:
         server->on("/api/qutyarapi/getLeimuQuestions", [total](const RecordedRequest& r) {
             return HttpFixture::envelope(1, page((pageOf(r) - 1) * 200 + 1, 200, total));
         });
-        QCOMPARE(runTask(loadLeimuQuestionList(kSubject1, vehicle(1), 3)).size(), questions);
+        QCOMPARE(runTask(loadCategoryQuestions(kSubject1, vehicle(1), 3)).size(), questions);
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(requests));
         QCOMPARE(reqs.back().form, (Form{{"car", "xiaoche"},
@@ -340,7 +340,7 @@ private slots:
     void leimuStopsOnNonObjectReply() {
         server->on("/api/qutyarapi/getLeimuQuestions",
                    [](const RecordedRequest&) { return HttpFixture::envelope(1, "[]"); });
-        QCOMPARE(runTask(loadLeimuQuestionList(kSubject1, vehicle(1), 1)).size(), 0);
+        QCOMPARE(runTask(loadCategoryQuestions(kSubject1, vehicle(1), 1)).size(), 0);
         QCOMPARE(server->requests().size(), size_t(1));
     }
 
@@ -355,13 +355,15 @@ private slots:
         all += ']';
         server->on("/api/index/flutterExam",
                    [all](const RecordedRequest&) { return HttpFixture::envelope(1, all); });
-        const QuestionList panduan = runTask(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 40, 2));
-        QCOMPARE(panduan.size(), 30);
-        for (const auto& q : panduan)
+        const QuestionList trueFalseCount =
+            runTask(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 40, 2));
+        QCOMPARE(trueFalseCount.size(), 30);
+        for (const auto& q : trueFalseCount)
             QCOMPARE(q.type, QStringLiteral("2"));
-        const QuestionList danxuan = runTask(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 5, 1));
-        QCOMPARE(danxuan.size(), 5);
-        QCOMPARE(danxuan.first().id, std::optional<int>(3)); // server order kept
+        const QuestionList singleChoiceCount =
+            runTask(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 5, 1));
+        QCOMPARE(singleChoiceCount.size(), 5);
+        QCOMPARE(singleChoiceCount.first().id, std::optional<int>(3)); // server order kept
         QCOMPARE(runTask(loadQuestionListForSimulatedExam(kSubject1, vehicle(1), 1, 0)).size(), 70);
         QCOMPARE(server->requests()[0].form, (Form{{"car", "xiaoche"}, {"exam", "1"}, {"token", "tok"}}));
 
@@ -381,8 +383,7 @@ private slots:
         server->on("/api/qutyarapi/getJingxuanQuestions", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"list":[{"id":1},{"id":2,"question":5}]})");
         });
-        const auto bad =
-            runTaskExpecting<std::runtime_error>(loadJingxuanQuestionList(kSubject1, vehicle(1)));
+        const auto bad = runTaskExpecting<std::runtime_error>(loadSelectedQuestions(kSubject1, vehicle(1)));
         QVERIFY(bad);
         QVERIFY(QString::fromUtf8(bad->what()).contains("\"question\""));
 
@@ -776,8 +777,7 @@ private slots:
         QVERIFY(qAbs(second.value("ts").toDouble() - double(QDateTime::currentMSecsSinceEpoch())) < 60'000);
 
         // No vehicle: id 0 in the key, null in the entry.
-        runTask(
-            saveSimulatedExamRecord(kSubject1, ConfigItemModel{}, 0, 100, false, std::chrono::seconds(1)));
+        runTask(saveSimulatedExamRecord(kSubject1, VehicleType{}, 0, 100, false, std::chrono::seconds(1)));
         QVERIFY(
             Prefs::store().value("exam_history_1_0").toStringList()[0].contains("\"licenseTypeId\":null"));
     }

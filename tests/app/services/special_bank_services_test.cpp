@@ -98,13 +98,13 @@ private slots:
         });
         const QList<ThreeAbilityQuestion> list = runTask(ThreeAbilityService::getMockExamQuestions());
         QCOMPARE(list.size(), 20);
-        int panduan = 0;
+        int trueFalseCount = 0;
         QSet<int> ids;
         for (const auto& q : list) {
-            panduan += q.questionType == 1;
+            trueFalseCount += q.questionType == 1;
             ids.insert(q.id);
         }
-        QCOMPARE(panduan, 10);
+        QCOMPARE(trueFalseCount, 10);
         QCOMPARE(ids.size(), 20);
         const auto reqs = server->requests();
         QCOMPARE(reqs.size(), size_t(2));

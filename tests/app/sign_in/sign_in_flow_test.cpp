@@ -264,7 +264,7 @@ private slots:
         QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 5000);
         QVERIFY(app->configProvider()->categories().isEmpty());
-        QCOMPARE(app->configProvider()->currentLicenseType(), std::optional(ConfigItemModel::defaultType()));
+        QCOMPARE(app->configProvider()->currentLicenseType(), std::optional(VehicleType::defaultType()));
     }
 
     void registrationSwitch_data() {

@@ -146,7 +146,7 @@ private slots:
         QFETCH(int, vehicleId);
         QFETCH(int, chosen);
         QFETCH(QString, pill);
-        ConfigItemModel vehicle = smallCar();
+        VehicleType vehicle = smallCar();
         vehicle.id = vehicleId;
         app->configProvider()->updateCurrentLicenseType(vehicleId ? std::optional(vehicle) : std::nullopt);
         open(StudyMode(mode));

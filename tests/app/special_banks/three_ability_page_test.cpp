@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(page->vehicleText(), QStringLiteral("车型：小车"));
         app->configProvider()->updateCurrentLicenseType(std::nullopt);
         QCOMPARE(page->vehicleText(), QStringLiteral("车型：小车"));
-        ConfigItemModel truck = smallCar();
+        VehicleType truck = smallCar();
         truck.id = 2;
         truck.name = QStringLiteral("货车");
         app->configProvider()->updateCurrentLicenseType(truck);
@@ -130,11 +130,11 @@ private slots:
         QCOMPARE(setting.id, 90);
         QCOMPARE(setting.categoryId, 1);
         QCOMPARE(setting.kemu, QStringLiteral("1"));
-        QCOMPARE(setting.examMinute, QStringLiteral("20"));
+        QCOMPARE(setting.examMinutes, 20);
         QCOMPARE(setting.totalScore(), 100);
-        QCOMPARE(setting.examScore, QStringLiteral("90"));
-        QCOMPARE(setting.panduan * setting.panduanFen, 50);
-        QCOMPARE(setting.danxuan * setting.danxuanFen, 50);
+        QCOMPARE(setting.passScore, 90);
+        QCOMPARE(setting.trueFalseCount * setting.trueFalsePoints, 50);
+        QCOMPARE(setting.singleChoiceCount * setting.singleChoicePoints, 50);
         QCOMPARE(exam->controller()->questionCount(), 20);
         QCOMPARE(exam->controller()->vehicle().id, std::optional<int>(1));
         QCOMPARE(exam->controller()->subject().exam, QStringLiteral("1"));

@@ -2,10 +2,10 @@
 // Exam papers for the tests of the mock exam screens: true/false questions first, then single choice,
 // then multiple choice, as the exam starter assembles them, in our own wording. Every question's right
 // answer is A (true/false and single choice) or A|C (multiple choice).
-#include "models/config_item_model.h"
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
 #include "models/subject_type.h"
+#include "models/vehicle_type.h"
 #include "vehicles.h"
 
 namespace exam_fixture {
@@ -77,20 +77,20 @@ inline QuestionList paper(int trueFalseCount, int singleCount, int multipleCount
     return list;
 }
 
-inline ExamSettingModel setting(const QString& minutes = QStringLiteral("45")) {
+inline ExamSettingModel setting(int minutes = 45) {
     ExamSettingModel s;
     s.id = 1;
     s.categoryId = 1;
     s.kemu = QStringLiteral("1");
-    s.examMinute = minutes;
-    s.examScore = QStringLiteral("90");
-    s.panduanFen = 1;
-    s.danxuanFen = 1;
-    s.duoxuanFen = 2;
+    s.examMinutes = minutes;
+    s.passScore = 90;
+    s.trueFalsePoints = 1;
+    s.singleChoicePoints = 1;
+    s.multipleChoicePoints = 2;
     return s;
 }
 
-inline ConfigItemModel car() {
+inline VehicleType car() {
     return smallCar();
 }
 

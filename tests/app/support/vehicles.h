@@ -1,9 +1,9 @@
 #pragma once
 // The vehicle type most tests use: 小车 (xiaoche, id 1), as the server and the local category file name it.
-#include "models/config_item_model.h"
+#include "models/vehicle_type.h"
 
-inline ConfigItemModel smallCar() {
-    ConfigItemModel v;
+inline VehicleType smallCar() {
+    VehicleType v;
     v.id = 1;
     v.type = QStringLiteral("xiaoche");
     v.name = QStringLiteral("小车");

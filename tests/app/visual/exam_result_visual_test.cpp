@@ -42,8 +42,8 @@ ExamOutcome paper(int count, int right, int costSeconds) {
             o.wrongIds << i + 1;
     }
     ExamSettingModel exam;
-    exam.examMinute = QStringLiteral("45");
-    exam.danxuanFen = 1;
+    exam.examMinutes = 45;
+    exam.singleChoicePoints = 1;
     o.setting = paperSetting(exam, o.questions);
     o.costSeconds = costSeconds;
     return o;

@@ -75,7 +75,7 @@ class ExamVisualTest : public QObject {
         suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
     }
 
-    void openPage(QuestionList list, const QString& minutes = QStringLiteral("45")) {
+    void openPage(QuestionList list, int minutes = 45) {
         page = new ExamPage(exam_fixture::kSubjectOne, exam_fixture::car(), exam_fixture::setting(minutes),
                             std::move(list), new RecordingAudioPlayer);
         app->navigator()->push(page);
@@ -223,7 +223,7 @@ private slots:
         QFETCH(QSize, size);
         Prefs::store().clear();
         openWindow(size);
-        openPage(exam_fixture::paper(20, 20, 10), QStringLiteral("0"));
+        openPage(exam_fixture::paper(20, 20, 10), 0);
         QTRY_VERIFY_WITH_TIMEOUT(dialog("examFinishDialog"), 4000);
         shot(QStringLiteral("08_time_up"));
         press(Qt::Key_Escape);

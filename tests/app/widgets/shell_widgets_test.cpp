@@ -8,9 +8,9 @@
 #include "utils/common_util.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
+#include "widgets/focus_frame.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
-#include "widgets/tv_widget.h"
 
 #include <QCoroTimer>
 
@@ -157,28 +157,28 @@ private slots:
         QWidget parent;
         int clicks = 0;
         QList<bool> focusChanges;
-        auto* tv = new TVWidget(
+        auto* tv = new FocusFrame(
             new QLabel(QStringLiteral("去考试")), [&] { ++clicks; }, true, &parent);
-        tv->setOnFocusChange([&](TVWidget*, bool has) { focusChanges << has; });
-        auto* still = new TVWidget(
+        tv->setOnFocusChange([&](FocusFrame*, bool has) { focusChanges << has; });
+        auto* still = new FocusFrame(
             new QLabel(QStringLiteral("x")), [&] { ++clicks; }, false, &parent);
         auto* other = new QPushButton(&parent);
         parent.show();
         QVERIFY(QTest::qWaitForWindowActive(&parent));
         tv->setFocus();
         QTRY_VERIFY(tv->hasFocus());
-        QCOMPARE(tv->currentDecoration(), TVWidget::defaultFocusedDecoration());
-        QVERIFY(tv->handleRemoteKey(TVWidget::centre));
-        QVERIFY(tv->handleRemoteKey(TVWidget::enter));
-        QVERIFY(!tv->handleRemoteKey(TVWidget::down));
+        QCOMPARE(tv->currentDecoration(), FocusFrame::defaultFocusedDecoration());
+        QVERIFY(tv->handleRemoteKey(FocusFrame::centre));
+        QVERIFY(tv->handleRemoteKey(FocusFrame::enter));
+        QVERIFY(!tv->handleRemoteKey(FocusFrame::down));
         QCOMPARE(clicks, 2);
         other->setFocus();
-        QTRY_COMPARE(tv->currentDecoration(), TVWidget::defaultNormalDecoration());
+        QTRY_COMPARE(tv->currentDecoration(), FocusFrame::defaultNormalDecoration());
         QCOMPARE(focusChanges, (QList<bool>{true, false}));
         // Not focusable: keyboard focus never lands on it, its frame never changes; a tap still clicks.
         QCOMPARE(still->focusPolicy(), Qt::NoFocus);
         still->setFocus();
-        QCOMPARE(still->currentDecoration(), TVWidget::defaultNormalDecoration());
+        QCOMPARE(still->currentDecoration(), FocusFrame::defaultNormalDecoration());
         QTest::mouseClick(still, Qt::LeftButton);
         QCOMPARE(clicks, 3);
     }

@@ -1,4 +1,4 @@
-#include "models/config_item_model.h"
+#include "models/vehicle_type.h"
 
 #include "models/json_read.h"
 
@@ -7,8 +7,8 @@
 
 using namespace json_read;
 
-ConfigItemModel ConfigItemModel::fromJson(const QJsonObject& json) {
-    ConfigItemModel m;
+VehicleType VehicleType::fromJson(const QJsonObject& json) {
+    VehicleType m;
     m.id = looseInt(json, "id");
     m.pid = looseInt(json, "pid");
     m.type = strictText(json, "type");
@@ -35,7 +35,7 @@ QByteArray jsonInt(const std::optional<int>& n) {
 }
 } // namespace
 
-QByteArray ConfigItemModel::toJsonBytes() const {
+QByteArray VehicleType::toJsonBytes() const {
     return "{\"id\":" + jsonInt(id) + ",\"pid\":" + jsonInt(pid) + ",\"type\":" + jsonText(type) +
            ",\"name\":" + jsonText(name) + ",\"ug_name\":" + jsonText(ugName) +
            ",\"pinyin\":" + jsonText(pinyin) + ",\"image\":" + jsonText(image) +
@@ -43,7 +43,7 @@ QByteArray ConfigItemModel::toJsonBytes() const {
            ",\"type_text\":" + jsonText(typeText) + "}";
 }
 
-QJsonObject ConfigItemModel::toJson() const {
+QJsonObject VehicleType::toJson() const {
     auto text = [](const std::optional<QString>& s) { return s ? QJsonValue(*s) : QJsonValue(); };
     auto num = [](const std::optional<int>& n) { return n ? QJsonValue(*n) : QJsonValue(); };
     return QJsonObject{
@@ -54,8 +54,8 @@ QJsonObject ConfigItemModel::toJson() const {
         {QStringLiteral("status"), text(status)},  {QStringLiteral("type_text"), text(typeText)}};
 }
 
-ConfigItemModel ConfigItemModel::defaultType() {
-    ConfigItemModel m;
+VehicleType VehicleType::defaultType() {
+    VehicleType m;
     m.id = 1;
     m.name = QStringLiteral("小车");
     m.ugName = QStringLiteral("پىكاپ");

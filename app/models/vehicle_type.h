@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-struct ConfigItemModel {
+struct VehicleType {
     std::optional<int> id;
     std::optional<int> pid;
     std::optional<QString> type;
@@ -17,13 +17,13 @@ struct ConfigItemModel {
     std::optional<QString> typeText;
 
     // Throws std::runtime_error naming the key when a text key holds another JSON type.
-    static ConfigItemModel fromJson(const QJsonObject& json);
+    static VehicleType fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
     // Keys in their fixed order, for writers that must keep it.
     QByteArray toJsonBytes() const;
 
     // 小车, id 1: the type used when the server offers none.
-    static ConfigItemModel defaultType();
+    static VehicleType defaultType();
 
-    bool operator==(const ConfigItemModel&) const = default;
+    bool operator==(const VehicleType&) const = default;
 };

@@ -1,4 +1,4 @@
-#include "models/base_model.h"
+#include "models/reply_envelope.h"
 
 #include "models/reader_rules.h"
 
@@ -16,8 +16,8 @@ const Value* ptr(const std::optional<Value>& v) {
 }
 } // namespace
 
-BaseModel BaseModel::fromJson(const QJsonObject& json) {
-    BaseModel model;
+ReplyEnvelope ReplyEnvelope::fromJson(const QJsonObject& json) {
+    ReplyEnvelope model;
     model.code = reader_rules::envelopeCode(ptr(member(json, "code")));
     model.msg = reader_rules::envelopeText(ptr(member(json, "msg")), "msg");
     model.time = reader_rules::envelopeText(ptr(member(json, "time")), "time");
@@ -25,7 +25,7 @@ BaseModel BaseModel::fromJson(const QJsonObject& json) {
     return model;
 }
 
-BaseModel BaseModel::fromBytes(const QByteArray& bytes) {
+ReplyEnvelope ReplyEnvelope::fromBytes(const QByteArray& bytes) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-struct BaseModel {
+struct ReplyEnvelope {
     int code = 0;
     std::optional<QString> msg;
     std::optional<QString> time;
@@ -14,8 +14,8 @@ struct BaseModel {
 
     // Throws std::runtime_error naming the key when "code" is missing or not numeric, or when
     // "msg" or "time" is present but neither text nor null.
-    static BaseModel fromJson(const QJsonObject& json);
+    static ReplyEnvelope fromJson(const QJsonObject& json);
     // A whole reply: throws std::runtime_error "response is not JSON: <reason>" for malformed bytes,
     // "response is not a JSON object" for any other JSON, and as fromJson for the envelope fields.
-    static BaseModel fromBytes(const QByteArray& bytes);
+    static ReplyEnvelope fromBytes(const QByteArray& bytes);
 };

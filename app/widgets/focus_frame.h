@@ -15,7 +15,7 @@ struct FrameDecoration {
     bool operator==(const FrameDecoration&) const = default;
 };
 
-class TVWidget : public QWidget {
+class FocusFrame : public QWidget {
     Q_OBJECT
 public:
     // Remote-control key codes (the numbering of TV remotes).
@@ -24,10 +24,10 @@ public:
     static FrameDecoration defaultFocusedDecoration(); // 3-unit deep-orange border, radius 10
     static FrameDecoration defaultNormalDecoration();  // 3-unit transparent border, radius 10
 
-    explicit TVWidget(QWidget* child, std::function<void()> onClick, bool focusable = true,
-                      QWidget* parent = nullptr);
+    explicit FocusFrame(QWidget* child, std::function<void()> onClick, bool focusable = true,
+                        QWidget* parent = nullptr);
 
-    void setOnFocusChange(std::function<void(TVWidget*, bool)> callback) {
+    void setOnFocusChange(std::function<void(FocusFrame*, bool)> callback) {
         _onFocusChange = std::move(callback);
     }
     void setFocusedDecoration(const std::optional<FrameDecoration>& d);
@@ -52,7 +52,7 @@ private:
 
     QWidget* _child;
     std::function<void()> _onClick;
-    std::function<void(TVWidget*, bool)> _onFocusChange;
+    std::function<void(FocusFrame*, bool)> _onFocusChange;
     std::optional<FrameDecoration> _focusedDecoration;
     std::optional<FrameDecoration> _normalDecoration;
     FrameDecoration _decoration;

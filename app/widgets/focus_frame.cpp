@@ -1,4 +1,4 @@
-#include "widgets/tv_widget.h"
+#include "widgets/focus_frame.h"
 
 #include "utils/logger_util.h"
 
@@ -7,14 +7,14 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-FrameDecoration TVWidget::defaultFocusedDecoration() {
+FrameDecoration FocusFrame::defaultFocusedDecoration() {
     return {QColor(0xFF, 0x57, 0x22), 3, 10, Qt::transparent};
 }
-FrameDecoration TVWidget::defaultNormalDecoration() {
+FrameDecoration FocusFrame::defaultNormalDecoration() {
     return {Qt::transparent, 3, 10, Qt::transparent};
 }
 
-TVWidget::TVWidget(QWidget* child, std::function<void()> onClick, bool focusable, QWidget* parent)
+FocusFrame::FocusFrame(QWidget* child, std::function<void()> onClick, bool focusable, QWidget* parent)
     : QWidget(parent), _child(child), _onClick(std::move(onClick)), _focusable(focusable) {
     setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -29,7 +29,7 @@ TVWidget::TVWidget(QWidget* child, std::function<void()> onClick, bool focusable
     layout->addWidget(child);
 }
 
-void TVWidget::setFocusedDecoration(const std::optional<FrameDecoration>& d) {
+void FocusFrame::setFocusedDecoration(const std::optional<FrameDecoration>& d) {
     _focusedDecoration = d;
     // A control restyled while it has the focus (a choice highlighted from the keyboard) shows it at once.
     if (_focusable && hasFocus()) {
@@ -38,7 +38,7 @@ void TVWidget::setFocusedDecoration(const std::optional<FrameDecoration>& d) {
     }
 }
 
-void TVWidget::setNormalDecoration(const std::optional<FrameDecoration>& d) {
+void FocusFrame::setNormalDecoration(const std::optional<FrameDecoration>& d) {
     _normalDecoration = d;
     if (!hasFocus()) {
         _decoration = d.value_or(defaultNormalDecoration());
@@ -46,7 +46,7 @@ void TVWidget::setNormalDecoration(const std::optional<FrameDecoration>& d) {
     }
 }
 
-void TVWidget::onFocusChanged(bool hasFocus) {
+void FocusFrame::onFocusChanged(bool hasFocus) {
     if (!_focusable)
         return;
     if (_onFocusChange)
@@ -56,17 +56,17 @@ void TVWidget::onFocusChanged(bool hasFocus) {
     update();
 }
 
-void TVWidget::focusInEvent(QFocusEvent* event) {
+void FocusFrame::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     onFocusChanged(true);
 }
 
-void TVWidget::focusOutEvent(QFocusEvent* event) {
+void FocusFrame::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     onFocusChanged(false);
 }
 
-void TVWidget::paintEvent(QPaintEvent*) {
+void FocusFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal half = _decoration.borderWidth / 2.0;
@@ -83,12 +83,12 @@ void TVWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-void TVWidget::mousePressEvent(QMouseEvent* event) {
+void FocusFrame::mousePressEvent(QMouseEvent* event) {
     _pressed = true;
     event->accept();
 }
 
-void TVWidget::mouseReleaseEvent(QMouseEvent* event) {
+void FocusFrame::mouseReleaseEvent(QMouseEvent* event) {
     const bool inside = rect().contains(event->position().toPoint());
     const bool wasPressed = _pressed;
     _pressed = false;
@@ -97,7 +97,7 @@ void TVWidget::mouseReleaseEvent(QMouseEvent* event) {
         _onClick();
 }
 
-bool TVWidget::handleRemoteKey(int code) {
+bool FocusFrame::handleRemoteKey(int code) {
     if (!hasFocus())
         return false;
     switch (code) {
@@ -123,7 +123,7 @@ bool TVWidget::handleRemoteKey(int code) {
     }
 }
 
-void TVWidget::keyPressEvent(QKeyEvent* event) {
+void FocusFrame::keyPressEvent(QKeyEvent* event) {
     debugPrint(QStringLiteral("按下了按钮事件： ") +
                (hasFocus() ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" key=") +
                QString::number(event->key()));

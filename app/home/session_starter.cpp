@@ -1,0 +1,439 @@
+#include "home/session_starter.h"
+
+#include "domain/review_schedule.h"
+#include "domain/vehicle_rules.h"
+#include "generated/intl/l10n.h"
+#include "home/home_controller.h"
+#include "models/special_bank_questions.h"
+#include "provider/config_provider.h"
+#include "routes.h"
+#include "services/http_exception.h"
+#include "services/question_service.h"
+#include "services/special_bank_service.h"
+#include "services/study_history.h"
+#include "utils/async.h"
+#include "utils/logger_util.h"
+#include "utils/registry.h"
+#include "utils/study_clock.h"
+#include "widgets/navigator.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <algorithm>
+#include <memory>
+
+using namespace vehicle_rules;
+using namespace special_bank_questions;
+
+namespace {
+
+// The special banks' texts: the name their sessions run under, and the log steps of failed starts.
+struct StartTexts {
+    QString name;
+    QString selectedFailed, practiceFailed, mockFailed;
+};
+
+StartTexts startTextsOf(StudyMode bank) {
+    if (bank == StudyMode::fullScore)
+        return {QStringLiteral("满分学习"), QStringLiteral("满分精选启动失败"),
+                QStringLiteral("满分练习启动失败"), QStringLiteral("满分模拟启动失败")};
+    return {QStringLiteral("注销恢复"), QStringLiteral("注销精选启动失败"),
+            QStringLiteral("注销练习启动失败"), QStringLiteral("注销模拟启动失败")};
+}
+
+QuestionList parseBank(StudyMode bank, const QJsonValue& data) {
+    return bank == StudyMode::fullScore ? parseFullScoreQuestions(data) : parseLicenseRestoreQuestions(data);
+}
+
+const SubjectType kSubjectFour{QStringLiteral("4"), QStringLiteral("科目四")};
+
+// The kinds of question a mock exam asks for, in the order they are loaded (question types 2 true/false,
+// 1 single choice, 3 multiple choice); kinds the setting has none of are left out.
+struct ExamPart {
+    int count;
+    int type;
+};
+QList<ExamPart> examParts(const ExamSettingModel& setting) {
+    QList<ExamPart> parts;
+    if (setting.trueFalseCount > 0)
+        parts.append({setting.trueFalseCount, 2});
+    if (setting.singleChoiceCount > 0)
+        parts.append({setting.singleChoiceCount, 1});
+    if (setting.multipleChoiceCount > 0)
+        parts.append({setting.multipleChoiceCount, 3});
+    return parts;
+}
+
+// The learner's own lists, loaded by their mode ("cuoti" the wrong book, "collect" the collection).
+QString studyListMode(StudySession session) {
+    return session == StudySession::collection ? QStringLiteral("collect") : QStringLiteral("cuoti");
+}
+
+QString startFailedStep(StudySession session) {
+    switch (session) {
+    case StudySession::sequential:
+        return QStringLiteral("顺序练习启动失败");
+    case StudySession::wrongBook:
+        return QStringLiteral("错题练习启动失败");
+    case StudySession::collection:
+        return QStringLiteral("收藏练习启动失败");
+    case StudySession::review:
+        return QStringLiteral("错题复习启动失败");
+    default:
+        return QStringLiteral("精选练习启动失败");
+    }
+}
+
+// What a learner's list holds when it opens empty: how it fills.
+QString emptyListText(StudySession session) {
+    return S::current().text(session == StudySession::collection ? QStringLiteral("home_collection_empty")
+                                                                 : QStringLiteral("home_wrong_book_empty"));
+}
+
+// Sends the changes of the learner's list (wrong book or collection) still waiting in the preferences;
+// nothing at all when none wait. Never throws: what cannot be sent keeps waiting.
+QCoro::Task<void> sendPendingChanges(StudySession session, SubjectType subject, VehicleType vehicle) {
+    const QString lan = question_service::currentLan();
+    const QString exam = subject.exam.isEmpty() ? QStringLiteral("1") : subject.exam;
+    const int vehicleId = vehicle.id.value_or(0);
+    if (session == StudySession::collection)
+        co_await saveCollectionChanges(lan, exam, vehicleId, {});
+    else
+        co_await saveWrongQuestionChanges(lan, exam, vehicleId, {});
+}
+
+HomeSession makeSession(StudySession kind, const SubjectType& subject, const VehicleType& vehicle,
+                        std::optional<ExamSettingModel> setting, QuestionList questions) {
+    return {kind, subject, vehicle, std::move(setting), std::move(questions)};
+}
+
+} // namespace
+
+SessionStarter::SessionStarter(HomeController* home, QWidget* context)
+    : QObject(home), _home(home), _context(context), _hasContext(context != nullptr) {
+    _opener = [this](HomeSession session) {
+        QWidget* context = _context;
+        if (session.setting) {
+            runDetached(routes::openExam(context, std::move(session.subject), std::move(session.vehicle),
+                                         std::move(*session.setting), std::move(session.questions)));
+            return;
+        }
+        runDetached(routes::openPractice(context, session.kind, std::move(session.subject),
+                                         std::move(session.vehicle),
+                                         std::make_shared<QuestionList>(std::move(session.questions))));
+    };
+}
+
+SessionStarter::~SessionStarter() = default;
+
+void SessionStarter::setStarting(bool starting) {
+    if (_starting == starting)
+        return;
+    _starting = starting;
+    emit startingChanged(starting);
+}
+
+void SessionStarter::toast(const QString& text) {
+    _home->toast(text);
+}
+
+void SessionStarter::open(HomeSession session) {
+    // The learner may have left home (or a signed-out session put the login page in its place) while the
+    // questions loaded: nothing opens then.
+    if (_hasContext && (!_context || !Navigator::isShown(_context)))
+        return;
+    if (_opener)
+        _opener(std::move(session));
+}
+
+QCoro::Task<void> SessionStarter::startExam(StudySession session) {
+    if (_starting)
+        co_return;
+    // The learner's own lists need no subject tab: in a special study mode they are subject 1's.
+    const bool studyList = studySessionRules(session).learnerList;
+    if (!_home->currentSubject() && !studyList) {
+        toast(QStringLiteral("请先选择科目"));
+        co_return;
+    }
+    if (!_home->currentLicenseType()) {
+        toast(QStringLiteral("请先选择车型"));
+        co_return;
+    }
+    if (session == StudySession::mockExam) {
+        co_await startSimulatedExam();
+        co_return;
+    }
+    if (session != StudySession::sequential && session != StudySession::selected && !studyList)
+        co_return;
+    QPointer<SessionStarter> self(this);
+    const SubjectType subject = studyList ? _home->studyListSubject() : *_home->currentSubject();
+    const VehicleType vehicle = *_home->currentLicenseType();
+    setStarting(true);
+    const auto idle = qScopeGuard([self] {
+        if (self)
+            self->setStarting(false);
+    });
+    QuestionList questions;
+    QString failure;
+    try {
+        if (session == StudySession::sequential)
+            questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
+        else if (session == StudySession::selected)
+            questions = co_await loadSelectedQuestions(subject, vehicle);
+        else {
+            // What the server has not heard of yet (a save that did not get through, an application that
+            // ended in the middle of a session) goes first: the list opened is then the list counted.
+            co_await sendPendingChanges(session, subject, vehicle);
+            questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(session));
+        }
+    } catch (const std::exception& e) {
+        failure = errorTextOf(e);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        toast(QStringLiteral("题目加载失败"));
+        logger().homePageError(startFailedStep(session), failure);
+        co_return;
+    }
+    if (questions.isEmpty()) {
+        if (studyList)
+            toast(emptyListText(session));
+        co_return;
+    }
+    if (studySessionRules(session).reviewsWrongBook)
+        questions = inReviewOrder(std::move(questions), subject, vehicle);
+    open(makeSession(session, subject, vehicle, std::nullopt, std::move(questions)));
+}
+
+QuestionList SessionStarter::inReviewOrder(QuestionList questions, const SubjectType& subject,
+                                           const VehicleType& vehicle) const {
+    const QString exam = subject.exam.isEmpty() ? QStringLiteral("1") : subject.exam;
+    QList<int> bookIds;
+    for (const QuestionModel& q : std::as_const(questions))
+        if (q.id)
+            bookIds << *q.id;
+    const QList<int> order = review_schedule::reviewOrder(
+        bookIds, currentReviewCards(exam, vehicle.id.value_or(0)), study_clock::now());
+    QHash<int, int> rank;
+    for (int i = 0; i < order.size(); ++i)
+        rank.insert(order[i], i);
+    // Questions without id (never in a real wrong book) go last.
+    std::stable_sort(questions.begin(), questions.end(), [&](const QuestionModel& a, const QuestionModel& b) {
+        const int ra = a.id ? rank.value(*a.id, int(order.size())) : int(order.size());
+        const int rb = b.id ? rank.value(*b.id, int(order.size())) : int(order.size());
+        return ra < rb;
+    });
+    return questions;
+}
+
+QCoro::Task<void> SessionStarter::startSimulatedExam() {
+    if (_starting)
+        co_return;
+    if (!_home->currentSubject()) {
+        toast(QStringLiteral("请先选择科目"));
+        co_return;
+    }
+    if (!_home->currentLicenseType()) {
+        toast(QStringLiteral("请先选择车型"));
+        co_return;
+    }
+    const SubjectType subject = *_home->currentSubject();
+    const VehicleType vehicle = *_home->currentLicenseType();
+    const std::optional<ExamSettingModel> setting = _home->examSettingFor(subject, vehicle);
+    if (!setting) {
+        toast(QStringLiteral("未找到考试设置"));
+        co_return;
+    }
+    QPointer<SessionStarter> self(this);
+    setStarting(true);
+    const auto idle = qScopeGuard([self] {
+        if (self)
+            self->setStarting(false);
+    });
+    QuestionList questions;
+    QString failure;
+    try {
+        // One kind after the other: true/false, single choice, multiple choice.
+        for (const ExamPart& part : examParts(*setting)) {
+            const QuestionList received =
+                co_await loadQuestionListForSimulatedExam(subject, vehicle, part.count, part.type);
+            if (!self)
+                co_return;
+            questions += received;
+        }
+    } catch (const std::exception& e) {
+        failure = errorTextOf(e);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        toast(QStringLiteral("题目加载失败"));
+        logger().homePageError(QStringLiteral("模拟考试启动失败"), failure);
+        co_return;
+    }
+    if (questions.isEmpty()) {
+        toast(QStringLiteral("暂无可用题目"));
+        co_return;
+    }
+    open(makeSession(StudySession::mockExam, subject, vehicle, setting, std::move(questions)));
+}
+
+QCoro::Task<void> SessionStarter::startCategoryPractice(int category) {
+    if (_starting)
+        co_return;
+    if (!_home->currentSubject()) {
+        toast(QStringLiteral("请先选择科目"));
+        co_return;
+    }
+    if (!_home->currentLicenseType()) {
+        toast(QStringLiteral("请先选择车型"));
+        co_return;
+    }
+    QPointer<SessionStarter> self(this);
+    const SubjectType subject = *_home->currentSubject();
+    const VehicleType vehicle = *_home->currentLicenseType();
+    setStarting(true);
+    const auto idle = qScopeGuard([self] {
+        if (self)
+            self->setStarting(false);
+    });
+    QuestionList questions;
+    QString failure;
+    bool failed = false;
+    try {
+        questions = co_await loadCategoryQuestions(subject, vehicle, category);
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = errorTextOf(e);
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        toast(QStringLiteral("题目加载失败：") + failure);
+        logger().homePageError(QStringLiteral("题类目练习启动失败"), failure);
+        co_return;
+    }
+    if (questions.isEmpty()) {
+        toast(QStringLiteral("该题类目暂无题目"));
+        co_return;
+    }
+    open(makeSession(StudySession::category, subject, vehicle, std::nullopt, std::move(questions)));
+}
+
+QCoro::Task<void> SessionStarter::startFullScoreSelected() {
+    return startSpecial(StudyMode::fullScore, SpecialKind::selected);
+}
+QCoro::Task<void> SessionStarter::startFullScorePractice() {
+    return startSpecial(StudyMode::fullScore, SpecialKind::practice);
+}
+QCoro::Task<void> SessionStarter::startFullScoreMock() {
+    return startSpecial(StudyMode::fullScore, SpecialKind::mock);
+}
+QCoro::Task<void> SessionStarter::startLicenseRestoreSelected() {
+    return startSpecial(StudyMode::licenseRestore, SpecialKind::selected);
+}
+QCoro::Task<void> SessionStarter::startLicenseRestorePractice() {
+    return startSpecial(StudyMode::licenseRestore, SpecialKind::practice);
+}
+QCoro::Task<void> SessionStarter::startLicenseRestoreMock() {
+    return startSpecial(StudyMode::licenseRestore, SpecialKind::mock);
+}
+
+QCoro::Task<QuestionList> SessionStarter::specialQuestions(StudyMode bank, SpecialKind kind,
+                                                           VehicleType vehicle,
+                                                           std::optional<ExamSettingModel>* setting) {
+    const SpecialBankService& service = SpecialBankService::forMode(bank);
+    const int carType = modeApiCarType(vehicle);
+    if (kind == SpecialKind::selected) {
+        const QJsonValue data = co_await service.getTestQuestions(carType, 200, 1);
+        co_return parseBank(bank, data);
+    }
+    if (kind == SpecialKind::practice) {
+        const QJsonValue data = co_await service.getTestQuestions(carType, 100, 0);
+        co_return parseBank(bank, data);
+    }
+    if (bank == StudyMode::licenseRestore) {
+        // 20 true/false, then 30 single choice, 2 points each.
+        const QJsonValue first = co_await service.getTestQuestions(carType, 20, 1, 1);
+        const QuestionList trueFalse = parseBank(bank, first);
+        const QJsonValue second = co_await service.getTestQuestions(carType, 30, 1, 2);
+        const QuestionList single = parseBank(bank, second);
+        *setting = licenseRestoreMockSetting(vehicle, int(trueFalse.size()), int(single.size()));
+        co_return trueFalse + single;
+    }
+    const bool motorcycle = isMotorcycle(vehicle);
+    const bool truckOrBus = !motorcycle && isTruckOrBus(vehicle);
+    const QJsonValue first = co_await service.getTestQuestions(carType, motorcycle ? 20 : 40, 1, 1);
+    const QuestionList trueFalse = parseBank(bank, first);
+    const QJsonValue second = co_await service.getTestQuestions(carType,
+                                                                motorcycle   ? 30
+                                                                : truckOrBus ? 40
+                                                                             : 60,
+                                                                1, 2);
+    const QuestionList single = parseBank(bank, second);
+    QuestionList multiple;
+    if (truckOrBus) {
+        const QJsonValue third = co_await service.getTestQuestions(carType, 20, 1, 3);
+        multiple = parseBank(bank, third);
+        // The bank holds fewer multiple-choice questions than a truck or bus exam has: the ordinary
+        // subject-4 bank makes up the rest.
+        if (multiple.size() < 20) {
+            const SubjectType four = kSubjectFour;
+            multiple +=
+                co_await loadQuestionListForSimulatedExam(four, vehicle, 20 - int(multiple.size()), 3);
+        }
+    }
+    *setting = fullScoreMockSetting(vehicle, int(trueFalse.size()), int(single.size()), int(multiple.size()));
+    co_return trueFalse + single + multiple;
+}
+
+QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind) {
+    if (_starting)
+        co_return;
+    std::optional<VehicleType> vehicle = _home->currentLicenseType();
+    if (!vehicle)
+        if (const auto* config = Registry::find<ConfigProvider>())
+            vehicle = config->currentLicenseType();
+    if (!vehicle) {
+        toast(QStringLiteral("请先选择车型"));
+        co_return;
+    }
+    QPointer<SessionStarter> self(this);
+    const StartTexts texts = startTextsOf(bank);
+    const VehicleType chosen = *vehicle;
+    setStarting(true);
+    const auto idle = qScopeGuard([self] {
+        if (self)
+            self->setStarting(false);
+    });
+    QuestionList questions;
+    std::optional<ExamSettingModel> setting;
+    QString failure;
+    try {
+        questions = co_await specialQuestions(bank, kind, chosen, &setting);
+    } catch (const std::exception& e) {
+        failure = errorTextOf(e);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        toast(QStringLiteral("题目加载失败"));
+        logger().homePageError(kind == SpecialKind::selected   ? texts.selectedFailed
+                               : kind == SpecialKind::practice ? texts.practiceFailed
+                                                               : texts.mockFailed,
+                               failure);
+        co_return;
+    }
+    if (questions.isEmpty()) {
+        toast(QStringLiteral("暂无可用题目"));
+        co_return;
+    }
+    const SubjectType subject = _home->modeFallbackSubject(texts.name);
+    if (kind == SpecialKind::mock)
+        open(makeSession(StudySession::specialMock, subject, chosen, setting, std::move(questions)));
+    else
+        open(makeSession(kind == SpecialKind::selected ? StudySession::specialSelected
+                                                       : StudySession::specialPractice,
+                         subject, chosen, std::nullopt, std::move(questions)));
+}
