@@ -216,7 +216,7 @@ ApiServer::ApiServer(ServerOptions options)
             return true;
         });
         if (!complete) {
-            ConnectionServer::closeAfterReply();
+            ConnectionServer::closeAfterReply(res);
             res.status = tooLarge ? 413 : 400;
             res.set_content(envelope(0, statusMessage(res.status), "null"), kJsonType);
             return;
@@ -236,6 +236,10 @@ ApiServer::ApiServer(ServerOptions options)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     _http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        // Refusals the library makes by itself end the connection; clients and nginx must not
+        // send another request on it.
+        if (ConnectionServer::closesAfterReply() && !res.has_header("Connection"))
+            res.set_header("Connection", "close");
         if (res.body.empty())
             res.set_content(envelope(0, statusMessage(res.status), "null"), kJsonType);
     });
@@ -249,22 +253,36 @@ ApiServer::ApiServer(ServerOptions options)
             } catch (...) {
             }
             std::cerr << "drovana-server: error in " << req.path << ": " << what << std::endl;
+            // Where the request's body stopped being read is unknown: the connection ends.
+            ConnectionServer::closeAfterReply(res);
             res.status = 500;
             res.set_content(envelope(0, "Internal server error", "null"), kJsonType);
         });
 }
 
 bool ApiServer::refuseEarly(const httplib::Request& req, httplib::Response& res) {
-    auto refuse = [&](int status) {
-        ConnectionServer::closeAfterReply();
+    auto refuse = [&](int status, const std::string& msg = {}) {
+        ConnectionServer::closeAfterReply(res);
         res.status = status;
-        res.set_content(envelope(0, statusMessage(status), "null"), kJsonType);
+        res.set_content(envelope(0, msg.empty() ? statusMessage(status) : msg, "null"), kJsonType);
         return true;
     };
     // The library would unpack a compressed body before any size limit applies.
     if (req.has_header("Content-Encoding"))
         return refuse(415);
+    // The API takes form-encoded fields only. The library hands a multipart body to a reader of
+    // its own, which would stop part-way through it.
+    if (toLower(req.get_header_value("Content-Type")).rfind("multipart/", 0) == 0)
+        return refuse(415, "Multipart bodies are not accepted, send the fields form-encoded");
+    // A body is framed one way only: chunked, or by its length (RFC 9112); any other transfer
+    // coding or both at once would leave where it ends open to two readings.
+    size_t codings = req.get_header_value_count("Transfer-Encoding");
+    if (codings > 1 ||
+        (codings == 1 && toLower(trim(req.get_header_value("Transfer-Encoding"))) != "chunked"))
+        return refuse(400);
     size_t lengths = req.get_header_value_count("Content-Length");
+    if (codings > 0 && lengths > 0)
+        return refuse(400);
     for (size_t i = 1; i < lengths; ++i)
         if (trim(req.get_header_value("Content-Length", i)) != trim(req.get_header_value("Content-Length")))
             return refuse(400);
@@ -278,7 +296,7 @@ bool ApiServer::refuseEarly(const httplib::Request& req, httplib::Response& res)
     // A body the library does not read (it reads none on GET) must not be taken for the next request.
     if (req.method != "POST" && (req.has_header("Transfer-Encoding") ||
                                  (lengths > 0 && trim(req.get_header_value("Content-Length")) != "0")))
-        ConnectionServer::closeAfterReply();
+        ConnectionServer::closeAfterReply(res);
     return false;
 }
 
@@ -335,6 +353,12 @@ std::string ApiServer::baseFor(const httplib::Request& req) const {
 }
 
 void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form) {
+    answer(req, res, form);
+    // Reached only when no exception escaped: the library's exception handler ends the connection.
+    ConnectionServer::answeredInFull();
+}
+
+void ApiServer::answer(const httplib::Request& req, httplib::Response& res, const httplib::Params& form) {
     // The database connection this request took goes back to the pool when it is answered.
     struct Release {
         Database& db;

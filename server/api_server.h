@@ -94,7 +94,10 @@ public:
     void route(const std::string& path, Handler handler, bool isPublic = false, bool allowGet = false);
 
 private:
+    // Answers a request whose body was read to its end (or that has none); the connection then
+    // stays open for the next request.
     void dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form);
+    void answer(const httplib::Request& req, httplib::Response& res, const httplib::Params& form);
     // Refuses what must not reach a handler (compressed or conflicting bodies, oversized ones)
     // before any of the body is read.
     bool refuseEarly(const httplib::Request& req, httplib::Response& res);
