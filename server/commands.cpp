@@ -5,6 +5,8 @@
 #include "drovana_version.h"
 #include "names.h"
 #include "package_signing.h"
+#include "release_store.h"
+#include "schema.h"
 
 #include <csignal>
 #include <filesystem>
@@ -463,18 +465,8 @@ newest version offered by the version check.
     std::string md5 = md5File(dest.string());
     std::string signature = signingKey ? signFile(*signingKey, dest.string()) : "";
     Database d(db);
-    d.conn()
-        .cached("INSERT INTO versions(version, notes, enforce, file, size, md5, published_at, signature) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-        .bind(1, version)
-        .bind(2, notes)
-        .bind(3, a.flags.count("--enforce") ? 1 : 0)
-        .bind(4, name)
-        .bind(5, size)
-        .bind(6, md5)
-        .bind(7, nowSeconds())
-        .bind(8, signature)
-        .run();
+    ReleaseStore(d.conn()).add(
+        Release{version, notes, name, md5, signature, size, a.flags.count("--enforce") > 0, nowSeconds()});
     std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5
               << ")" << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
     if (signingKey)
