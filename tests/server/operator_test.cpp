@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <utility>
 
 using namespace drovana::test;
@@ -268,3 +271,82 @@ TEST(Operator, ServeStopsCleanlyOnSigterm) {
 }
 
 } // namespace
+
+namespace {
+
+// The words of the serve command in the notes' systemd unit (its ExecStart line and the lines it
+// continues on), without the program.
+std::vector<std::string> documentedServeLine() {
+    std::ifstream in(std::string(DROVANA_DEPLOY_DIR) + "/README.md");
+    std::string line, joined;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!inside && line.rfind("ExecStart=", 0) != 0)
+            continue;
+        inside = true;
+        bool continues = !line.empty() && line.back() == '\\';
+        joined += (continues ? line.substr(0, line.size() - 1) : line) + " ";
+        if (!continues)
+            break;
+    }
+    std::istringstream words(joined.substr(joined.find('=') + 1));
+    std::vector<std::string> out{std::istream_iterator<std::string>(words),
+                                 std::istream_iterator<std::string>()};
+    if (!out.empty())
+        out.erase(out.begin());
+    return out;
+}
+
+} // namespace
+
+// The unit in the deployment notes, option for option: only the values that name places on the
+// operator's machine (database, port, folders) are this test's own.
+TEST(Operator, TheDocumentedServiceStarts) {
+    auto words = documentedServeLine();
+    ASSERT_GT(words.size(), 2u);
+    ASSERT_EQ(words[0], "serve");
+    ServerProcess server(false, {});
+    std::map<std::string, std::string> ours{{"--db", server.db()}, {"--listen", "127.0.0.1:0"}};
+    auto folders = folderArgs(server.dir());
+    for (size_t i = 0; i + 1 < folders.size(); i += 2)
+        ours[folders[i]] = folders[i + 1];
+    std::vector<std::string> args;
+    std::set<std::string> documented;
+    for (size_t i = 1; i < words.size(); ++i) {
+        args.push_back(words[i]);
+        if (words[i].rfind("--", 0) == 0 && i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0) {
+            documented.insert(words[i]);
+            auto it = ours.find(words[i]);
+            args.push_back(it != ours.end() ? it->second : words[i + 1]);
+            ++i;
+        }
+    }
+    EXPECT_TRUE(documented.count("--db-connections"));
+    EXPECT_TRUE(documented.count("--threads"));
+    ServerProcess documentedServer(server, args);
+    EXPECT_EQ(documentedServer.get("/api/pcsettingapi/getSettings")["code"], 1);
+}
+
+// Every option a command's --help lists is one its parser takes.
+TEST(Operator, EveryOptionTheHelpListsIsTaken) {
+    std::string dir = makeTempDir();
+    int checked = 0;
+    for (std::string command : {"serve", "init", "import", "user", "set", "publish"}) {
+        auto help = runServerCommand({command, "--help"});
+        ASSERT_EQ(help.exitCode, 0) << command;
+        std::istringstream lines(help.out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("  --", 0) != 0)
+                continue;
+            std::string option = line.substr(2, line.find_first_of(" =", 2) - 2);
+            // Values point into a scratch folder, so nothing the command does reaches further.
+            auto r = runServerCommand({command, option, dir + "/value"});
+            EXPECT_EQ(r.err.find("unknown option"), std::string::npos)
+                << command << " " << option << ": " << r.err;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+    std::filesystem::remove_all(dir);
+}
