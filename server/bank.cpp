@@ -21,7 +21,7 @@ json nullIfAbsent(const json& o, const char* key) {
     return *it;
 }
 
-json questionText(std::int64_t id, int kemu, int type, int leimu, const json& d, Lang lang) {
+json questionText(std::int64_t id, int kemu, int type, std::int64_t leimu, const json& d, Lang lang) {
     const json* ug = nullptr;
     if (lang == Lang::ug) {
         auto it = d.find("ug");
@@ -277,7 +277,7 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
         for (auto& car : split(row.cars, ','))
             if (!car.empty())
                 q.cars.push_back(car);
-        q.leimu = static_cast<int>(row.leimu);
+        q.leimu = row.leimu;
         q.jingxuan = row.jingxuan;
         json d = json::parse(row.data);
         q.hasImage = !trim(d.value("image", "")).empty();
@@ -293,7 +293,7 @@ std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
         q.data = json::parse(row.data);
         if (auto it = q.data.find("car_types"); it != q.data.end() && it->is_array())
             for (auto& v : *it)
-                q.carTypes.push_back(v.get<int>());
+                q.carTypes.push_back(v.get<std::int64_t>());
         q.data.erase("car_types");
         q.questionType = q.data.value("question_type", 1);
         q.testType = q.data.value("test_type", 0);

@@ -21,22 +21,33 @@ const json* field(const json& o, const char* key) {
     return it == o.end() || it->is_null() ? nullptr : &*it;
 }
 
+// Whether a JSON number is a whole number the database can store (64 bits, signed); the reader
+// keeps larger ones as unsigned, which would wrap round when read as signed.
+bool storableInt(const json& v) {
+    return v.is_number_integer() &&
+           !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX));
+}
+
+std::int64_t wholeNumber(const json& v, const char* key, const Where& w) {
+    if (!v.is_number_integer())
+        w.fail(key, "must be a whole number");
+    if (!storableInt(v))
+        w.fail(key, "must be at most " + std::to_string(INT64_MAX));
+    return v.get<std::int64_t>();
+}
+
 std::int64_t requireInt(const json& o, const char* key, const Where& w) {
     auto* v = field(o, key);
     if (!v)
         w.fail(key, "is required");
-    if (!v->is_number_integer())
-        w.fail(key, "must be a whole number");
-    return v->get<std::int64_t>();
+    return wholeNumber(*v, key, w);
 }
 
 std::int64_t optInt(const json& o, const char* key, std::int64_t fallback, const Where& w) {
     auto* v = field(o, key);
     if (!v)
         return fallback;
-    if (!v->is_number_integer())
-        w.fail(key, "must be a whole number");
-    return v->get<std::int64_t>();
+    return wholeNumber(*v, key, w);
 }
 
 std::string requireText(const json& o, const char* key, const Where& w) {
@@ -90,8 +101,7 @@ Where recordAt(const std::string& section, size_t i, const json& rec) {
     if (rec.is_object()) {
         auto it = rec.find("id");
         if (it != rec.end() && (it->is_number_integer() || it->is_string()))
-            r += " (id " +
-                 (it->is_string() ? it->get<std::string>() : std::to_string(it->get<std::int64_t>())) + ")";
+            r += " (id " + (it->is_string() ? it->get<std::string>() : it->dump()) + ")";
     }
     if (!rec.is_object())
         throw ImportError(r + ": must be an object");
@@ -456,7 +466,7 @@ void validateSpecialBank(const json& doc, const char* bank, SpecialQuestionCheck
                 if (!v->is_array())
                     w.fail("car_types", "must be an array of car type ids");
                 for (auto& e : *v) {
-                    if (!e.is_number_integer() || !carTypes.count(e.get<std::int64_t>()))
+                    if (!storableInt(e) || !carTypes.count(e.get<std::int64_t>()))
                         w.fail("car_types", "must list car type ids of " + b + ".categories");
                     ct.push_back(e);
                 }
@@ -600,7 +610,8 @@ ImportSummary importBankFile(Connection& c, const std::string& path) {
     json doc;
     try {
         doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers beyond what the reader holds (1e400) alike.
         throw ImportError(path + " is not valid JSON: " + e.what());
     }
     return importBank(c, doc);

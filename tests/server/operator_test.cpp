@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 using namespace drovana::test;
@@ -121,6 +122,14 @@ TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
          R"(signs[0] (id 1): field "category_id": must be a whole number or null)"},
         {R"({"settings":[]})", "settings: must be an object"},
         {R"({"settings":{"register_enabled":2}})", R"(settings: field "register_enabled": must be 0 or 1)"},
+        // Ids beyond what the database stores (64 bits, signed) are refused, not wrapped round.
+        {R"({"leimu":[{"id":9223372036854775808,"name":"安全"}]})",
+         R"(leimu[0] (id 9223372036854775808): field "id": must be at most 9223372036854775807)"},
+        {R"({"questions":[{"id":18446744073709551615,"kemu":1,"type":2,"question":"Q","right":"A"}]})",
+         R"(questions[0] (id 18446744073709551615): field "id": must be at most 9223372036854775807)"},
+        {R"({"zhuxiaohuifu":{"questions":[{"id":9,)" + tf +
+             R"(,"answer_correct":"1","car_types":[18446744073709551617]}]}})",
+         R"(zhuxiaohuifu.questions[0] (id 9): field "car_types": must list car type ids of zhuxiaohuifu.categories)"},
     };
     for (auto& c : cases) {
         auto r = runServerCommand({"import", writeFile(dir, "bad.json", c.doc), "--db", db});
@@ -140,6 +149,14 @@ TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
         {R"("signs":7)", R"(bank: "signs" must be an array)"},
         {R"("settings":[])", "settings: must be an object"},
     };
+    // Every way the JSON reader refuses a file reads the same, a number too large for it included.
+    for (std::string doc : {R"({"questions":[{"id":1e400}]})", R"({"questions":[)"}) {
+        std::string file = writeFile(dir, "unreadable.json", doc);
+        auto r = runServerCommand({"import", file, "--db", db});
+        EXPECT_EQ(r.exitCode, 1) << doc;
+        EXPECT_EQ(r.err.rfind("drovana-server import: invalid bank: " + file + " is not valid JSON: ", 0), 0u)
+            << r.err;
+    }
     for (size_t first = 0; first < std::size(order); ++first) {
         std::string doc;
         for (size_t i = std::size(order); i-- > first;)
@@ -349,4 +366,38 @@ TEST(Operator, EveryOptionTheHelpListsIsTaken) {
     }
     EXPECT_GE(checked, 20);
     std::filesystem::remove_all(dir);
+}
+
+// Ids wider than 32 bits are served under themselves, not under the number their low bits make.
+TEST(Operator, WideIdsAreServedAtTheirFullWidth) {
+    ServerProcess server(false);
+    const std::string wide = "4294967297"; // 2^32 + 1
+    std::string bank = R"({"leimu":[{"id":1,"name":"安全"},{"id":)" + wide + R"(,"name":"标志"}],
+        "questions":[{"id":5,"kemu":1,"type":2,"question":"Q","right":"A","leimu":)" +
+                       wide + R"(}],
+        "zhuxiaohuifu":{"categories":[{"id":1,"name":"小车"},{"id":)" +
+                       wide + R"(,"name":"货车"}],
+            "questions":[{"id":6,"question_type":1,"question":"Q","answer_options":["对","错"],
+                          "answer_correct":"1","car_types":[)" +
+                       wide + R"(]}]}})";
+    ASSERT_EQ(runServerCommand({"import", writeFile(server.dir(), "wide.json", bank), "--db", server.db()})
+                  .exitCode,
+              0);
+    // A running server takes up a new bank within a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::string token = server.registerUser("wide_reader");
+    auto category = [&](const std::string& leimu) {
+        return server
+            .post("/api/qutyarapi/getLeimuQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"leimu", leimu}},
+                  token)["data"]["total"]
+            .get<int>();
+    };
+    EXPECT_EQ(category(wide), 1);
+    EXPECT_EQ(category("1"), 0);
+    auto forCar = [&](const std::string& carType) {
+        return server.post("/api/zhuxiaohuifuapi/getTestQuestions", {{"car_type", carType}},
+                           token)["data"]["total"];
+    };
+    EXPECT_EQ(forCar(wide), 1u);
+    EXPECT_EQ(forCar("1"), 0u);
 }
