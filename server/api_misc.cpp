@@ -39,7 +39,7 @@ void checkVersion(Call& c) {
     if (current.empty())
         throw ApiError("Missing parameter: version");
     if (!isValidVersion(current))
-        throw ApiError("Invalid version: " + current);
+        throw ApiError("Invalid version: " + excerpt(current));
     std::vector<Release> all = ReleaseStore(c.server.db().conn()).all();
     const Release* newest = nullptr;
     for (auto& p : all)

@@ -27,7 +27,7 @@ Scope readScope(Call& c, const BankSnapshot& snap) {
         throw ApiError("Missing parameter: car");
     s.car = snap.category(car);
     if (!s.car)
-        throw ApiError("Unknown vehicle type: " + car);
+        throw ApiError("Unknown vehicle type: " + excerpt(car));
     auto exam = c.requiredInt("exam");
     if (exam < 1 || exam > 4)
         throw ApiError("Invalid exam: must be 1, 2, 3 or 4");
@@ -156,7 +156,7 @@ void questionList(Call& c, const std::string& kind) {
     else if (mode == "leimu")
         keep = [leimu](auto& q) { return q.leimu == leimu; };
     else
-        throw ApiError("Unknown mode: " + mode);
+        throw ApiError("Unknown mode: " + excerpt(mode));
 
     if (countOnly)
         return c.ok(json{{"total", select(*snap, s, keep).size()}});

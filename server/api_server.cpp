@@ -267,9 +267,12 @@ bool ApiServer::refuseEarly(const httplib::Request& req, httplib::Response& res)
         res.set_content(envelope(0, msg.empty() ? statusMessage(status) : msg, "null"), kJsonType);
         return true;
     };
-    // The library would unpack a compressed body before any size limit applies.
-    if (req.has_header("Content-Encoding"))
-        return refuse(415);
+    // The library would unpack a compressed body before any size limit applies. "identity" (no
+    // coding at all) is the one coding taken.
+    for (size_t i = 0, n = req.get_header_value_count("Content-Encoding"); i < n; ++i)
+        for (auto& coding : split(req.get_header_value("Content-Encoding", i), ','))
+            if (toLower(trim(coding)) != "identity")
+                return refuse(415);
     // The API takes form-encoded fields only. The library hands a multipart body to a reader of
     // its own, which would stop part-way through it.
     if (toLower(req.get_header_value("Content-Type")).rfind("multipart/", 0) == 0)
@@ -394,7 +397,7 @@ void ApiServer::answer(const httplib::Request& req, httplib::Response& res, cons
             call.userId = *uid;
         }
         if (it == _routes.end())
-            return reply(404, 0, "Unknown API path: " + path);
+            return reply(404, 0, "Unknown API path: " + excerpt(path, 64));
         if (req.method != "POST" && !it->second.allowGet)
             return reply(405, 0, "Method not allowed, use POST");
         it->second.handler(call);

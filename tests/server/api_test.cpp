@@ -368,6 +368,16 @@ TEST_F(Api, BadParametersGiveAClearEnvelope) {
         {{{"car", "xiaoche"}, {"exam", "1"}, {"page", "-2"}}, "Invalid page: must be at least 1"},
         {{{"car", "xiaoche"}, {"exam", "1"}, {"mode", "everything"}}, "Unknown mode: everything"},
         {{{"car", "xiaoche"}, {"exam", "1"}, {"lang", "fr"}}, "Invalid lang: must be zh or ug"},
+        // What the client sent is quoted short and with controls, direction marks and bad bytes shown
+        // as "?", however much of it came.
+        {{{"car", std::string(200000, 'x')}, {"exam", "1"}},
+         "Unknown vehicle type: " + std::string(32, 'x') + "…"},
+        {{{"car", "a\r\n\x1b[2Jb\xe2\x80\xae"
+                  "c\xff单"},
+          {"exam", "1"}},
+         "Unknown vehicle type: a???[2Jb?c?单"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"mode", std::string(50, 'm')}},
+         "Unknown mode: " + std::string(32, 'm') + "…"},
     };
     for (auto& c : cases) {
         auto r = call("/api/index/flutterQuestions", c.form);

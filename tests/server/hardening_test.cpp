@@ -75,7 +75,7 @@ protected:
 ServerProcess* Hardening::server = nullptr;
 
 TEST_F(Hardening, CompressedBodiesAreRefusedBeforeTheBodyIsRead) {
-    for (std::string encoding : {"gzip", "br", "deflate", "identity"}) {
+    for (std::string encoding : {"gzip", "br", "deflate", "identity, gzip", "x-unknown"}) {
         RawConnection conn(server->port());
         // Only the head goes out: the answer must come without the body.
         ASSERT_TRUE(conn.send("POST /api/user/pcLogin HTTP/1.1\r\nHost: t\r\n"
@@ -87,6 +87,15 @@ TEST_F(Hardening, CompressedBodiesAreRefusedBeforeTheBodyIsRead) {
         // The unread body is never taken for a next request: the connection ends.
         conn.shutdownWrite();
         EXPECT_TRUE(conn.closedWithin(3000)) << encoding;
+    }
+    // "identity" is no coding at all: such a body is read as it is.
+    for (std::string encoding : {"identity", "Identity", "identity, identity"}) {
+        auto r = httplib::Client("127.0.0.1", server->port())
+                     .Post("/api/pcsettingapi/getSettings", httplib::Headers{{"Content-Encoding", encoding}},
+                           "a=1", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r) << encoding;
+        EXPECT_EQ(r->status, 200) << encoding;
+        EXPECT_EQ(json::parse(r->body)["code"], 1) << encoding;
     }
     // A real bomb (100 MB of zeros in about 100 KB), four times: memory stays where it was.
     std::string bomb = gzipZeros(100 << 20);
