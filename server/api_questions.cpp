@@ -235,8 +235,15 @@ void examlog(Call& c) {
     // An exam lasts 45 minutes; a week bounds any paused attempt.
     if (minut < 0 || minut > 7 * 24 * 60 || sikut < 0 || sikut > 7 * 24 * 3600)
         throw ApiError("Invalid duration");
-    std::int64_t id = ExamLogStore(c.server.db().conn())
-                          .add(ExamLog{0, c.userId, s.car->type, s.exam, score, minut, sikut, nowSeconds()});
+    // The client's own id for this log: a report sent again (after a lost answer) is stored once.
+    std::string clientId = trim(c.param("client_id"));
+    if (clientId.size() > 64 ||
+        clientId.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
+            std::string::npos)
+        throw ApiError("Invalid client_id: at most 64 letters, digits, '-' or '_'");
+    std::int64_t id =
+        ExamLogStore(c.server.db().conn())
+            .add(ExamLog{0, c.userId, s.car->type, s.exam, score, minut, sikut, nowSeconds(), clientId});
     c.ok(json{{"id", id}});
 }
 
@@ -264,7 +271,8 @@ void examlogs(Call& c) {
                                 {"score", log.score},
                                 {"minut", log.minut},
                                 {"sikut", log.sikut},
-                                {"created_at", log.createdAt}});
+                                {"created_at", log.createdAt},
+                                {"client_id", log.clientId}});
     tx.commit();
     c.ok(json{{"list", std::move(list)}, {"total", total}, {"page", p.page}, {"limit", p.limit}});
 }

@@ -13,13 +13,15 @@ struct ExamLog {
     std::int64_t id = 0, userId = 0;
     std::string car;
     std::int64_t exam = 0, score = 0, minut = 0, sikut = 0, createdAt = 0;
+    std::string clientId; // the reporting client's own id for the log; empty when it sent none
 };
 
 class ExamLogStore {
 public:
     explicit ExamLogStore(Connection& c) : _c(c) {}
 
-    // Stores a log (its id is ignored) and returns the id it got.
+    // Stores a log (its id is ignored) and returns the id it got. A log whose client id the user
+    // already stored is not stored again: the id is that of the one stored first.
     std::int64_t add(const ExamLog& log);
     // A user's logs of one vehicle type and subject: how many, and one page, newest first.
     std::int64_t count(std::int64_t userId, const std::string& car, std::int64_t exam);

@@ -64,7 +64,7 @@ const Table kTables[] = {
     {"exam_logs", R"(
     id {id}, user_id {int} NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     car TEXT NOT NULL, exam {int} NOT NULL, score {int} NOT NULL, minut {int} NOT NULL,
-    sikut {int} NOT NULL, created_at {int} NOT NULL)"},
+    sikut {int} NOT NULL, created_at {int} NOT NULL, client_id TEXT)"},
     {"versions", R"(
     id {id}, version TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '',
     enforce {int} NOT NULL DEFAULT 0, file TEXT NOT NULL, size {int} NOT NULL, md5 TEXT NOT NULL,
@@ -81,6 +81,7 @@ struct LateColumn {
 const LateColumn kLateColumns[] = {
     {"versions", "signature", "TEXT NOT NULL DEFAULT ''"},
     {"users", "name_key", "TEXT NOT NULL DEFAULT ''"},
+    {"exam_logs", "client_id", "TEXT"},
 };
 
 struct Index {
@@ -97,6 +98,9 @@ const Index kIndexes[] = {
     {"users_mobile", "users(mobile)"},
     {"sessions_user", "sessions(user_id)"},
     {"exam_logs_user", "exam_logs(user_id, car, exam, created_at)"},
+    // A client's id for a log, so that a retried report stores it once (logs without one never
+    // conflict: both engines keep NULLs apart in a unique index).
+    {"exam_logs_client", "exam_logs(user_id, client_id)", true},
     {"throttle_expiry", "throttle(expires_at)"},
 };
 

@@ -247,6 +247,23 @@ TEST(Operator, DatabasesOfEarlierVersionsAreUpgraded) {
     std::filesystem::remove_all(dir);
 }
 
+// A database an earlier version made (either engine) gains the exam logs' client ids when a
+// server starts on it, and keeps its logs.
+TEST(Operator, ExamLogClientIdsReachDatabasesMadeBefore) {
+    ServerProcess before(false);
+    std::string token = before.registerUser("early_learner");
+    httplib::Params form{{"car", "xiaoche"}, {"exam", "1"}, {"score", "95"}, {"client_id", "exam-1"}};
+    ASSERT_EQ(before.post("/api/index/examlog", form, token)["code"], 1);
+    before.stop();
+    before.execSql("DROP INDEX exam_logs_client");
+    before.execSql("ALTER TABLE exam_logs DROP COLUMN client_id");
+    ServerProcess after(before, {});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(after.post("/api/index/examlog", form, token)["code"], 1);
+    EXPECT_EQ(after.queryInt("SELECT COUNT(*) FROM exam_logs"), 2); // the early one and one more
+    EXPECT_EQ(after.queryInt("SELECT COUNT(*) FROM exam_logs WHERE client_id = 'exam-1'"), 1);
+}
+
 TEST(Operator, RegistrationSwitchAndLockedAccounts) {
     ServerProcess server(false);
     EXPECT_EQ(runServerCommand({"user", "add", "operator_made", "--db", server.db()}, "pass-word\n").exitCode,
