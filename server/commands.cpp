@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <pthread.h>
 #include <set>
@@ -237,6 +238,12 @@ int cmdServe(const std::vector<std::string>& in) {
             throw UsageError("--max-body must be at least 1024");
         o.maxBody = static_cast<size_t>(*n);
     }
+
+    // Request bodies (up to --max-body) are allocated and freed by many threads: from a fixed size
+    // on they are mapped and unmapped on their own, so that memory goes back to the system after a
+    // burst instead of staying in the threads' heaps (glibc would raise this size as it goes).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 
     // Signals are taken by one thread with sigwait; every other thread keeps them blocked.
     sigset_t set;

@@ -370,7 +370,7 @@ TEST_F(Api, BadParametersGiveAClearEnvelope) {
         {{{"car", "xiaoche"}, {"exam", "1"}, {"lang", "fr"}}, "Invalid lang: must be zh or ug"},
         // What the client sent is quoted short and with controls, direction marks and bad bytes shown
         // as "?", however much of it came.
-        {{{"car", std::string(200000, 'x')}, {"exam", "1"}},
+        {{{"car", std::string(10000, 'x')}, {"exam", "1"}},
          "Unknown vehicle type: " + std::string(32, 'x') + "…"},
         {{{"car", "a\r\n\x1b[2Jb\xe2\x80\xae"
                   "c\xff单"},

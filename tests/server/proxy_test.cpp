@@ -62,7 +62,7 @@ TEST_F(Proxy, TricklingClientsDoNotStopAnyoneElse) {
         if (i % 2)
             slow.back()->send(
                 "POST /api/user/pcLogin HTTP/1.1\r\nHost: t\r\n"
-                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n");
+                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 10000\r\n\r\n");
         else
             slow.back()->send("GET /api/pcsettingapi/getSettings HTTP/1.1\r\n");
     }
@@ -128,6 +128,20 @@ TEST_F(Proxy, HeaderFloodsAreRefusedWithBoundedMemory) {
         json::parse(
             httplib::Client("127.0.0.1", front->port()).Get("/api/pcsettingapi/getSettings")->body)["code"],
         1);
+}
+
+// Forms larger than the API's few short fields stop at nginx with the envelope.
+TEST_F(Proxy, LargeFormsStopAtTheEdge) {
+    httplib::Client cli("127.0.0.1", front->port());
+    auto refused = cli.Post("/api/index/examlog", "pad=" + std::string(20 * 1024, 'p'),
+                            "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(json::parse(refused->body)["code"], 0);
+    auto within = cli.Post("/api/user/pcLogin", "account=nobody_at_all&password=" + std::string(256, 'p'),
+                           "application/x-www-form-urlencoded");
+    ASSERT_TRUE(within);
+    EXPECT_EQ(json::parse(within->body)["msg"], "Account is incorrect");
 }
 
 // Logins beyond nginx's rate for one address get 429 with the server's envelope.
