@@ -11,6 +11,8 @@ namespace drovana::server {
 namespace {
 const char* kJsonType = "application/json; charset=utf-8"; // with a charset httplib never recompresses it
 const char* kExpiredLogin = "Login expired or invalid, please log in again";
+// The one message of every "try again" answer, from the server and from nginx alike.
+const char* kTryAgain = "Server unavailable, please try again later";
 
 std::string statusMessage(int status) {
     switch (status) {
@@ -469,8 +471,11 @@ void ApiServer::answer(const httplib::Request& req, httplib::Response& res, cons
     } catch (const ApiError& e) {
         reply(200, e.code, e.what());
     } catch (const DbError& e) {
+        // The database is away or overloaded: the request itself was fine, so the answer says
+        // "try again" in the one way clients and proxies understand.
         std::cerr << "drovana-server: database error in " << path << ": " << e.what() << std::endl;
-        reply(500, 0, "Database error, please try again later");
+        reply(503, 0, kTryAgain);
+        res.set_header("Retry-After", "2");
     } catch (const json::exception& e) {
         std::cerr << "drovana-server: data error in " << path << ": " << e.what() << std::endl;
         reply(500, 0, "Internal data error");

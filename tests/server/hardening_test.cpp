@@ -559,6 +559,23 @@ TEST_F(Hardening, LargeFormsWithoutAUserCostNoMemory) {
     EXPECT_EQ(server->post("/api/user/userSession", {}, token)["code"], 1);
 }
 
+// A database that fails under a request is "try again": 503 with Retry-After and the envelope,
+// never a bare 500.
+TEST(HardeningDatabase, DatabaseFailuresSayTryAgain) {
+    ServerProcess server(false);
+    std::string token = server.registerUser("patient_reporter");
+    server.execSql(usingPostgres() ? "DROP TABLE exam_logs CASCADE" : "DROP TABLE exam_logs");
+    auto r = httplib::Client("127.0.0.1", server.port())
+                 .Post("/api/index/examlog", httplib::Headers{{"token", token}},
+                       "car=xiaoche&exam=1&score=90", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->get_header_value("Retry-After"), "2");
+    auto e = json::parse(r->body);
+    EXPECT_EQ(e["code"], 0);
+    EXPECT_EQ(e["msg"], "Server unavailable, please try again later");
+}
+
 // The bank is read in one transaction: an import committing meanwhile is in the snapshot entirely
 // or not at all, so an answer never mixes two banks.
 TEST(HardeningImport, AnswersNeverMixTwoImports) {

@@ -144,6 +144,41 @@ TEST_F(Proxy, LargeFormsStopAtTheEdge) {
     EXPECT_EQ(json::parse(within->body)["msg"], "Account is incorrect");
 }
 
+// Every failure nginx answers itself is the JSON envelope, with a 4xx status when the request is
+// wrong and 503 with Retry-After when no serve process answered.
+TEST_F(Proxy, FailuresNginxAnswersAreEnvelopes) {
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"unknown path", "GET /nothing HTTP/1.1\r\nHost: t\r\n\r\n", 404},
+        {"missing media", "GET /uploads/none.png HTTP/1.1\r\nHost: t\r\n\r\n", 404},
+        {"address too long", "GET /api/" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n", 414},
+        {"unknown coding", "POST /api/user/pcLogin HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n",
+         501},
+        {"broken head", "GET /api/user/pcLogin HTTP/1.1\r\nHost t\r\n\r\n", 400},
+    };
+    for (auto& c : cases) {
+        RawConnection conn(front->port());
+        conn.send(c.request);
+        std::string answer = conn.readAnswer();
+        EXPECT_EQ(statusOf(answer), c.status) << c.name << "\n" << answer;
+        auto body = answer.substr(answer.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(json::accept(body) && json::parse(body).value("code", -1) == 0) << c.name << "\n"
+                                                                                    << answer;
+    }
+    // No serve process behind it: "try again", the same envelope.
+    ServerProcess alone(false);
+    NginxFront orphan({freePort(), freePort()}, alone.dir() + "/media", alone.packagesDir());
+    auto r = httplib::Client("127.0.0.1", orphan.port())
+                 .Post("/api/user/userSession", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->get_header_value("Retry-After"), "5");
+    EXPECT_EQ(json::parse(r->body)["msg"], "Server unavailable, please try again later");
+}
+
 // Logins beyond nginx's rate for one address get 429 with the server's envelope.
 TEST_F(Proxy, PasswordPathsAreRateLimited) {
     int limited = 0, envelopes = 0;
