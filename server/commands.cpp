@@ -164,8 +164,12 @@ fs::path demoDir() {
         return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::is_regular_file(exe.parent_path() / "demo" / "bank.json"))
-        return exe.parent_path() / "demo";
+    // Installed: <prefix>/share/drovana-server/demo beside <prefix>/bin/drovana-server; a build
+    // folder may also hold a demo folder beside the program.
+    for (fs::path candidate :
+         {exe.parent_path().parent_path() / "share" / "drovana-server" / "demo", exe.parent_path() / "demo"})
+        if (!ec && fs::is_regular_file(candidate / "bank.json"))
+            return candidate;
     return DROVANA_SERVER_DEMO_DIR;
 }
 

@@ -179,6 +179,25 @@ TEST_F(Proxy, FailuresNginxAnswersAreEnvelopes) {
     EXPECT_EQ(json::parse(r->body)["msg"], "Server unavailable, please try again later");
 }
 
+// After refusing a flood of headers nginx stops taking it in within a few seconds, instead of
+// reading what the client keeps sending for half a minute.
+TEST_F(Proxy, ARefusedFloodIsCutOff) {
+    RawConnection conn(front->port());
+    conn.send("GET /api/pcsettingapi/getSettings HTTP/1.1\r\nHost: t\r\n");
+    std::string block;
+    for (int i = 0; i < 512; ++i)
+        block += "X-Flood-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    bool open = true;
+    while (open && elapsed() < std::chrono::seconds(15))
+        open = conn.send(block);
+    EXPECT_FALSE(open) << "still taken in after 15 s";
+    std::cout << "flood cut off after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed()).count() << " ms\n";
+    EXPECT_LT(elapsed(), std::chrono::seconds(8));
+}
+
 // Logins beyond nginx's rate for one address get 429 with the server's envelope.
 TEST_F(Proxy, PasswordPathsAreRateLimited) {
     int limited = 0, envelopes = 0;
