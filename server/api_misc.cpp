@@ -1,5 +1,6 @@
 // Traffic signs and the version check.
 #include "api_server.h"
+#include "release_store.h"
 
 namespace drovana::server {
 
@@ -33,25 +34,14 @@ void getAllIcons(Call& c) {
     c.ok(json{{"icons", std::move(icons)}});
 }
 
-struct Published {
-    std::string version, notes, file, md5, signature;
-    std::int64_t size = 0;
-    bool enforce = false;
-};
-
 void checkVersion(Call& c) {
     std::string current = trim(c.param("version"));
     if (current.empty())
         throw ApiError("Missing parameter: version");
     if (!isValidVersion(current))
-        throw ApiError("Invalid version: " + current);
-    std::vector<Published> all;
-    auto& st = c.server.db().conn().cached(
-        "SELECT version, notes, enforce, file, size, md5, signature FROM versions ORDER BY published_at, id");
-    while (st.step())
-        all.push_back(Published{st.text(0), st.text(1), st.text(3), st.text(5), st.text(6), st.int64(4),
-                                st.int64(2) != 0});
-    const Published* newest = nullptr;
+        throw ApiError("Invalid version: " + excerpt(current));
+    std::vector<Release> all = ReleaseStore(c.server.db().conn()).all();
+    const Release* newest = nullptr;
     for (auto& p : all)
         if (!newest || compareVersions(p.version, newest->version) >= 0)
             newest = &p;

@@ -1,5 +1,7 @@
 // Ordinary question lists, the simulated-exam set, and the wrong book, collection and exam logs.
 #include "api_server.h"
+#include "exam_log_store.h"
+#include "question_store.h"
 
 #include <algorithm>
 #include <random>
@@ -25,7 +27,7 @@ Scope readScope(Call& c, const BankSnapshot& snap) {
         throw ApiError("Missing parameter: car");
     s.car = snap.category(car);
     if (!s.car)
-        throw ApiError("Unknown vehicle type: " + car);
+        throw ApiError("Unknown vehicle type: " + excerpt(car));
     auto exam = c.requiredInt("exam");
     if (exam < 1 || exam > 4)
         throw ApiError("Invalid exam: must be 1, 2, 3 or 4");
@@ -95,20 +97,9 @@ MediaText listReply(const std::vector<const MediaText*>& items, size_t total, co
 // The user's wrong book or collection, in the order the ids were added.
 void membershipList(Call& c, const BankSnapshot& snap, const Scope& s, const std::string& mode,
                     bool countOnly) {
-    auto& conn = c.server.db().conn();
-    bool sqlite = conn.engine() == Engine::sqlite;
-    auto& st = conn.cached(mode == "cuoti" ? (sqlite ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
-                                                       "car = ?2 AND exam = ?3 ORDER BY rowid"
-                                                     : "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
-                                                       "car = ?2 AND exam = ?3 ORDER BY seq")
-                                           : (sqlite ? "SELECT question_id FROM likes WHERE user_id = ?1 AND "
-                                                       "car = ?2 AND exam = ?3 ORDER BY rowid"
-                                                     : "SELECT question_id FROM likes WHERE user_id = ?1 AND "
-                                                       "car = ?2 AND exam = ?3 ORDER BY seq"));
-    st.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam);
-    std::vector<std::int64_t> ids;
-    while (st.step())
-        ids.push_back(st.int64(0));
+    auto ids = QuestionStore(c.server.db().conn())
+                   .listIds(mode == "cuoti" ? StudyList::wrongBook : StudyList::collection, c.userId,
+                            s.car->type, s.exam);
     auto texts = snap.serialized(s.lang);
     std::vector<MediaText> specials;
     specials.reserve(ids.size());
@@ -165,7 +156,7 @@ void questionList(Call& c, const std::string& kind) {
     else if (mode == "leimu")
         keep = [leimu](auto& q) { return q.leimu == leimu; };
     else
-        throw ApiError("Unknown mode: " + mode);
+        throw ApiError("Unknown mode: " + excerpt(mode));
 
     if (countOnly)
         return c.ok(json{{"total", select(*snap, s, keep).size()}});
@@ -227,27 +218,9 @@ void toggle(Call& c, const std::string& mode) {
         throw ApiError("Invalid id: must be a positive whole number");
     if (!snap->questionById.count(id) && !snap->specialById.count(id))
         throw ApiError("Question not found");
-    auto& conn = c.server.db().conn();
-    Transaction tx(conn);
-    // One flip of a user's lists at a time: SQLite's write lock does it, PostgreSQL locks the user.
-    if (conn.engine() == Engine::postgresql)
-        conn.cached("SELECT id FROM users WHERE id = ?1 FOR UPDATE").bind(1, c.userId).run();
-    bool cuoti = mode == "cuoti";
-    auto& del = conn.cached(
-        cuoti ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4"
-              : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4");
-    del.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam).bind(4, id).run();
-    bool added = false;
-    if (del.changes() == 0) {
-        auto& ins = conn.cached(
-            cuoti
-                ? "INSERT INTO cuoti(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, ?5)"
-                : "INSERT INTO likes(user_id, car, exam, question_id, created_at) VALUES(?1, ?2, ?3, ?4, "
-                  "?5)");
-        ins.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam).bind(4, id).bind(5, nowSeconds()).run();
-        added = true;
-    }
-    tx.commit();
+    bool added = QuestionStore(c.server.db().conn())
+                     .flip(mode == "cuoti" ? StudyList::wrongBook : StudyList::collection, c.userId,
+                           s.car->type, s.exam, id, nowSeconds());
     c.ok(json{{"id", id}, {"state", added ? 1 : 0}});
 }
 
@@ -262,18 +235,15 @@ void examlog(Call& c) {
     // An exam lasts 45 minutes; a week bounds any paused attempt.
     if (minut < 0 || minut > 7 * 24 * 60 || sikut < 0 || sikut > 7 * 24 * 3600)
         throw ApiError("Invalid duration");
-    auto& st = c.server.db().conn().cached(
-        "INSERT INTO exam_logs(user_id, car, exam, score, minut, sikut, created_at) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
-    st.bind(1, c.userId)
-        .bind(2, s.car->type)
-        .bind(3, s.exam)
-        .bind(4, score)
-        .bind(5, minut)
-        .bind(6, sikut)
-        .bind(7, nowSeconds());
-    std::int64_t id = st.step() ? st.int64(0) : 0;
-    st.reset();
+    // The client's own id for this log: a report sent again (after a lost answer) is stored once.
+    std::string clientId = trim(c.param("client_id"));
+    if (clientId.size() > 64 ||
+        clientId.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
+            std::string::npos)
+        throw ApiError("Invalid client_id: at most 64 letters, digits, '-' or '_'");
+    std::int64_t id =
+        ExamLogStore(c.server.db().conn())
+            .add(ExamLog{0, c.userId, s.car->type, s.exam, score, minut, sikut, nowSeconds(), clientId});
     c.ok(json{{"id", id}});
 }
 
@@ -283,35 +253,26 @@ void examlogs(Call& c) {
     Scope s = readScope(c, *snap);
     Paging p = readPaging(c);
     auto& conn = c.server.db().conn();
+    ExamLogStore logs(conn);
     // The count and the page come from one view of the table.
     Transaction tx(conn, TxMode::snapshot);
-    auto& count = conn.cached("SELECT COUNT(*) FROM exam_logs WHERE user_id = ?1 AND car = ?2 AND exam = ?3");
-    count.bind(1, c.userId).bind(2, s.car->type).bind(3, s.exam);
-    std::int64_t total = count.step() ? count.int64(0) : 0;
-    count.reset();
+    std::int64_t total = logs.count(c.userId, s.car->type, s.exam);
     json list = json::array();
     // Pages past the end are empty; the offset is only computed where it cannot overflow (it is then
     // at most the total).
     auto limit = static_cast<std::uint64_t>(p.limit);
     auto skipPages = static_cast<std::uint64_t>(p.page - 1);
-    if (skipPages < (static_cast<std::uint64_t>(total) + limit - 1) / limit) {
-        auto& st = conn.cached("SELECT id, score, minut, sikut, created_at FROM exam_logs "
-                               "WHERE user_id = ?1 AND car = ?2 AND exam = ?3 "
-                               "ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5");
-        st.bind(1, c.userId)
-            .bind(2, s.car->type)
-            .bind(3, s.exam)
-            .bind(4, p.limit)
-            .bind(5, static_cast<std::int64_t>(skipPages * limit));
-        while (st.step())
-            list.push_back(json{{"id", st.int64(0)},
-                                {"car", s.car->type},
+    if (skipPages < (static_cast<std::uint64_t>(total) + limit - 1) / limit)
+        for (auto& log :
+             logs.page(c.userId, s.car->type, s.exam, p.limit, static_cast<std::int64_t>(skipPages * limit)))
+            list.push_back(json{{"id", log.id},
+                                {"car", log.car},
                                 {"exam", s.exam},
-                                {"score", st.int64(1)},
-                                {"minut", st.int64(2)},
-                                {"sikut", st.int64(3)},
-                                {"created_at", st.int64(4)}});
-    }
+                                {"score", log.score},
+                                {"minut", log.minut},
+                                {"sikut", log.sikut},
+                                {"created_at", log.createdAt},
+                                {"client_id", log.clientId}});
     tx.commit();
     c.ok(json{{"list", std::move(list)}, {"total", total}, {"page", p.page}, {"limit", p.limit}});
 }

@@ -10,6 +10,9 @@ namespace drovana::server {
 
 namespace {
 const char* kJsonType = "application/json; charset=utf-8"; // with a charset httplib never recompresses it
+const char* kExpiredLogin = "Login expired or invalid, please log in again";
+// The one message of every "try again" answer, from the server and from nginx alike.
+const char* kTryAgain = "Server unavailable, please try again later";
 
 std::string statusMessage(int status) {
     switch (status) {
@@ -84,7 +87,13 @@ httplib::Params parseForm(const std::string& body) {
     size_t start = 0;
     while (start <= body.size()) {
         size_t amp = body.find('&', start);
-        std::string pair = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        size_t length = (amp == std::string::npos ? body.size() : amp) - start;
+        if (length > kMaxFieldBytes)
+            throw FormLimitError("A form field is too large (at most " + std::to_string(kMaxFieldBytes) +
+                                 " bytes)");
+        if (length > 0 && out.size() == kMaxFields)
+            throw FormLimitError("Too many form fields (at most " + std::to_string(kMaxFields) + ")");
+        std::string pair = body.substr(start, length);
         if (!pair.empty()) {
             size_t eq = pair.find('=');
             if (eq == std::string::npos)
@@ -97,6 +106,23 @@ httplib::Params parseForm(const std::string& body) {
         start = amp + 1;
     }
     return out;
+}
+
+std::string formField(const std::string& body, const std::string& name) {
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t amp = body.find('&', start);
+        size_t end = amp == std::string::npos ? body.size() : amp;
+        size_t eq = body.find('=', start);
+        size_t nameEnd = eq < end ? eq : end;
+        // A name spelled with escapes is at most three bytes a character.
+        if (nameEnd - start <= 3 * name.size() && formDecode(body.substr(start, nameEnd - start)) == name)
+            return eq < end ? formDecode(body.substr(eq + 1, end - eq - 1)) : std::string();
+        if (amp == std::string::npos)
+            break;
+        start = amp + 1;
+    }
+    return {};
 }
 
 std::string envelope(int code, const std::string& msg, const std::string& dataJson) {
@@ -197,16 +223,22 @@ ApiServer::ApiServer(ServerOptions options)
         _listenFd = sock;
     });
     _http.headErrorBody = [](int status) { return envelope(0, statusMessage(status), "null"); };
-    static const httplib::Params noForm;
     _http.Get(".*",
-              [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, noForm); });
+              [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, nullptr); });
     // Bodies are read here rather than by the library: its own form parsing stops at 8 KB, and
     // this way --max-body is the one limit, also for chunked bodies.
     _http.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) {
+        // A token in the header that opens nothing is refused before the body is read.
+        if (refuseHeaderToken(req, res))
+            return;
         std::string body;
         bool tooLarge = false;
         size_t max = _options.maxBody;
+        // One allocation of the announced size (already checked against the limit), not a doubling
+        // series that leaves twice that behind.
+        if (auto length = parseInt(req.get_header_value("Content-Length")); length && *length > 0)
+            body.reserve(std::min(static_cast<size_t>(*length), max));
         bool complete = reader([&](const char* data, size_t n) {
             if (body.size() + n > max) {
                 tooLarge = true;
@@ -216,12 +248,12 @@ ApiServer::ApiServer(ServerOptions options)
             return true;
         });
         if (!complete) {
-            ConnectionServer::closeAfterReply();
+            ConnectionServer::closeAfterReply(res);
             res.status = tooLarge ? 413 : 400;
             res.set_content(envelope(0, statusMessage(res.status), "null"), kJsonType);
             return;
         }
-        dispatch(req, res, isFormBody(req) ? parseForm(body) : noForm);
+        dispatch(req, res, &body);
     });
     _http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (refuseEarly(req, res))
@@ -230,12 +262,16 @@ ApiServer::ApiServer(ServerOptions options)
         // wait for the connection to close instead, so such requests are answered right here.
         if (req.method == "POST" && !req.has_header("Content-Length") &&
             !req.has_header("Transfer-Encoding")) {
-            dispatch(req, res, noForm);
+            dispatch(req, res, nullptr);
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     _http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        // Refusals the library makes by itself end the connection; clients and nginx must not
+        // send another request on it.
+        if (ConnectionServer::closesAfterReply() && !res.has_header("Connection"))
+            res.set_header("Connection", "close");
         if (res.body.empty())
             res.set_content(envelope(0, statusMessage(res.status), "null"), kJsonType);
     });
@@ -249,22 +285,39 @@ ApiServer::ApiServer(ServerOptions options)
             } catch (...) {
             }
             std::cerr << "drovana-server: error in " << req.path << ": " << what << std::endl;
+            // Where the request's body stopped being read is unknown: the connection ends.
+            ConnectionServer::closeAfterReply(res);
             res.status = 500;
             res.set_content(envelope(0, "Internal server error", "null"), kJsonType);
         });
 }
 
 bool ApiServer::refuseEarly(const httplib::Request& req, httplib::Response& res) {
-    auto refuse = [&](int status) {
-        ConnectionServer::closeAfterReply();
+    auto refuse = [&](int status, const std::string& msg = {}) {
+        ConnectionServer::closeAfterReply(res);
         res.status = status;
-        res.set_content(envelope(0, statusMessage(status), "null"), kJsonType);
+        res.set_content(envelope(0, msg.empty() ? statusMessage(status) : msg, "null"), kJsonType);
         return true;
     };
-    // The library would unpack a compressed body before any size limit applies.
-    if (req.has_header("Content-Encoding"))
-        return refuse(415);
+    // The library would unpack a compressed body before any size limit applies. "identity" (no
+    // coding at all) is the one coding taken.
+    for (size_t i = 0, n = req.get_header_value_count("Content-Encoding"); i < n; ++i)
+        for (auto& coding : split(req.get_header_value("Content-Encoding", i), ','))
+            if (toLower(trim(coding)) != "identity")
+                return refuse(415);
+    // The API takes form-encoded fields only. The library hands a multipart body to a reader of
+    // its own, which would stop part-way through it.
+    if (toLower(req.get_header_value("Content-Type")).rfind("multipart/", 0) == 0)
+        return refuse(415, "Multipart bodies are not accepted, send the fields form-encoded");
+    // A body is framed one way only: chunked, or by its length (RFC 9112); any other transfer
+    // coding or both at once would leave where it ends open to two readings.
+    size_t codings = req.get_header_value_count("Transfer-Encoding");
+    if (codings > 1 ||
+        (codings == 1 && toLower(trim(req.get_header_value("Transfer-Encoding"))) != "chunked"))
+        return refuse(400);
     size_t lengths = req.get_header_value_count("Content-Length");
+    if (codings > 0 && lengths > 0)
+        return refuse(400);
     for (size_t i = 1; i < lengths; ++i)
         if (trim(req.get_header_value("Content-Length", i)) != trim(req.get_header_value("Content-Length")))
             return refuse(400);
@@ -278,7 +331,7 @@ bool ApiServer::refuseEarly(const httplib::Request& req, httplib::Response& res)
     // A body the library does not read (it reads none on GET) must not be taken for the next request.
     if (req.method != "POST" && (req.has_header("Transfer-Encoding") ||
                                  (lengths > 0 && trim(req.get_header_value("Content-Length")) != "0")))
-        ConnectionServer::closeAfterReply();
+        ConnectionServer::closeAfterReply(res);
     return false;
 }
 
@@ -334,7 +387,34 @@ std::string ApiServer::baseFor(const httplib::Request& req) const {
     return "http://" + h + ":" + std::to_string(_options.port);
 }
 
-void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form) {
+bool ApiServer::needsToken(const std::string& path) const {
+    if (path.rfind("/api/", 0) != 0 || path.rfind("/api/updata/", 0) == 0)
+        return false;
+    auto it = _routes.find(path);
+    return it == _routes.end() || !it->second.isPublic;
+}
+
+bool ApiServer::refuseHeaderToken(const httplib::Request& req, httplib::Response& res) {
+    std::string token = trim(req.get_header_value("token"));
+    if (token.empty() || !needsToken(req.path))
+        return false;
+    bool known = _sessions.userFor(_db, token).has_value();
+    _db.release();
+    if (known)
+        return false;
+    ConnectionServer::closeAfterReply(res);
+    res.status = 200;
+    res.set_content(envelope(401, kExpiredLogin, "null"), kJsonType);
+    return true;
+}
+
+void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, const std::string* body) {
+    answer(req, res, body);
+    // Reached only when no exception escaped: the library's exception handler ends the connection.
+    ConnectionServer::answeredInFull();
+}
+
+void ApiServer::answer(const httplib::Request& req, httplib::Response& res, const std::string* body) {
     // The database connection this request took goes back to the pool when it is answered.
     struct Release {
         Database& db;
@@ -357,28 +437,45 @@ void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res, co
         return reply(404, 0, "Not found");
 
     auto it = _routes.find(path);
-    Call call(*this, req, res, form, baseFor(req));
+    bool form = body && isFormBody(req);
     try {
-        if (it == _routes.end() || !it->second.isPublic) {
+        std::int64_t userId = 0;
+        if (needsToken(path)) {
             // Tokens come in a header or the body only: addresses end up in proxy and server logs.
-            std::string token = trim(sessionToken(req, form));
+            // The body's token is picked out without parsing the rest, so that a large form from
+            // someone not signed in costs no more than reading it.
+            std::string token = trim(req.get_header_value("token"));
+            if (token.empty() && form)
+                token = trim(formField(*body, "token"));
             if (token.empty())
                 return reply(200, 401, "Please log in first");
             auto uid = _sessions.userFor(_db, token);
             if (!uid)
-                return reply(200, 401, "Login expired or invalid, please log in again");
-            call.userId = *uid;
+                return reply(200, 401, kExpiredLogin);
+            userId = *uid;
         }
+        httplib::Params fields;
+        try {
+            if (form)
+                fields = parseForm(*body);
+        } catch (const FormLimitError& e) {
+            return reply(413, 0, e.what());
+        }
+        Call call(*this, req, res, fields, baseFor(req));
+        call.userId = userId;
         if (it == _routes.end())
-            return reply(404, 0, "Unknown API path: " + path);
+            return reply(404, 0, "Unknown API path: " + excerpt(path, 64));
         if (req.method != "POST" && !it->second.allowGet)
             return reply(405, 0, "Method not allowed, use POST");
         it->second.handler(call);
     } catch (const ApiError& e) {
         reply(200, e.code, e.what());
     } catch (const DbError& e) {
+        // The database is away or overloaded: the request itself was fine, so the answer says
+        // "try again" in the one way clients and proxies understand.
         std::cerr << "drovana-server: database error in " << path << ": " << e.what() << std::endl;
-        reply(500, 0, "Database error, please try again later");
+        reply(503, 0, kTryAgain);
+        res.set_header("Retry-After", "2");
     } catch (const json::exception& e) {
         std::cerr << "drovana-server: data error in " << path << ": " << e.what() << std::endl;
         reply(500, 0, "Internal data error");

@@ -94,7 +94,16 @@ public:
     void route(const std::string& path, Handler handler, bool isPublic = false, bool allowGet = false);
 
 private:
-    void dispatch(const httplib::Request& req, httplib::Response& res, const httplib::Params& form);
+    // Answers a request whose body was read to its end (or that has none); the connection then
+    // stays open for the next request.
+    // `body` is the whole body read, nullptr for a request without one.
+    void dispatch(const httplib::Request& req, httplib::Response& res, const std::string* body);
+    void answer(const httplib::Request& req, httplib::Response& res, const std::string* body);
+    // Whether answering `path` needs a signed-in user.
+    bool needsToken(const std::string& path) const;
+    // Answers 401 (closing the connection, the body unread) when the path needs a user and the
+    // token header names no live session.
+    bool refuseHeaderToken(const httplib::Request& req, httplib::Response& res);
     // Refuses what must not reach a handler (compressed or conflicting bodies, oversized ones)
     // before any of the body is read.
     bool refuseEarly(const httplib::Request& req, httplib::Response& res);
@@ -128,8 +137,18 @@ std::string envelope(int code, const std::string& msg, const std::string& dataJs
 
 // The session token of a request: the "token" header, else the body's "token" field (never the query).
 std::string sessionToken(const httplib::Request& req, const httplib::Params& form);
-// Fields of an application/x-www-form-urlencoded body.
+// A form's bounds: its fields are the API's few short values, and a body of many small fields
+// would cost far more memory parsed than read.
+inline constexpr size_t kMaxFields = 100;
+inline constexpr size_t kMaxFieldBytes = 128 * 1024; // one name=value pair as sent
+class FormLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// Fields of an application/x-www-form-urlencoded body; FormLimitError beyond the bounds above.
 httplib::Params parseForm(const std::string& body);
+// The first field called `name` of such a body (decoded), read without parsing the others.
+std::string formField(const std::string& body, const std::string& name);
 
 void registerAccountRoutes(ApiServer& s);
 void registerQuestionRoutes(ApiServer& s);

@@ -23,20 +23,6 @@ struct SlotGuard {
     ~SlotGuard() { hashSlots.release(); }
 };
 
-User readUser(Statement& st) {
-    User u;
-    u.id = st.int64(0);
-    u.username = st.text(1);
-    u.nickname = st.text(2);
-    u.mobile = st.text(3);
-    u.avatar = st.text(4);
-    u.passwordHash = st.text(5);
-    u.locked = st.int64(6) != 0;
-    return u;
-}
-
-const char* kUserColumns = "id, username, nickname, mobile, avatar, password_hash, locked";
-
 constexpr size_t kDigestBytes = 32;
 
 void digestOf(const std::string& token, unsigned char (&out)[kDigestBytes]) {
@@ -44,23 +30,13 @@ void digestOf(const std::string& token, unsigned char (&out)[kDigestBytes]) {
                        nullptr, 0);
 }
 
-struct StoredSession {
-    std::int64_t userId = 0;
-    std::int64_t expiresAt = 0;
-};
-
 // The session stored under a token digest, when its account is not locked.
-std::optional<StoredSession> storedSession(Database& db, const unsigned char (&digest)[kDigestBytes]) {
+std::optional<AccountStore::StoredSession> storedSession(Database& db,
+                                                         const unsigned char (&digest)[kDigestBytes]) {
     std::string hex = hexEncode(digest, kDigestBytes);
-    auto& st = db.conn().cached("SELECT s.token_hash, s.user_id, s.expires_at FROM sessions s "
-                                "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?1 AND u.locked = 0");
-    st.bind(1, hex);
-    if (!st.step())
-        return std::nullopt;
-    std::string stored = st.text(0);
-    StoredSession s{st.int64(1), st.int64(2)};
-    st.reset();
-    if (stored.size() != hex.size() || sodium_memcmp(stored.data(), hex.data(), hex.size()) != 0)
+    auto s = AccountStore(db.conn()).session(hex);
+    if (!s || s->tokenDigest.size() != hex.size() ||
+        sodium_memcmp(s->tokenDigest.data(), hex.data(), hex.size()) != 0)
         return std::nullopt;
     return s;
 }
@@ -101,37 +77,14 @@ std::string tokenDigest(const std::string& token) {
 }
 
 std::optional<User> findUserByAccount(Database& db, const std::string& account) {
-    static const std::string byName =
-        std::string("SELECT ") + kUserColumns + " FROM users WHERE name_key = ?1";
-    static const std::string byMobile = std::string("SELECT ") + kUserColumns +
-                                        " FROM users WHERE mobile = ?1 AND mobile <> '' ORDER BY id LIMIT 1";
-    auto& st = db.conn().cached(byName.c_str());
-    st.bind(1, accountKey(account));
-    if (st.step()) {
-        User u = readUser(st);
-        st.reset();
+    AccountStore accounts(db.conn());
+    if (auto u = accounts.userByNameKey(accountKey(account)))
         return u;
-    }
-    auto& sm = db.conn().cached(byMobile.c_str());
-    sm.bind(1, account);
-    if (sm.step()) {
-        User u = readUser(sm);
-        sm.reset();
-        return u;
-    }
-    return std::nullopt;
+    return accounts.userByMobile(account);
 }
 
 std::optional<User> findUserById(Database& db, std::int64_t id) {
-    static const std::string sql = std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?1";
-    auto& st = db.conn().cached(sql.c_str());
-    st.bind(1, id);
-    if (st.step()) {
-        User u = readUser(st);
-        st.reset();
-        return u;
-    }
-    return std::nullopt;
+    return AccountStore(db.conn()).userById(id);
 }
 
 User createUser(Database& db, const std::string& username, const std::string& password) {
@@ -146,26 +99,17 @@ User createUser(Database& db, const std::string& username, const std::string& pa
     Transaction tx(c);
     if (findUserByAccount(db, username))
         throw std::invalid_argument("Username already exist");
-    auto& st = c.cached("INSERT INTO users(username, nickname, mobile, password_hash, created_at, name_key) "
-                        "VALUES(?1, ?1, ?2, ?3, ?4, ?5) RETURNING id");
-    st.bind(1, username)
-        .bind(2, isMobile ? username : std::string())
-        .bind(3, hash)
-        .bind(4, nowSeconds())
-        .bind(5, accountKey(username));
-    if (!st.step())
-        throw DbError("the new account was not stored");
-    std::int64_t id = st.int64(0);
-    st.reset();
+    std::int64_t id = AccountStore(c).addUser(username, isMobile ? username : std::string(), hash,
+                                              nowSeconds(), accountKey(username));
     tx.commit();
     return *findUserById(db, id);
 }
 
 void setUserLocked(Database& db, std::int64_t id, bool locked) {
-    auto& c = db.conn();
-    c.cached("UPDATE users SET locked = ?2 WHERE id = ?1").bind(1, id).bind(2, locked ? 1 : 0).run();
+    AccountStore accounts(db.conn());
+    accounts.setLocked(id, locked);
     if (locked)
-        c.cached("DELETE FROM sessions WHERE user_id = ?1").bind(1, id).run();
+        accounts.endSessionsOf(id);
 }
 
 std::string createSession(Database& db, std::int64_t userId, std::int64_t ttlSeconds) {
@@ -173,33 +117,19 @@ std::string createSession(Database& db, std::int64_t userId, std::int64_t ttlSec
     std::string digest = tokenDigest(token);
     auto now = nowSeconds();
     auto& c = db.conn();
+    AccountStore accounts(c);
     Transaction tx(c);
-    c.cached("INSERT INTO sessions(token_hash, user_id, created_at, expires_at) VALUES(?1, ?2, ?3, ?4)")
-        .bind(1, digest)
-        .bind(2, userId)
-        .bind(3, now)
-        .bind(4, now + ttlSeconds)
-        .run();
+    accounts.addSession(digest, userId, now, now + ttlSeconds);
     // The oldest sessions beyond the cap end; the new one always stays.
-    c.cached(c.engine() == Engine::sqlite
-                 ? "DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
-                   "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
-                   "ORDER BY created_at DESC, rowid DESC LIMIT ?3)"
-                 : "DELETE FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN ("
-                   "SELECT token_hash FROM sessions WHERE user_id = ?1 AND token_hash <> ?2 "
-                   "ORDER BY created_at DESC, seq DESC LIMIT ?3)")
-        .bind(1, userId)
-        .bind(2, digest)
-        .bind(3, kMaxSessionsPerUser - 1)
-        .run();
+    accounts.trimSessions(userId, digest, kMaxSessionsPerUser - 1);
     // Expired sessions are swept as new ones are made.
-    c.cached("DELETE FROM sessions WHERE expires_at < ?1").bind(1, now).run();
+    accounts.endExpiredSessions(now);
     tx.commit();
     return token;
 }
 
 void revokeSession(Database& db, const std::string& token) {
-    db.conn().cached("DELETE FROM sessions WHERE token_hash = ?1").bind(1, tokenDigest(token)).run();
+    AccountStore(db.conn()).endSession(tokenDigest(token));
 }
 
 std::optional<std::int64_t> SessionCache::userFor(Database& db, const std::string& token) {
@@ -302,34 +232,15 @@ std::string throttleKey(const char* kind, const std::string& value) {
 } // namespace
 
 Throttle::Count Throttle::bump(const std::string& key, std::int64_t now, std::int64_t window) {
-    // One statement: concurrent attempts each get their own count.
-    auto& st = _db.conn().cached(
-        "INSERT INTO throttle(key, hits, expires_at) VALUES(?1, 1, ?3) "
-        "ON CONFLICT(key) DO UPDATE SET "
-        "hits = CASE WHEN throttle.expires_at <= ?2 THEN 1 ELSE throttle.hits + 1 END, "
-        "expires_at = CASE WHEN throttle.expires_at <= ?2 THEN ?3 ELSE throttle.expires_at END "
-        "RETURNING hits, expires_at");
-    st.bind(1, key).bind(2, now).bind(3, now + window);
-    Count c;
-    if (st.step())
-        c = Count{st.int64(0), st.int64(1)};
-    st.reset();
-    return c;
+    auto c = AccountStore(_db.conn()).countHit(key, now, window);
+    return Count{c.hits, c.expiresAt};
 }
 
 void Throttle::sweep(std::int64_t now) {
     auto last = _sweptAt.load();
     if (now - last < 60 || !_sweptAt.compare_exchange_strong(last, now))
         return;
-    auto& c = _db.conn();
-    c.cached("DELETE FROM throttle WHERE expires_at <= ?1").bind(1, now).run();
-    auto& count = c.cached("SELECT COUNT(*) FROM throttle");
-    std::int64_t n = count.step() ? count.int64(0) : 0;
-    count.reset();
-    if (n > _limits.maxEntries)
-        c.cached("DELETE FROM throttle WHERE key IN (SELECT key FROM throttle ORDER BY expires_at LIMIT ?1)")
-            .bind(1, n - _limits.maxEntries)
-            .run();
+    AccountStore(_db.conn()).sweepCounters(now, _limits.maxEntries);
 }
 
 Throttle::Ticket Throttle::reserveLogin(const std::string& account, const std::string& address) {
@@ -347,9 +258,9 @@ Throttle::Ticket Throttle::reserveLogin(const std::string& account, const std::s
 }
 
 void Throttle::release(const Ticket& ticket) {
-    auto& st = _db.conn().cached("UPDATE throttle SET hits = hits - 1 WHERE key = ?1 AND hits > 0");
+    AccountStore accounts(_db.conn());
     for (auto* key : {&ticket.accountKey, &ticket.addressKey})
-        st.bind(1, *key).run(), st.reset();
+        accounts.uncountHit(*key);
 }
 
 std::int64_t Throttle::reserveRegistration(const std::string& address) {

@@ -2,6 +2,7 @@
 // throttle on failed logins and registrations.
 #pragma once
 
+#include "account_store.h"
 #include "database.h"
 #include "util.h"
 
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace drovana::server {
-
-struct User {
-    std::int64_t id = 0;
-    std::string username, nickname, mobile, avatar, passwordHash;
-    bool locked = false;
-};
 
 json userInfoJson(const User& u);
 

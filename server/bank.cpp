@@ -1,5 +1,7 @@
 #include "bank.h"
 
+#include "question_store.h"
+
 #include <algorithm>
 
 namespace drovana::server {
@@ -19,7 +21,7 @@ json nullIfAbsent(const json& o, const char* key) {
     return *it;
 }
 
-json questionText(std::int64_t id, int kemu, int type, int leimu, const json& d, Lang lang) {
+json questionText(std::int64_t id, int kemu, int type, std::int64_t leimu, const json& d, Lang lang) {
     const json* ug = nullptr;
     if (lang == Lang::ug) {
         auto it = d.find("ug");
@@ -252,97 +254,69 @@ void BankSnapshot::storeReply(const std::string& key, std::shared_ptr<const Shar
 
 std::shared_ptr<BankSnapshot> loadSnapshot(Connection& c) {
     Transaction tx(c, TxMode::snapshot);
+    QuestionStore store(c);
     auto snap = std::make_shared<BankSnapshot>();
-    {
-        auto st = c.prepare("SELECT value FROM settings WHERE key = 'bank_revision'");
-        if (st->step())
-            snap->revision = parseInt(st->text(0)).value_or(0);
+    snap->revision = store.revision();
+    for (auto& row : store.categories()) {
+        Category cat;
+        cat.id = row.id;
+        cat.type = row.type;
+        cat.item = json{
+            {"id", row.id},          {"pid", row.pid},           {"type", row.type},   {"name", row.name},
+            {"ug_name", row.ugName}, {"pinyin", row.pinyin},     {"image", row.image}, {"desc", row.desc},
+            {"status", row.status},  {"type_text", row.typeText}};
+        snap->categories.push_back(std::move(cat));
     }
-    {
-        auto st = c.prepare("SELECT id, pid, type, name, ug_name, pinyin, image, \"desc\", status, type_text "
-                            "FROM categories ORDER BY sort, id");
-        while (st->step()) {
-            Category cat;
-            cat.id = st->int64(0);
-            cat.type = st->text(2);
-            cat.item = json{{"id", cat.id},           {"pid", st->int64(1)},
-                            {"type", cat.type},       {"name", st->text(3)},
-                            {"ug_name", st->text(4)}, {"pinyin", st->text(5)},
-                            {"image", st->text(6)},   {"desc", st->text(7)},
-                            {"status", st->text(8)},  {"type_text", st->text(9)}};
-            snap->categories.push_back(std::move(cat));
-        }
-    }
-    {
-        auto st = c.prepare("SELECT id, name, ug_name FROM leimu ORDER BY id");
-        while (st->step())
-            snap->leimu.push_back(
-                json{{"id", st->int64(0)}, {"name", st->text(1)}, {"ug_name", st->text(2)}});
-    }
-    {
-        auto st = c.prepare("SELECT id, kemu, type, cars, leimu, jingxuan, data FROM questions ORDER BY id");
-        while (st->step()) {
-            BankQuestion q;
-            q.id = st->int64(0);
-            q.kemu = static_cast<int>(st->int64(1));
-            q.type = static_cast<int>(st->int64(2));
-            for (auto& car : split(st->text(3), ','))
-                if (!car.empty())
-                    q.cars.push_back(car);
-            q.leimu = static_cast<int>(st->int64(4));
-            q.jingxuan = st->int64(5) != 0;
-            json d = json::parse(st->text(6));
-            q.hasImage = !trim(d.value("image", "")).empty();
-            q.text[0] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::zh);
-            q.text[1] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::ug);
-            snap->questionById[q.id] = snap->questions.size();
-            snap->questions.push_back(std::move(q));
-        }
-    }
-    {
-        auto st = c.prepare("SELECT id, bank, data FROM special_questions ORDER BY id");
-        while (st->step()) {
-            SpecialQuestion q;
-            q.id = st->int64(0);
-            q.bank = st->text(1);
-            q.data = json::parse(st->text(2));
-            if (auto it = q.data.find("car_types"); it != q.data.end() && it->is_array())
-                for (auto& v : *it)
-                    q.carTypes.push_back(v.get<int>());
-            q.data.erase("car_types");
-            q.questionType = q.data.value("question_type", 1);
-            q.testType = q.data.value("test_type", 0);
-            q.difficulty = q.data.value("difficulty", 0);
-            snap->specialById[q.id] = snap->specials.size();
-            snap->specials.push_back(std::move(q));
-        }
-    }
-    {
-        auto st = c.prepare("SELECT bank, id, name, ug_name FROM special_categories ORDER BY bank, id");
-        while (st->step()) {
-            std::string bank = st->text(0);
-            if (!snap->specialCategories.contains(bank))
-                snap->specialCategories[bank] = json::array();
-            snap->specialCategories[bank].push_back(
-                json{{"id", st->int64(1)}, {"name", st->text(2)}, {"ug_name", st->text(3)}});
-        }
+    for (auto& row : store.leimu())
+        snap->leimu.push_back(json{{"id", row.id}, {"name", row.name}, {"ug_name", row.ugName}});
+    store.forEachQuestion([&](const QuestionStore::QuestionRow& row) {
+        BankQuestion q;
+        q.id = row.id;
+        q.kemu = static_cast<int>(row.kemu);
+        q.type = static_cast<int>(row.type);
+        for (auto& car : split(row.cars, ','))
+            if (!car.empty())
+                q.cars.push_back(car);
+        q.leimu = row.leimu;
+        q.jingxuan = row.jingxuan;
+        json d = json::parse(row.data);
+        q.hasImage = !trim(d.value("image", "")).empty();
+        q.text[0] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::zh);
+        q.text[1] = questionText(q.id, q.kemu, q.type, q.leimu, d, Lang::ug);
+        snap->questionById[q.id] = snap->questions.size();
+        snap->questions.push_back(std::move(q));
+    });
+    store.forEachSpecial([&](const QuestionStore::SpecialRow& row) {
+        SpecialQuestion q;
+        q.id = row.id;
+        q.bank = row.bank;
+        q.data = json::parse(row.data);
+        if (auto it = q.data.find("car_types"); it != q.data.end() && it->is_array())
+            for (auto& v : *it)
+                q.carTypes.push_back(v.get<std::int64_t>());
+        q.data.erase("car_types");
+        q.questionType = q.data.value("question_type", 1);
+        q.testType = q.data.value("test_type", 0);
+        q.difficulty = q.data.value("difficulty", 0);
+        snap->specialById[q.id] = snap->specials.size();
+        snap->specials.push_back(std::move(q));
+    });
+    for (auto& row : store.specialCategories()) {
+        if (!snap->specialCategories.contains(row.bank))
+            snap->specialCategories[row.bank] = json::array();
+        snap->specialCategories[row.bank].push_back(
+            json{{"id", row.id}, {"name", row.name}, {"ug_name", row.ugName}});
     }
     std::map<std::int64_t, std::string> typeNames;
-    {
-        auto st = c.prepare("SELECT id, name FROM sign_types ORDER BY sort, id");
-        while (st->step()) {
-            typeNames[st->int64(0)] = st->text(1);
-            snap->signTypes.push_back(json{{"id", st->int64(0)}, {"name", st->text(1)}});
-        }
+    for (auto& row : store.signTypes()) {
+        typeNames[row.id] = row.name;
+        snap->signTypes.push_back(json{{"id", row.id}, {"name", row.name}});
     }
-    {
-        auto st = c.prepare("SELECT data FROM signs ORDER BY icon_type, id");
-        while (st->step()) {
-            json s = json::parse(st->text(0));
-            s["icon_type_text"] = typeNames[s.value("icon_type", std::int64_t{0})];
-            snap->signs.push_back(std::move(s));
-        }
-    }
+    store.forEachSign([&](const std::string& data) {
+        json s = json::parse(data);
+        s["icon_type_text"] = typeNames[s.value("icon_type", std::int64_t{0})];
+        snap->signs.push_back(std::move(s));
+    });
     tx.commit();
     return snap;
 }

@@ -26,7 +26,7 @@ struct BankQuestion {
     int kemu = 1;
     int type = 1;                  // 1 single choice, 2 true/false, 3 multiple choice
     std::vector<std::string> cars; // empty: every vehicle type
-    int leimu = 0;
+    std::int64_t leimu = 0;
     bool jingxuan = false;
     bool hasImage = false;
     json text[2]; // QuestionModel form with relative media paths, Chinese and Uyghur
@@ -36,9 +36,9 @@ struct BankQuestion {
 
 struct SpecialQuestion {
     std::int64_t id = 0;
-    std::string bank;          // "manfenxuexi", "zhuxiaohuifu", "sanli"
-    json data;                 // the record as imported
-    std::vector<int> carTypes; // empty: every car type (full-score and cancellation-recovery banks)
+    std::string bank;                   // "manfenxuexi", "zhuxiaohuifu", "sanli"
+    json data;                          // the record as imported
+    std::vector<std::int64_t> carTypes; // empty: every car type (full-score and cancellation-recovery banks)
     int questionType = 1;
     int testType = 0;
     int difficulty = 0;

@@ -1,5 +1,7 @@
 #include "bank_import.h"
 
+#include "question_store.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -19,22 +21,33 @@ const json* field(const json& o, const char* key) {
     return it == o.end() || it->is_null() ? nullptr : &*it;
 }
 
+// Whether a JSON number is a whole number the database can store (64 bits, signed); the reader
+// keeps larger ones as unsigned, which would wrap round when read as signed.
+bool storableInt(const json& v) {
+    return v.is_number_integer() &&
+           !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX));
+}
+
+std::int64_t wholeNumber(const json& v, const char* key, const Where& w) {
+    if (!v.is_number_integer())
+        w.fail(key, "must be a whole number");
+    if (!storableInt(v))
+        w.fail(key, "must be at most " + std::to_string(INT64_MAX));
+    return v.get<std::int64_t>();
+}
+
 std::int64_t requireInt(const json& o, const char* key, const Where& w) {
     auto* v = field(o, key);
     if (!v)
         w.fail(key, "is required");
-    if (!v->is_number_integer())
-        w.fail(key, "must be a whole number");
-    return v->get<std::int64_t>();
+    return wholeNumber(*v, key, w);
 }
 
 std::int64_t optInt(const json& o, const char* key, std::int64_t fallback, const Where& w) {
     auto* v = field(o, key);
     if (!v)
         return fallback;
-    if (!v->is_number_integer())
-        w.fail(key, "must be a whole number");
-    return v->get<std::int64_t>();
+    return wholeNumber(*v, key, w);
 }
 
 std::string requireText(const json& o, const char* key, const Where& w) {
@@ -88,8 +101,7 @@ Where recordAt(const std::string& section, size_t i, const json& rec) {
     if (rec.is_object()) {
         auto it = rec.find("id");
         if (it != rec.end() && (it->is_number_integer() || it->is_string()))
-            r += " (id " +
-                 (it->is_string() ? it->get<std::string>() : std::to_string(it->get<std::int64_t>())) + ")";
+            r += " (id " + (it->is_string() ? it->get<std::string>() : it->dump()) + ")";
     }
     if (!rec.is_object())
         throw ImportError(r + ": must be an object");
@@ -454,7 +466,7 @@ void validateSpecialBank(const json& doc, const char* bank, SpecialQuestionCheck
                 if (!v->is_array())
                     w.fail("car_types", "must be an array of car type ids");
                 for (auto& e : *v) {
-                    if (!e.is_number_integer() || !carTypes.count(e.get<std::int64_t>()))
+                    if (!storableInt(e) || !carTypes.count(e.get<std::int64_t>()))
                         w.fail("car_types", "must list car type ids of " + b + ".categories");
                     ct.push_back(e);
                 }
@@ -541,59 +553,29 @@ Prepared validate(const json& doc) {
     return p;
 }
 
-// One import or generation at a time (SQLite's write lock already gives that).
-void lockBank(Connection& c) {
-    if (c.engine() == Engine::postgresql)
-        c.exec("SELECT pg_advisory_xact_lock(7215001)");
-}
-
-void bumpRevision(Connection& c) {
-    c.exec(
-        "UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) WHERE key = 'bank_revision'");
-}
 } // namespace
 
 ImportSummary importBank(Connection& c, const json& doc) {
     Prepared p = validate(doc);
     Transaction tx(c);
-    lockBank(c);
-    c.exec("DELETE FROM questions; DELETE FROM special_questions; DELETE FROM special_categories; "
-           "DELETE FROM sign_types; DELETE FROM signs; DELETE FROM categories; DELETE FROM leimu;");
-    int sort = 0;
-    for (auto& cat : p.categories) {
-        auto& st =
-            c.cached("INSERT INTO categories(id, pid, type, name, ug_name, pinyin, image, \"desc\", status, "
-                     "type_text, sort) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        st.bind(1, cat["id"].get<std::int64_t>()).bind(2, cat["pid"].get<std::int64_t>());
-        int i = 3;
-        for (const char* k : {"type", "name", "ug_name", "pinyin", "image", "desc", "status", "type_text"})
-            st.bind(i++, cat[k].get<std::string>());
-        st.bind(11, sort++).run();
-    }
+    QuestionStore store(c);
+    store.lockBank();
+    store.clearBank();
+    for (auto& cat : p.categories)
+        store.addCategory(QuestionStore::CategoryRow{
+            cat["id"].get<std::int64_t>(), cat["pid"].get<std::int64_t>(), cat["type"].get<std::string>(),
+            cat["name"].get<std::string>(), cat["ug_name"].get<std::string>(),
+            cat["pinyin"].get<std::string>(), cat["image"].get<std::string>(), cat["desc"].get<std::string>(),
+            cat["status"].get<std::string>(), cat["type_text"].get<std::string>()});
     for (auto& l : p.leimu)
-        c.cached("INSERT INTO leimu(id, name, ug_name) VALUES(?1, ?2, ?3)")
-            .bind(1, l["id"].get<std::int64_t>())
-            .bind(2, l["name"].get<std::string>())
-            .bind(3, l["ug_name"].get<std::string>())
-            .run();
-    auto& qi = c.cached("INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
-                        "?2, ?3, ?4, ?5, ?6, ?7)");
-    for (auto& q : p.questions) {
-        qi.reset();
-        qi.bind(1, q.id)
-            .bind(2, q.kemu)
-            .bind(3, q.type)
-            .bind(4, q.cars)
-            .bind(5, q.leimu)
-            .bind(6, q.jingxuan ? 1 : 0)
-            .bind(7, dumpJson(q.data))
-            .run();
-    }
-    auto& si = c.cached("INSERT INTO special_questions(id, bank, data) VALUES(?1, ?2, ?3)");
+        store.addLeimu(QuestionStore::LeimuRow{l["id"].get<std::int64_t>(), l["name"].get<std::string>(),
+                                               l["ug_name"].get<std::string>()});
+    for (auto& q : p.questions)
+        store.addQuestion(
+            QuestionStore::QuestionRow{q.id, q.kemu, q.type, q.cars, q.leimu, q.jingxuan, dumpJson(q.data)});
     ImportSummary sum;
     for (auto& s : p.specials) {
-        si.reset();
-        si.bind(1, s.id).bind(2, s.bank).bind(3, dumpJson(s.data)).run();
+        store.addSpecial(QuestionStore::SpecialRow{s.id, s.bank, dumpJson(s.data)});
         if (s.bank == "manfenxuexi")
             ++sum.manfenxuexi;
         else if (s.bank == "zhuxiaohuifu")
@@ -602,32 +584,15 @@ ImportSummary importBank(Connection& c, const json& doc) {
             ++sum.sanli;
     }
     for (auto& [bank, id, name, ug] : p.specialCategories)
-        c.cached("INSERT INTO special_categories(bank, id, name, ug_name) VALUES(?1, ?2, ?3, ?4)")
-            .bind(1, bank)
-            .bind(2, id)
-            .bind(3, name)
-            .bind(4, ug)
-            .run();
-    sort = 0;
+        store.addSpecialCategory(QuestionStore::SpecialCategoryRow{bank, id, name, ug});
     for (auto& t : p.signTypes)
-        c.cached("INSERT INTO sign_types(id, name, sort) VALUES(?1, ?2, ?3)")
-            .bind(1, t["id"].get<std::int64_t>())
-            .bind(2, t["name"].get<std::string>())
-            .bind(3, sort++)
-            .run();
+        store.addSignType(
+            QuestionStore::SignTypeRow{t["id"].get<std::int64_t>(), t["name"].get<std::string>()});
     for (auto& s : p.signs)
-        c.cached("INSERT INTO signs(id, icon_type, data) VALUES(?1, ?2, ?3)")
-            .bind(1, s["id"].get<std::int64_t>())
-            .bind(2, s["icon_type"].get<std::int64_t>())
-            .bind(3, dumpJson(s))
-            .run();
+        store.addSign(s["id"].get<std::int64_t>(), s["icon_type"].get<std::int64_t>(), dumpJson(s));
     for (auto& [k, v] : p.settings.items())
-        c.cached("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE "
-                 "SET value = excluded.value")
-            .bind(1, k)
-            .bind(2, v.get<std::string>())
-            .run();
-    bumpRevision(c);
+        putSetting(c, k, v.get<std::string>());
+    store.bumpRevision();
     tx.commit();
     sum.questions = p.questions.size();
     sum.signTypes = p.signTypes.size();
@@ -645,7 +610,8 @@ ImportSummary importBankFile(Connection& c, const std::string& path) {
     json doc;
     try {
         doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers beyond what the reader holds (1e400) alike.
         throw ImportError(path + " is not valid JSON: " + e.what());
     }
     return importBank(c, doc);
@@ -654,15 +620,9 @@ ImportSummary importBankFile(Connection& c, const std::string& path) {
 std::int64_t addSyntheticQuestions(Connection& c, std::int64_t n) {
     std::int64_t first = 1000000;
     Transaction tx(c);
-    lockBank(c);
-    {
-        auto st = c.prepare("SELECT MAX(id) FROM (SELECT id FROM questions UNION ALL SELECT id FROM "
-                            "special_questions) AS ids");
-        if (st->step() && !st->isNull(0))
-            first = std::max<std::int64_t>(first, st->int64(0) + 1);
-    }
-    auto& qi = c.cached("INSERT INTO questions(id, kemu, type, cars, leimu, jingxuan, data) VALUES(?1, "
-                        "?2, ?3, '', ?4, ?5, ?6)");
+    QuestionStore store(c);
+    store.lockBank();
+    first = std::max<std::int64_t>(first, store.largestQuestionId() + 1);
     for (std::int64_t i = 0; i < n; ++i) {
         std::int64_t id = first + i;
         int kemu = i % 3 == 2 ? 4 : 1;
@@ -683,16 +643,10 @@ std::int64_t addSyntheticQuestions(Connection& c, std::int64_t n) {
         d["explain"] = "题中有“交通信号”。按照交通信号通行，√。";
         d["image"] = "", d["question_voice"] = "", d["explain_voice"] = "", d["tags"] = "", d["area"] = "";
         d["hard"] = "1";
-        qi.reset();
-        qi.bind(1, id)
-            .bind(2, kemu)
-            .bind(3, type)
-            .bind(4, static_cast<int>(i % 6 + 1))
-            .bind(5, i % 10 == 0 ? 1 : 0)
-            .bind(6, dumpJson(d))
-            .run();
+        store.addQuestion(
+            QuestionStore::QuestionRow{id, kemu, type, "", i % 6 + 1, i % 10 == 0, dumpJson(d)});
     }
-    bumpRevision(c);
+    store.bumpRevision();
     tx.commit();
     return first;
 }

@@ -5,11 +5,14 @@
 #include "drovana_version.h"
 #include "names.h"
 #include "package_signing.h"
+#include "release_store.h"
+#include "schema.h"
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <pthread.h>
 #include <set>
@@ -37,9 +40,23 @@ struct Args {
     }
 };
 
-Args parse(const std::vector<std::string>& in, const std::set<std::string>& valued,
-           const std::set<std::string>& flags) {
+// An option of a command: its help lines and its parsing come from this one entry, so that
+// every option the help lists is one the command takes.
+struct Option {
+    const char* name;
+    const char* value; // the value's placeholder in the help; nullptr for a flag
+    const char* help;  // may hold line breaks
+};
+using Options = std::vector<Option>;
+
+Args parse(const std::vector<std::string>& in, const Options& known) {
     Args a;
+    auto find = [&known](const std::string& key) -> const Option* {
+        for (auto& o : known)
+            if (key == o.name)
+                return &o;
+        return nullptr;
+    };
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& s = in[i];
         if (s == "--help" || s == "-h") {
@@ -50,14 +67,15 @@ Args parse(const std::vector<std::string>& in, const std::set<std::string>& valu
             bool hasValue = eq != std::string::npos;
             if (hasValue)
                 key = s.substr(0, eq), value = s.substr(eq + 1);
-            if (valued.count(key)) {
+            const Option* o = find(key);
+            if (o && o->value) {
                 if (!hasValue) {
                     if (i + 1 >= in.size())
                         throw UsageError(key + " needs a value");
                     value = in[++i];
                 }
                 a.options[key] = value;
-            } else if (flags.count(key) && !hasValue) {
+            } else if (o && !hasValue) {
                 a.flags.insert(key);
             } else {
                 throw UsageError("unknown option " + s);
@@ -67,6 +85,26 @@ Args parse(const std::vector<std::string>& in, const std::set<std::string>& valu
         }
     }
     return a;
+}
+
+// The options block of a command's help: "  --name VALUE   help", the help's further lines
+// indented under its first.
+std::string optionHelp(const Options& known) {
+    constexpr size_t kColumn = 22;
+    std::string out;
+    for (auto& o : known) {
+        std::string head =
+            std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : std::string());
+        head.resize(std::max(head.size() + 1, kColumn), ' ');
+        out += head;
+        for (const char* c = o.help; *c; ++c) {
+            out += *c;
+            if (*c == '\n')
+                out += std::string(kColumn, ' ');
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 const char* kMainHelp = R"(drovana-server — reference question-bank server of 汀禾学车
@@ -126,37 +164,42 @@ fs::path demoDir() {
         return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::is_regular_file(exe.parent_path() / "demo" / "bank.json"))
-        return exe.parent_path() / "demo";
+    // Installed: <prefix>/share/drovana-server/demo beside <prefix>/bin/drovana-server; a build
+    // folder may also hold a demo folder beside the program.
+    for (fs::path candidate :
+         {exe.parent_path().parent_path() / "share" / "drovana-server" / "demo", exe.parent_path() / "demo"})
+        if (!ec && fs::is_regular_file(candidate / "bank.json"))
+            return candidate;
     return DROVANA_SERVER_DEMO_DIR;
 }
 
 // ---------------------------------------------------------------- serve
+const Options kServeOptions = {
+    {"--db", "PATH|URL", "database file (created by init), or postgresql://user@host/dbname"},
+    {"--listen", "HOST:PORT",
+     "address to listen on (default 127.0.0.1:8787; port 0 picks a free port);\n"
+     "keep it on loopback and expose the server through the proxy"},
+    {"--media", "DIR",
+     "media folder served under /uploads/ (default: <db folder>/media;\nrequired with PostgreSQL)"},
+    {"--packages", "DIR",
+     "update packages served under /api/updata/ (default: <db folder>/packages;\nrequired with PostgreSQL)"},
+    {"--db-connections", "N", "database connections this process may open (default 16)"},
+    {"--public-url", "URL", "base address put in front of media paths (default: from the request's Host)"},
+    {"--threads", "N", "worker threads; each keep-alive connection holds one (default 64)"},
+    {"--max-body", "BYTES", "largest request body accepted (default 1048576)"},
+    {"--trusted-proxy", "IP",
+     "a proxy (comma-separated list allowed) whose X-Real-IP header names the\n"
+     "client; login and registration limits count per client address"},
+};
+
 int cmdServe(const std::vector<std::string>& in) {
-    Args a = parse(in,
-                   {"--db", "--listen", "--media", "--packages", "--public-url", "--threads", "--max-body",
-                    "--trusted-proxy"},
-                   {});
+    Args a = parse(in, kServeOptions);
     if (a.help) {
-        std::cout << R"(Usage: drovana-server serve --db PATH [options]
-
-  --db PATH|URL       database file (created by init), or postgresql://user@host/dbname
-  --listen HOST:PORT  address to listen on (default 127.0.0.1:8787; port 0 picks a free port);
-                      keep it on loopback and expose the server through the proxy
-  --media DIR         media folder served under /uploads/ (default: <db folder>/media;
-                      required with PostgreSQL)
-  --packages DIR      update packages served under /api/updata/ (default: <db folder>/packages;
-                      required with PostgreSQL)
-  --db-connections N  database connections this process may open (default 16)
-  --public-url URL    base address put in front of media paths (default: from the request's Host)
-  --threads N         worker threads; each keep-alive connection holds one (default 64)
-  --max-body BYTES    largest request body accepted (default 1048576)
-  --trusted-proxy IP  a proxy (comma-separated list allowed) whose X-Real-IP header names the
-                      client; login and registration limits count per client address
-
-Prints "drovana-server listening on http://HOST:PORT/" once it accepts connections;
-stops cleanly on SIGINT or SIGTERM.
-)";
+        std::cout
+            << "Usage: drovana-server serve --db PATH [options]\n\n"
+            << optionHelp(kServeOptions)
+            << "\nPrints \"drovana-server listening on http://HOST:PORT/\" once it accepts connections;\n"
+               "stops cleanly on SIGINT or SIGTERM.\n";
         return 0;
     }
     ServerOptions o;
@@ -200,6 +243,12 @@ stops cleanly on SIGINT or SIGTERM.
         o.maxBody = static_cast<size_t>(*n);
     }
 
+    // Request bodies (up to --max-body) are allocated and freed by many threads: from a fixed size
+    // on they are mapped and unmapped on their own, so that memory goes back to the system after a
+    // burst instead of staying in the threads' heaps (glibc would raise this size as it goes).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+
     // Signals are taken by one thread with sigwait; every other thread keeps them blocked.
     sigset_t set;
     sigemptyset(&set);
@@ -234,19 +283,24 @@ void copyTree(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+const Options kInitOptions = {
+    {"--db", "PATH|URL", "the new SQLite file, or an empty PostgreSQL database"},
+    {"--demo", nullptr, "load the demo bank and copy its pictures and recordings into the media folder"},
+    {"--synthetic", "N", "add N generated questions (for benchmarks)"},
+    {"--media", "DIR", "media folder (default: <db folder>/media; required with PostgreSQL)"},
+    {"--packages", "DIR", "package folder to create (default: <db folder>/packages)"},
+};
+
 int cmdInit(const std::vector<std::string>& in) {
-    Args a = parse(in, {"--db", "--synthetic", "--media", "--packages"}, {"--demo"});
+    Args a = parse(in, kInitOptions);
     if (a.help) {
         std::cout
-            << R"(Usage: drovana-server init --db PATH|URL [--demo] [--synthetic N] [--media DIR] [--packages DIR]
-
-Creates a new database with the four vehicle types and registration enabled: a SQLite file, or
-the tables in an existing, empty PostgreSQL database (--db postgresql://user@host/dbname).
-  --demo          load the demo bank and copy its pictures and recordings into the media folder
-  --synthetic N   add N generated questions (for benchmarks)
-  --media DIR     media folder (default: <db folder>/media; required with PostgreSQL)
-  --packages DIR  package folder to create (default: <db folder>/packages)
-)";
+            << "Usage: drovana-server init --db PATH|URL [--demo] [--synthetic N] [--media DIR] [--packages "
+               "DIR]\n\n"
+               "Creates a new database with the four vehicle types and registration enabled: a SQLite file, "
+               "or\n"
+               "the tables in an existing, empty PostgreSQL database (--db postgresql://user@host/dbname).\n"
+            << optionHelp(kInitOptions);
         return 0;
     }
     std::string db = requireDb(a);
@@ -312,9 +366,11 @@ the tables in an existing, empty PostgreSQL database (--db postgresql://user@hos
     return 0;
 }
 
+const Options kDbOnly = {{"--db", "PATH|URL", "the server's database"}};
+
 // ---------------------------------------------------------------- import
 int cmdImport(const std::vector<std::string>& in) {
-    Args a = parse(in, {"--db"}, {});
+    Args a = parse(in, kDbOnly);
     if (a.help || a.positional.size() != 1) {
         std::cout
             << "Usage: drovana-server import FILE.json --db PATH\n\n"
@@ -337,7 +393,7 @@ int cmdImport(const std::vector<std::string>& in) {
 
 // ---------------------------------------------------------------- user
 int cmdUser(const std::vector<std::string>& in) {
-    Args a = parse(in, {"--db"}, {});
+    Args a = parse(in, kDbOnly);
     if (a.help || a.positional.size() != 2) {
         std::cout << "Usage: drovana-server user add NAME --db PATH     (password read from standard input)\n"
                      "       drovana-server user lock NAME --db PATH\n"
@@ -387,7 +443,7 @@ int cmdUser(const std::vector<std::string>& in) {
 
 // ---------------------------------------------------------------- set
 int cmdSet(const std::vector<std::string>& in) {
-    Args a = parse(in, {"--db"}, {});
+    Args a = parse(in, kDbOnly);
     if (a.help || a.positional.size() != 2) {
         std::cout << "Usage: drovana-server set register_enabled 0|1 --db PATH\n";
         return a.help ? 0 : 2;
@@ -405,23 +461,28 @@ int cmdSet(const std::vector<std::string>& in) {
 }
 
 // ---------------------------------------------------------------- publish
-int cmdPublish(const std::vector<std::string>& in) {
-    Args a = parse(in, {"--db", "--version", "--notes", "--notes-file", "--packages", "--sign-key"},
-                   {"--enforce"});
-    if (a.help || a.positional.size() != 1) {
-        std::cout << R"(Usage: drovana-server publish FILE.zip --version V --db PATH [options]
+const Options kPublishOptions = {
+    {"--db", "PATH|URL", "the server's database"},
+    {"--version", "V", "version of the package, e.g. 1.21.0+21"},
+    {"--notes", "TEXT", "release notes shown to learners (or --notes-file FILE)"},
+    {"--notes-file", "FILE", "release notes read from a file"},
+    {"--enforce", nullptr, "the update is mandatory"},
+    {"--packages", "DIR", "package folder (default: <db folder>/packages; required with PostgreSQL)"},
+    {"--sign-key", "FILE",
+     "sign the package with this Ed25519 key (PEM from\n"
+     "\"openssl genpkey -algorithm ed25519\", or base64 of a libsodium\n"
+     "seed or secret key); clients with the matching public key\n"
+     "in update/public_key accept only signed packages"},
+};
 
-Copies the package into the package folder, computes its size and MD5, and records it as the
-newest version offered by the version check.
-  --version V         version of the package, e.g. 1.21.0+21
-  --notes TEXT        release notes shown to learners (or --notes-file FILE)
-  --enforce           the update is mandatory
-  --packages DIR      package folder (default: <db folder>/packages; required with PostgreSQL)
-  --sign-key FILE     sign the package with this Ed25519 key (PEM from
-                      "openssl genpkey -algorithm ed25519", or base64 of a libsodium
-                      seed or secret key); clients with the matching public key
-                      in update/public_key accept only signed packages
-)";
+int cmdPublish(const std::vector<std::string>& in) {
+    Args a = parse(in, kPublishOptions);
+    if (a.help || a.positional.size() != 1) {
+        std::cout << "Usage: drovana-server publish FILE.zip --version V --db PATH [options]\n\n"
+                     "Copies the package into the package folder, computes its size and MD5, and records it "
+                     "as the\n"
+                     "newest version offered by the version check.\n"
+                  << optionHelp(kPublishOptions);
         return a.help ? 0 : 2;
     }
     std::string db = requireDb(a);
@@ -463,18 +524,8 @@ newest version offered by the version check.
     std::string md5 = md5File(dest.string());
     std::string signature = signingKey ? signFile(*signingKey, dest.string()) : "";
     Database d(db);
-    d.conn()
-        .cached("INSERT INTO versions(version, notes, enforce, file, size, md5, published_at, signature) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-        .bind(1, version)
-        .bind(2, notes)
-        .bind(3, a.flags.count("--enforce") ? 1 : 0)
-        .bind(4, name)
-        .bind(5, size)
-        .bind(6, md5)
-        .bind(7, nowSeconds())
-        .bind(8, signature)
-        .run();
+    ReleaseStore(d.conn()).add(
+        Release{version, notes, name, md5, signature, size, a.flags.count("--enforce") > 0, nowSeconds()});
     std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5
               << ")" << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
     if (signingKey)

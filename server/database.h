@@ -125,16 +125,11 @@ private:
     size_t _open = 0;
 };
 
-// Creates the tables of a new database (a SQLite file, or an empty PostgreSQL database).
-void createSchema(Connection& c);
-// Brings a database made by an earlier version up to date (package signatures, the throttle, the
-// account name key); safe to run every time.
-void upgradeSchema(Connection& c);
-// Whether the database already holds this server's tables.
-bool hasSchema(Connection& c);
+// A setting of the settings table (register_enabled, bank_revision, ...), through one connection.
+std::optional<std::string> readSetting(Connection& c, const std::string& key);
+void putSetting(Connection& c, const std::string& key, const std::string& value);
+
 // Throws DbError with a readable message when the database is missing, unreachable or not ours.
 void checkDatabase(const std::string& location);
-// Removes this server's tables from a PostgreSQL database (a failed init leaves nothing behind).
-void dropSchema(Connection& c);
 
 } // namespace drovana::server

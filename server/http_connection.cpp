@@ -17,6 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local bool closeRequested = false;
+thread_local bool answeredByHandler = false;
 thread_local const std::vector<std::string>* currentRanges = nullptr;
 const std::vector<std::string> noRanges;
 
@@ -227,8 +228,18 @@ void lingeringClose(int fd, const ConnectionLimits& limits) {
 }
 } // namespace
 
-void ConnectionServer::closeAfterReply() {
+void ConnectionServer::answeredInFull() {
+    answeredByHandler = true;
+}
+
+void ConnectionServer::closeAfterReply(httplib::Response& res) {
     closeRequested = true;
+    if (!res.has_header("Connection"))
+        res.set_header("Connection", "close");
+}
+
+bool ConnectionServer::closesAfterReply() {
+    return closeRequested || !answeredByHandler;
 }
 
 const std::vector<std::string>& ConnectionServer::rangeHeaders() {
@@ -262,16 +273,20 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
             break;
         }
         closeRequested = false;
+        answeredByHandler = false;
         currentRanges = &strm.ranges();
         bool closed = false;
         bool ok = process_request(strm, count == 1, closed, nullptr);
         currentRanges = nullptr;
-        if (closeRequested) {
-            closeRequested = false;
+        bool keep = answeredByHandler && !closeRequested;
+        closeRequested = answeredByHandler = false;
+        if (!ok)
+            break;
+        if (!keep) {
             linger = true;
             break;
         }
-        if (!ok || closed)
+        if (closed)
             break;
     }
     if (linger)

@@ -29,9 +29,18 @@ class ConnectionServer : public httplib::Server {
 public:
     explicit ConnectionServer(ConnectionLimits limits = {}) : _limits(limits) {}
 
+    // A connection carries a next request only when the answer to the current one was made by our
+    // own handlers and the request's body was read to its end (or it had none): whatever the library
+    // answers by itself (a head it cannot parse, an exception) ends the connection, so that bytes it
+    // did not read are never taken for a request.
+    //
+    // From a handler: the current request was answered in full; the connection may go on.
+    static void answeredInFull();
     // From a handler: close the connection once the current answer is written (its request body
-    // was not read, or could not be).
-    static void closeAfterReply();
+    // was not read, or could not be); the answer says so in its Connection header.
+    static void closeAfterReply(httplib::Response& res);
+    // Whether the connection ends after the answer being written now.
+    static bool closesAfterReply();
     // The Range header lines of the request being handled on this thread, as sent.
     static const std::vector<std::string>& rangeHeaders();
 

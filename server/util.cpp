@@ -162,4 +162,35 @@ std::string humanSize(std::uint64_t bytes) {
     return buf;
 }
 
+std::string excerpt(const std::string& s, size_t maxChars) {
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < s.size();) {
+        if (chars == maxChars)
+            return out + "…";
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        bool valid = len > 0 && i + len <= s.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            auto c = static_cast<unsigned char>(s[i + k]);
+            valid = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not text either.
+        valid = valid && !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) &&
+                !(len == 4 && cp < 0x10000) && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+        bool shown = valid && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) &&
+                     !(cp >= 0x202A && cp <= 0x202E) && !(cp >= 0x2066 && cp <= 0x2069) && cp != 0x200E &&
+                     cp != 0x200F && cp != 0x061C;
+        if (shown)
+            out.append(s, i, len);
+        else
+            out += '?';
+        i += valid ? len : 1;
+        ++chars;
+    }
+    return out;
+}
+
 } // namespace drovana::server

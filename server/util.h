@@ -30,5 +30,8 @@ int compareVersions(const std::string& a, const std::string& b);
 bool isValidVersion(const std::string& v);
 std::string humanSize(std::uint64_t bytes);
 std::vector<std::string> split(const std::string& s, char sep);
+// What a client sent, fit to quote in a message: at most `maxChars` code points (then "…"), with
+// control and direction-changing characters and invalid bytes shown as "?".
+std::string excerpt(const std::string& s, size_t maxChars = 32);
 
 } // namespace drovana::server

@@ -368,6 +368,16 @@ TEST_F(Api, BadParametersGiveAClearEnvelope) {
         {{{"car", "xiaoche"}, {"exam", "1"}, {"page", "-2"}}, "Invalid page: must be at least 1"},
         {{{"car", "xiaoche"}, {"exam", "1"}, {"mode", "everything"}}, "Unknown mode: everything"},
         {{{"car", "xiaoche"}, {"exam", "1"}, {"lang", "fr"}}, "Invalid lang: must be zh or ug"},
+        // What the client sent is quoted short and with controls, direction marks and bad bytes shown
+        // as "?", however much of it came.
+        {{{"car", std::string(10000, 'x')}, {"exam", "1"}},
+         "Unknown vehicle type: " + std::string(32, 'x') + "…"},
+        {{{"car", "a\r\n\x1b[2Jb\xe2\x80\xae"
+                  "c\xff单"},
+          {"exam", "1"}},
+         "Unknown vehicle type: a???[2Jb?c?单"},
+        {{{"car", "xiaoche"}, {"exam", "1"}, {"mode", std::string(50, 'm')}},
+         "Unknown mode: " + std::string(32, 'm') + "…"},
     };
     for (auto& c : cases) {
         auto r = call("/api/index/flutterQuestions", c.form);
@@ -475,6 +485,52 @@ TEST_F(Api, ExamLogValidatesItsNumbers) {
     EXPECT_EQ(call("/api/index/examlog",
                    {{"car", "xiaoche"}, {"exam", "1"}, {"score", "90"}, {"sikut", "-5"}})["msg"],
               "Invalid duration");
+}
+
+// A report sent again with the same client id (its answer was lost, the client retries, maybe
+// several times at once) is stored once and answered like the first; ids are per user.
+TEST_F(Api, ExamLogsWithAClientIdAreStoredOnce) {
+    std::string first = server->registerUser("retrying_learner");
+    std::string second = server->registerUser("other_retrier");
+    auto report = [](const std::string& token, const std::string& clientId, const std::string& score = "93") {
+        httplib::Params form{
+            {"car", "xiaoche"}, {"exam", "4"}, {"score", score}, {"minut", "30"}, {"sikut", "1801"}};
+        if (!clientId.empty())
+            form.emplace("client_id", clientId);
+        return server->post("/api/index/examlog", form, token);
+    };
+    auto stored = [](const std::string& account) {
+        return server->queryInt("SELECT COUNT(*) FROM exam_logs e JOIN users u ON u.id = e.user_id WHERE "
+                                "u.username = '" +
+                                account + "'");
+    };
+    const std::string id = "3f1c2a9e-7b4d-4e0a-9c55-1d2e3f4a5b6c";
+    std::vector<json> answers(6);
+    std::vector<std::thread> retries;
+    for (size_t i = 0; i < answers.size(); ++i)
+        retries.emplace_back([&, i] { answers[i] = report(first, id); });
+    for (auto& t : retries)
+        t.join();
+    for (auto& a : answers) {
+        EXPECT_EQ(a["code"], 1) << a;
+        EXPECT_EQ(a["data"]["id"], answers[0]["data"]["id"]) << a;
+    }
+    // Even a repeat that differs keeps the first report: the id names one exam.
+    EXPECT_EQ(report(first, id, "40")["data"]["id"], answers[0]["data"]["id"]);
+    EXPECT_EQ(stored("retrying_learner"), 1);
+    auto listed =
+        server->post("/api/index/examlogs", {{"car", "xiaoche"}, {"exam", "4"}}, first)["data"]["list"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["client_id"], id);
+    EXPECT_EQ(listed[0]["score"], 93);
+    // Another learner's log under the same id is a log of its own; logs without an id never merge.
+    EXPECT_NE(report(second, id)["data"]["id"], answers[0]["data"]["id"]);
+    EXPECT_EQ(report(second, "")["code"], 1);
+    EXPECT_EQ(report(second, "")["code"], 1);
+    EXPECT_EQ(stored("other_retrier"), 3);
+    for (std::string bad : {std::string(65, 'a'), std::string("a b"), std::string("x';--")})
+        EXPECT_EQ(report(first, bad)["msg"], "Invalid client_id: at most 64 letters, digits, '-' or '_'")
+            << bad;
 }
 
 TEST_F(Api, ExamLogsListOnlyTheUsersOwnNewestFirstAPageAtATime) {

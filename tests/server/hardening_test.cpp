@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -75,7 +76,7 @@ protected:
 ServerProcess* Hardening::server = nullptr;
 
 TEST_F(Hardening, CompressedBodiesAreRefusedBeforeTheBodyIsRead) {
-    for (std::string encoding : {"gzip", "br", "deflate", "identity"}) {
+    for (std::string encoding : {"gzip", "br", "deflate", "identity, gzip", "x-unknown"}) {
         RawConnection conn(server->port());
         // Only the head goes out: the answer must come without the body.
         ASSERT_TRUE(conn.send("POST /api/user/pcLogin HTTP/1.1\r\nHost: t\r\n"
@@ -87,6 +88,15 @@ TEST_F(Hardening, CompressedBodiesAreRefusedBeforeTheBodyIsRead) {
         // The unread body is never taken for a next request: the connection ends.
         conn.shutdownWrite();
         EXPECT_TRUE(conn.closedWithin(3000)) << encoding;
+    }
+    // "identity" is no coding at all: such a body is read as it is.
+    for (std::string encoding : {"identity", "Identity", "identity, identity"}) {
+        auto r = httplib::Client("127.0.0.1", server->port())
+                     .Post("/api/pcsettingapi/getSettings", httplib::Headers{{"Content-Encoding", encoding}},
+                           "a=1", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r) << encoding;
+        EXPECT_EQ(r->status, 200) << encoding;
+        EXPECT_EQ(json::parse(r->body)["code"], 1) << encoding;
     }
     // A real bomb (100 MB of zeros in about 100 KB), four times: memory stays where it was.
     std::string bomb = gzipZeros(100 << 20);
@@ -482,6 +492,88 @@ TEST_F(Hardening, FormBodiesAreReadUpToTheConfiguredLimit) {
         "Transfer-Encoding: chunked\r\n\r\n1388\r\n" +
         chunk + "\r\n0\r\n\r\n");
     EXPECT_EQ(statusOf(chunked.readAnswer()), 413);
+}
+
+// Forms are the API's few short fields: beyond 100 fields, or one field beyond 128 KiB, a form is
+// refused before it is parsed into memory many times its size.
+TEST_F(Hardening, FormsAreBoundInFieldsAndFieldSize) {
+    auto login = [](const std::string& body) {
+        auto r = httplib::Client("127.0.0.1", server->port())
+                     .Post("/api/user/pcLogin", body, "application/x-www-form-urlencoded");
+        return r ? std::make_pair(r->status, json::parse(r->body)["msg"].get<std::string>())
+                 : std::make_pair(0, std::string());
+    };
+    std::string fields = "account=nobody_here&password=x";
+    for (int i = 2; i < 100; ++i)
+        fields += "&f" + std::to_string(i) + "=1";
+    EXPECT_EQ(login(fields), std::make_pair(200, std::string("Account is incorrect")));
+    EXPECT_EQ(login(fields + "&one_more=1"),
+              std::make_pair(413, std::string("Too many form fields (at most 100)")));
+    EXPECT_EQ(login("account=nobody_here&password=x&pad=" + std::string(128 * 1024, 'p')),
+              std::make_pair(413, std::string("A form field is too large (at most 131072 bytes)")));
+}
+
+// A token header that opens nothing is refused before a body is read; a body's own token is found
+// without parsing the rest of it. Many large forms of tiny fields from clients not signed in leave
+// the server's memory where it was.
+TEST_F(Hardening, LargeFormsWithoutAUserCostNoMemory) {
+    RawConnection early(server->port());
+    ASSERT_TRUE(
+        early.send("POST /api/index/examlog HTTP/1.1\r\nHost: t\r\ntoken: " + std::string(64, 'f') +
+                   "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 900000\r\n\r\n"));
+    std::string refused = early.readAnswer();
+    EXPECT_EQ(statusOf(refused), 200) << refused;
+    EXPECT_NE(refused.find("\"code\":401"), std::string::npos) << refused;
+    early.shutdownWrite();
+    EXPECT_TRUE(early.closedWithin(3000));
+
+    std::string token = server->registerUser("form_probe");
+    EXPECT_EQ(
+        server->post(
+            "/api/index/examlog",
+            {{"f1", "1"}, {"token", token}, {"car", "xiaoche"}, {"exam", "1"}, {"score", "91"}})["code"],
+        1);
+    // About 1 MB of four-byte fields each, as an attacker would send them.
+    std::string many;
+    while (many.size() < 1000 * 1000)
+        many += "a=1&";
+    long before = server->rssKib();
+    std::vector<std::thread> clients;
+    std::atomic<int> unauthorised{0};
+    for (int c = 0; c < 16; ++c)
+        clients.emplace_back([&] {
+            httplib::Client cli("127.0.0.1", server->port());
+            cli.set_read_timeout(20);
+            for (int i = 0; i < 4; ++i) {
+                auto r = cli.Post("/api/index/examlog", many, "application/x-www-form-urlencoded");
+                if (r && r->status == 200 && json::parse(r->body)["code"] == 401)
+                    ++unauthorised;
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(unauthorised, 64);
+    long grown = server->rssKib() - before;
+    std::cout << "64 forms of 250,000 fields: serve memory " << grown / 1024 << " MB more\n";
+    EXPECT_LT(grown, 32 * 1024);
+    EXPECT_EQ(server->post("/api/user/userSession", {}, token)["code"], 1);
+}
+
+// A database that fails under a request is "try again": 503 with Retry-After and the envelope,
+// never a bare 500.
+TEST(HardeningDatabase, DatabaseFailuresSayTryAgain) {
+    ServerProcess server(false);
+    std::string token = server.registerUser("patient_reporter");
+    server.execSql(usingPostgres() ? "DROP TABLE exam_logs CASCADE" : "DROP TABLE exam_logs");
+    auto r = httplib::Client("127.0.0.1", server.port())
+                 .Post("/api/index/examlog", httplib::Headers{{"token", token}},
+                       "car=xiaoche&exam=1&score=90", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->get_header_value("Retry-After"), "2");
+    auto e = json::parse(r->body);
+    EXPECT_EQ(e["code"], 0);
+    EXPECT_EQ(e["msg"], "Server unavailable, please try again later");
 }
 
 // The bank is read in one transaction: an import committing meanwhile is in the snapshot entirely

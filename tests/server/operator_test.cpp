@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <utility>
 
 using namespace drovana::test;
@@ -118,6 +122,14 @@ TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
          R"(signs[0] (id 1): field "category_id": must be a whole number or null)"},
         {R"({"settings":[]})", "settings: must be an object"},
         {R"({"settings":{"register_enabled":2}})", R"(settings: field "register_enabled": must be 0 or 1)"},
+        // Ids beyond what the database stores (64 bits, signed) are refused, not wrapped round.
+        {R"({"leimu":[{"id":9223372036854775808,"name":"安全"}]})",
+         R"(leimu[0] (id 9223372036854775808): field "id": must be at most 9223372036854775807)"},
+        {R"({"questions":[{"id":18446744073709551615,"kemu":1,"type":2,"question":"Q","right":"A"}]})",
+         R"(questions[0] (id 18446744073709551615): field "id": must be at most 9223372036854775807)"},
+        {R"({"zhuxiaohuifu":{"questions":[{"id":9,)" + tf +
+             R"(,"answer_correct":"1","car_types":[18446744073709551617]}]}})",
+         R"(zhuxiaohuifu.questions[0] (id 9): field "car_types": must list car type ids of zhuxiaohuifu.categories)"},
     };
     for (auto& c : cases) {
         auto r = runServerCommand({"import", writeFile(dir, "bad.json", c.doc), "--db", db});
@@ -137,6 +149,14 @@ TEST(Operator, ImportRefusalsNameTheSectionRecordAndField) {
         {R"("signs":7)", R"(bank: "signs" must be an array)"},
         {R"("settings":[])", "settings: must be an object"},
     };
+    // Every way the JSON reader refuses a file reads the same, a number too large for it included.
+    for (std::string doc : {R"({"questions":[{"id":1e400}]})", R"({"questions":[)"}) {
+        std::string file = writeFile(dir, "unreadable.json", doc);
+        auto r = runServerCommand({"import", file, "--db", db});
+        EXPECT_EQ(r.exitCode, 1) << doc;
+        EXPECT_EQ(r.err.rfind("drovana-server import: invalid bank: " + file + " is not valid JSON: ", 0), 0u)
+            << r.err;
+    }
     for (size_t first = 0; first < std::size(order); ++first) {
         std::string doc;
         for (size_t i = std::size(order); i-- > first;)
@@ -227,6 +247,23 @@ TEST(Operator, DatabasesOfEarlierVersionsAreUpgraded) {
     std::filesystem::remove_all(dir);
 }
 
+// A database an earlier version made (either engine) gains the exam logs' client ids when a
+// server starts on it, and keeps its logs.
+TEST(Operator, ExamLogClientIdsReachDatabasesMadeBefore) {
+    ServerProcess before(false);
+    std::string token = before.registerUser("early_learner");
+    httplib::Params form{{"car", "xiaoche"}, {"exam", "1"}, {"score", "95"}, {"client_id", "exam-1"}};
+    ASSERT_EQ(before.post("/api/index/examlog", form, token)["code"], 1);
+    before.stop();
+    before.execSql("DROP INDEX exam_logs_client");
+    before.execSql("ALTER TABLE exam_logs DROP COLUMN client_id");
+    ServerProcess after(before, {});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(after.post("/api/index/examlog", form, token)["code"], 1);
+    EXPECT_EQ(after.queryInt("SELECT COUNT(*) FROM exam_logs"), 2); // the early one and one more
+    EXPECT_EQ(after.queryInt("SELECT COUNT(*) FROM exam_logs WHERE client_id = 'exam-1'"), 1);
+}
+
 TEST(Operator, RegistrationSwitchAndLockedAccounts) {
     ServerProcess server(false);
     EXPECT_EQ(runServerCommand({"user", "add", "operator_made", "--db", server.db()}, "pass-word\n").exitCode,
@@ -268,3 +305,116 @@ TEST(Operator, ServeStopsCleanlyOnSigterm) {
 }
 
 } // namespace
+
+namespace {
+
+// The words of the serve command in the notes' systemd unit (its ExecStart line and the lines it
+// continues on), without the program.
+std::vector<std::string> documentedServeLine() {
+    std::ifstream in(std::string(DROVANA_DEPLOY_DIR) + "/README.md");
+    std::string line, joined;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!inside && line.rfind("ExecStart=", 0) != 0)
+            continue;
+        inside = true;
+        bool continues = !line.empty() && line.back() == '\\';
+        joined += (continues ? line.substr(0, line.size() - 1) : line) + " ";
+        if (!continues)
+            break;
+    }
+    std::istringstream words(joined.substr(joined.find('=') + 1));
+    std::vector<std::string> out{std::istream_iterator<std::string>(words),
+                                 std::istream_iterator<std::string>()};
+    if (!out.empty())
+        out.erase(out.begin());
+    return out;
+}
+
+} // namespace
+
+// The unit in the deployment notes, option for option: only the values that name places on the
+// operator's machine (database, port, folders) are this test's own.
+TEST(Operator, TheDocumentedServiceStarts) {
+    auto words = documentedServeLine();
+    ASSERT_GT(words.size(), 2u);
+    ASSERT_EQ(words[0], "serve");
+    ServerProcess server(false, {});
+    std::map<std::string, std::string> ours{{"--db", server.db()}, {"--listen", "127.0.0.1:0"}};
+    auto folders = folderArgs(server.dir());
+    for (size_t i = 0; i + 1 < folders.size(); i += 2)
+        ours[folders[i]] = folders[i + 1];
+    std::vector<std::string> args;
+    std::set<std::string> documented;
+    for (size_t i = 1; i < words.size(); ++i) {
+        args.push_back(words[i]);
+        if (words[i].rfind("--", 0) == 0 && i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0) {
+            documented.insert(words[i]);
+            auto it = ours.find(words[i]);
+            args.push_back(it != ours.end() ? it->second : words[i + 1]);
+            ++i;
+        }
+    }
+    EXPECT_TRUE(documented.count("--db-connections"));
+    EXPECT_TRUE(documented.count("--threads"));
+    ServerProcess documentedServer(server, args);
+    EXPECT_EQ(documentedServer.get("/api/pcsettingapi/getSettings")["code"], 1);
+}
+
+// Every option a command's --help lists is one its parser takes.
+TEST(Operator, EveryOptionTheHelpListsIsTaken) {
+    std::string dir = makeTempDir();
+    int checked = 0;
+    for (std::string command : {"serve", "init", "import", "user", "set", "publish"}) {
+        auto help = runServerCommand({command, "--help"});
+        ASSERT_EQ(help.exitCode, 0) << command;
+        std::istringstream lines(help.out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("  --", 0) != 0)
+                continue;
+            std::string option = line.substr(2, line.find_first_of(" =", 2) - 2);
+            // Values point into a scratch folder, so nothing the command does reaches further.
+            auto r = runServerCommand({command, option, dir + "/value"});
+            EXPECT_EQ(r.err.find("unknown option"), std::string::npos)
+                << command << " " << option << ": " << r.err;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+    std::filesystem::remove_all(dir);
+}
+
+// Ids wider than 32 bits are served under themselves, not under the number their low bits make.
+TEST(Operator, WideIdsAreServedAtTheirFullWidth) {
+    ServerProcess server(false);
+    const std::string wide = "4294967297"; // 2^32 + 1
+    std::string bank = R"({"leimu":[{"id":1,"name":"安全"},{"id":)" + wide + R"(,"name":"标志"}],
+        "questions":[{"id":5,"kemu":1,"type":2,"question":"Q","right":"A","leimu":)" +
+                       wide + R"(}],
+        "zhuxiaohuifu":{"categories":[{"id":1,"name":"小车"},{"id":)" +
+                       wide + R"(,"name":"货车"}],
+            "questions":[{"id":6,"question_type":1,"question":"Q","answer_options":["对","错"],
+                          "answer_correct":"1","car_types":[)" +
+                       wide + R"(]}]}})";
+    ASSERT_EQ(runServerCommand({"import", writeFile(server.dir(), "wide.json", bank), "--db", server.db()})
+                  .exitCode,
+              0);
+    // A running server takes up a new bank within a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::string token = server.registerUser("wide_reader");
+    auto category = [&](const std::string& leimu) {
+        return server
+            .post("/api/qutyarapi/getLeimuQuestions", {{"car", "xiaoche"}, {"exam", "1"}, {"leimu", leimu}},
+                  token)["data"]["total"]
+            .get<int>();
+    };
+    EXPECT_EQ(category(wide), 1);
+    EXPECT_EQ(category("1"), 0);
+    auto forCar = [&](const std::string& carType) {
+        return server.post("/api/zhuxiaohuifuapi/getTestQuestions", {{"car_type", carType}},
+                           token)["data"]["total"];
+    };
+    EXPECT_EQ(forCar(wide), 1u);
+    EXPECT_EQ(forCar("1"), 0u);
+}

@@ -62,7 +62,7 @@ TEST_F(Proxy, TricklingClientsDoNotStopAnyoneElse) {
         if (i % 2)
             slow.back()->send(
                 "POST /api/user/pcLogin HTTP/1.1\r\nHost: t\r\n"
-                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n");
+                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 10000\r\n\r\n");
         else
             slow.back()->send("GET /api/pcsettingapi/getSettings HTTP/1.1\r\n");
     }
@@ -128,6 +128,74 @@ TEST_F(Proxy, HeaderFloodsAreRefusedWithBoundedMemory) {
         json::parse(
             httplib::Client("127.0.0.1", front->port()).Get("/api/pcsettingapi/getSettings")->body)["code"],
         1);
+}
+
+// Forms larger than the API's few short fields stop at nginx with the envelope.
+TEST_F(Proxy, LargeFormsStopAtTheEdge) {
+    httplib::Client cli("127.0.0.1", front->port());
+    auto refused = cli.Post("/api/index/examlog", "pad=" + std::string(20 * 1024, 'p'),
+                            "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(json::parse(refused->body)["code"], 0);
+    auto within = cli.Post("/api/user/pcLogin", "account=nobody_at_all&password=" + std::string(256, 'p'),
+                           "application/x-www-form-urlencoded");
+    ASSERT_TRUE(within);
+    EXPECT_EQ(json::parse(within->body)["msg"], "Account is incorrect");
+}
+
+// Every failure nginx answers itself is the JSON envelope, with a 4xx status when the request is
+// wrong and 503 with Retry-After when no serve process answered.
+TEST_F(Proxy, FailuresNginxAnswersAreEnvelopes) {
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"unknown path", "GET /nothing HTTP/1.1\r\nHost: t\r\n\r\n", 404},
+        {"missing media", "GET /uploads/none.png HTTP/1.1\r\nHost: t\r\n\r\n", 404},
+        {"address too long", "GET /api/" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n", 414},
+        {"unknown coding", "POST /api/user/pcLogin HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n",
+         501},
+        {"broken head", "GET /api/user/pcLogin HTTP/1.1\r\nHost t\r\n\r\n", 400},
+    };
+    for (auto& c : cases) {
+        RawConnection conn(front->port());
+        conn.send(c.request);
+        std::string answer = conn.readAnswer();
+        EXPECT_EQ(statusOf(answer), c.status) << c.name << "\n" << answer;
+        auto body = answer.substr(answer.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(json::accept(body) && json::parse(body).value("code", -1) == 0) << c.name << "\n"
+                                                                                    << answer;
+    }
+    // No serve process behind it: "try again", the same envelope.
+    ServerProcess alone(false);
+    NginxFront orphan({freePort(), freePort()}, alone.dir() + "/media", alone.packagesDir());
+    auto r = httplib::Client("127.0.0.1", orphan.port())
+                 .Post("/api/user/userSession", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->get_header_value("Retry-After"), "5");
+    EXPECT_EQ(json::parse(r->body)["msg"], "Server unavailable, please try again later");
+}
+
+// After refusing a flood of headers nginx stops taking it in within a few seconds, instead of
+// reading what the client keeps sending for half a minute.
+TEST_F(Proxy, ARefusedFloodIsCutOff) {
+    RawConnection conn(front->port());
+    conn.send("GET /api/pcsettingapi/getSettings HTTP/1.1\r\nHost: t\r\n");
+    std::string block;
+    for (int i = 0; i < 512; ++i)
+        block += "X-Flood-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    bool open = true;
+    while (open && elapsed() < std::chrono::seconds(15))
+        open = conn.send(block);
+    EXPECT_FALSE(open) << "still taken in after 15 s";
+    std::cout << "flood cut off after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed()).count() << " ms\n";
+    EXPECT_LT(elapsed(), std::chrono::seconds(8));
 }
 
 // Logins beyond nginx's rate for one address get 429 with the server's envelope.

@@ -391,9 +391,13 @@ httplib::Result ServerProcess::raw(const std::string& path, const httplib::Heade
 }
 
 std::string ServerProcess::registerUser(const std::string& name) const {
-    auto r = post("/api/user/pcRegister",
-                  {{"account", name}, {"password", "secret123"}, {"confirmPassword", "secret123"}}, {},
-                  {{"X-Real-IP", freshAddress()}});
+    // Straight to the serve process even behind the proxy: nginx would put its own peer address in
+    // X-Real-IP, and the suite's accounts would then add up under one address's limits.
+    httplib::Client cli("127.0.0.1", ownPort());
+    cli.set_read_timeout(20);
+    httplib::Params form{{"account", name}, {"password", "secret123"}, {"confirmPassword", "secret123"}};
+    auto r = parseEnvelope(cli.Post("/api/user/pcRegister", {{"X-Real-IP", freshAddress()}}, form),
+                           "/api/user/pcRegister");
     EXPECT_EQ(r.value("code", -1), 1) << r.dump();
     return r["data"].value("token", "");
 }

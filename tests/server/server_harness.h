@@ -98,7 +98,8 @@ public:
     json get(const std::string& path, const std::string& query = {}) const;
     httplib::Result raw(const std::string& path, const httplib::Headers& headers = {}) const;
     // Registers `name` with a fixed password and returns its token. Each registration comes from
-    // its own client address, so that the per-address limit does not add up across tests.
+    // its own client address, so that the per-address limit does not add up across tests; behind
+    // the proxy it goes to the serve process directly, for the same reason.
     std::string registerUser(const std::string& name) const;
 
     // The database the server uses: one whole number from a query, or a statement run.
