@@ -133,6 +133,28 @@ void SessionStarter::setStarting(bool starting) {
     emit startingChanged(starting);
 }
 
+bool SessionStarter::mayStart(bool needsSubject) {
+    if (_starting)
+        return false;
+    if (needsSubject && !_home->currentSubject()) {
+        toast(QStringLiteral("请先选择科目"));
+        return false;
+    }
+    if (!_home->currentLicenseType()) {
+        toast(QStringLiteral("请先选择车型"));
+        return false;
+    }
+    return true;
+}
+
+auto SessionStarter::markStarting() {
+    setStarting(true);
+    return qScopeGuard([self = QPointer<SessionStarter>(this)] {
+        if (self)
+            self->setStarting(false);
+    });
+}
+
 void SessionStarter::toast(const QString& text) {
     _home->toast(text);
 }
@@ -147,18 +169,10 @@ void SessionStarter::open(HomeSession session) {
 }
 
 QCoro::Task<void> SessionStarter::startExam(StudySession session) {
-    if (_starting)
-        co_return;
     // The learner's own lists need no subject tab: in a special study mode they are subject 1's.
     const bool studyList = studySessionRules(session).learnerList;
-    if (!_home->currentSubject() && !studyList) {
-        toast(QStringLiteral("请先选择科目"));
+    if (!mayStart(!studyList))
         co_return;
-    }
-    if (!_home->currentLicenseType()) {
-        toast(QStringLiteral("请先选择车型"));
-        co_return;
-    }
     if (session == StudySession::mockExam) {
         co_await startSimulatedExam();
         co_return;
@@ -168,11 +182,7 @@ QCoro::Task<void> SessionStarter::startExam(StudySession session) {
     QPointer<SessionStarter> self(this);
     const SubjectType subject = studyList ? _home->studyListSubject() : *_home->currentSubject();
     const VehicleType vehicle = *_home->currentLicenseType();
-    setStarting(true);
-    const auto idle = qScopeGuard([self] {
-        if (self)
-            self->setStarting(false);
-    });
+    const auto idle = markStarting();
     QuestionList questions;
     QString failure;
     try {
@@ -228,16 +238,8 @@ QuestionList SessionStarter::inReviewOrder(QuestionList questions, const Subject
 }
 
 QCoro::Task<void> SessionStarter::startSimulatedExam() {
-    if (_starting)
+    if (!mayStart(true))
         co_return;
-    if (!_home->currentSubject()) {
-        toast(QStringLiteral("请先选择科目"));
-        co_return;
-    }
-    if (!_home->currentLicenseType()) {
-        toast(QStringLiteral("请先选择车型"));
-        co_return;
-    }
     const SubjectType subject = *_home->currentSubject();
     const VehicleType vehicle = *_home->currentLicenseType();
     const std::optional<ExamSettingModel> setting = _home->examSettingFor(subject, vehicle);
@@ -246,11 +248,7 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
         co_return;
     }
     QPointer<SessionStarter> self(this);
-    setStarting(true);
-    const auto idle = qScopeGuard([self] {
-        if (self)
-            self->setStarting(false);
-    });
+    const auto idle = markStarting();
     QuestionList questions;
     QString failure;
     try {
@@ -280,24 +278,12 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
 }
 
 QCoro::Task<void> SessionStarter::startCategoryPractice(int category) {
-    if (_starting)
+    if (!mayStart(true))
         co_return;
-    if (!_home->currentSubject()) {
-        toast(QStringLiteral("请先选择科目"));
-        co_return;
-    }
-    if (!_home->currentLicenseType()) {
-        toast(QStringLiteral("请先选择车型"));
-        co_return;
-    }
     QPointer<SessionStarter> self(this);
     const SubjectType subject = *_home->currentSubject();
     const VehicleType vehicle = *_home->currentLicenseType();
-    setStarting(true);
-    const auto idle = qScopeGuard([self] {
-        if (self)
-            self->setStarting(false);
-    });
+    const auto idle = markStarting();
     QuestionList questions;
     QString failure;
     bool failed = false;
@@ -402,11 +388,7 @@ QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind)
     QPointer<SessionStarter> self(this);
     const StartTexts texts = startTextsOf(bank);
     const VehicleType chosen = *vehicle;
-    setStarting(true);
-    const auto idle = qScopeGuard([self] {
-        if (self)
-            self->setStarting(false);
-    });
+    const auto idle = markStarting();
     QuestionList questions;
     std::optional<ExamSettingModel> setting;
     QString failure;

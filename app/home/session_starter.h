@@ -63,6 +63,11 @@ private:
     enum class SpecialKind { selected, practice, mock };
 
     void setStarting(bool starting);
+    // No start is loading, the vehicle type (and the subject, when `needsSubject`) is chosen; else a
+    // toast says what is missing.
+    bool mayStart(bool needsSubject);
+    // Marks a start as loading until the returned guard goes.
+    auto markStarting();
     void toast(const QString& text);
     // Opens a session over the context unless the home page is no longer the current page.
     void open(HomeSession session);
