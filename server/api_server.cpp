@@ -202,7 +202,13 @@ void Call::okShared(const SharedAnswer& answer) {
 }
 
 ApiServer::ApiServer(ServerOptions options)
-    : _options(std::move(options)), _db(_options.dbPath, _options.dbConnections), _bank(_db), _throttle(_db) {
+    : _options(std::move(options)), _db(_options.dbPath, _options.dbConnections), _bank(_db),
+      _throttle(_db, [this] {
+          Throttle::Limits limits;
+          limits.addressLimit = _options.loginLimit;
+          limits.registrationLimit = _options.registerLimit;
+          return limits;
+      }()) {
     registerAccountRoutes(*this);
     registerQuestionRoutes(*this);
     registerSpecialRoutes(*this);
