@@ -261,6 +261,25 @@ TEST(HardeningDirect, ClientAddressesComeOnlyFromTrustedProxies) {
     EXPECT_EQ(r["msg"].get<std::string>().rfind("Too many failed logins", 0), 0u) << r.dump();
 }
 
+// Registrations of one name racing each other end with one account; the others are told the name
+// is taken, on either engine (PostgreSQL reports the clash in its own words).
+TEST_F(Hardening, SimultaneousRegistrationsOfOneNameMakeOneAccount) {
+    std::vector<json> answers(8);
+    std::vector<std::thread> pool;
+    for (size_t i = 0; i < answers.size(); ++i)
+        pool.emplace_back([&, i] { answers[i] = registerFrom("racing_name", freshAddress()); });
+    for (auto& t : pool)
+        t.join();
+    int made = 0, taken = 0;
+    for (auto& a : answers) {
+        made += a["code"] == 1;
+        taken += a["msg"] == "Username already exist";
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(taken, 7);
+    EXPECT_EQ(server->queryInt("SELECT COUNT(*) FROM users WHERE username = 'racing_name'"), 1);
+}
+
 TEST_F(Hardening, RegistrationsAreLimitedPerAddress) {
     std::string address = freshAddress();
     std::vector<json> answers(20);
