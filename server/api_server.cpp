@@ -404,7 +404,12 @@ bool ApiServer::refuseHeaderToken(const httplib::Request& req, httplib::Response
     std::string token = trim(req.get_header_value("token"));
     if (token.empty() || !needsToken(req.path))
         return false;
-    bool known = _sessions.userFor(_db, token).has_value();
+    bool known = true;
+    try {
+        known = _sessions.userFor(_db, token).has_value();
+    } catch (const DbError&) {
+        // The database is away: the body is read and the request answered the usual way (503).
+    }
     _db.release();
     if (known)
         return false;

@@ -616,6 +616,14 @@ TEST(HardeningDatabase, DatabaseFailuresSayTryAgain) {
     auto e = json::parse(r->body);
     EXPECT_EQ(e["code"], 0);
     EXPECT_EQ(e["msg"], "Server unavailable, please try again later");
+    // Also when the token itself cannot be checked.
+    server.execSql(usingPostgres() ? "DROP TABLE sessions CASCADE" : "DROP TABLE sessions");
+    auto unchecked = httplib::Client("127.0.0.1", server.port())
+                         .Post("/api/index/examlog", httplib::Headers{{"token", std::string(64, 'e')}},
+                               "car=xiaoche&exam=1&score=90", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(unchecked);
+    EXPECT_EQ(unchecked->status, 503);
+    EXPECT_EQ(json::parse(unchecked->body)["msg"], "Server unavailable, please try again later");
 }
 
 // The bank is read in one transaction: an import committing meanwhile is in the snapshot entirely
