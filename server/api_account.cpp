@@ -69,7 +69,7 @@ void registerAccount(Call& c) {
         throw ApiError(e.what());
     } catch (const DbError& e) {
         // Two registrations of the same name racing: the unique index decides.
-        if (std::string(e.what()).find("UNIQUE") != std::string::npos)
+        if (e.uniqueViolation)
             throw ApiError("Username already exist");
         throw;
     }

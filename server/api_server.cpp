@@ -202,7 +202,13 @@ void Call::okShared(const SharedAnswer& answer) {
 }
 
 ApiServer::ApiServer(ServerOptions options)
-    : _options(std::move(options)), _db(_options.dbPath, _options.dbConnections), _bank(_db), _throttle(_db) {
+    : _options(std::move(options)), _db(_options.dbPath, _options.dbConnections), _bank(_db),
+      _throttle(_db, [this] {
+          Throttle::Limits limits;
+          limits.addressLimit = _options.loginLimit;
+          limits.registrationLimit = _options.registerLimit;
+          return limits;
+      }()) {
     registerAccountRoutes(*this);
     registerQuestionRoutes(*this);
     registerSpecialRoutes(*this);
@@ -398,7 +404,12 @@ bool ApiServer::refuseHeaderToken(const httplib::Request& req, httplib::Response
     std::string token = trim(req.get_header_value("token"));
     if (token.empty() || !needsToken(req.path))
         return false;
-    bool known = _sessions.userFor(_db, token).has_value();
+    bool known = true;
+    try {
+        known = _sessions.userFor(_db, token).has_value();
+    } catch (const DbError&) {
+        // The database is away: the body is read and the request answered the usual way (503).
+    }
     _db.release();
     if (known)
         return false;

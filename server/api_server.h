@@ -31,6 +31,9 @@ struct ServerOptions {
     // Peers (a proxy on this machine) whose X-Real-IP header names the client.
     std::vector<std::string> trustedProxies;
     int threads = 64; // a keep-alive connection holds one thread
+    // Failed logins per client address in 15 minutes, and registrations per address in an hour.
+    int loginLimit = 200;
+    int registerLimit = 200;
     std::int64_t tokenTtl = 30 * 24 * 3600;
 };
 

@@ -249,8 +249,10 @@ Throttle::Ticket Throttle::reserveLogin(const std::string& account, const std::s
     Ticket t{throttleKey("login-account", account), throttleKey("login-address", address), 0};
     Count addr = bump(t.addressKey, now, _limits.loginWindow);
     Count acct = bump(t.accountKey, now, _limits.loginWindow);
-    if (addr.hits > _limits.addressLimit)
-        t.retryAfter = std::max<std::int64_t>(1, addr.expiresAt - now);
+    if (addr.hits > _limits.addressLimit) {
+        if (acct.hits > _limits.ownAllowance)
+            t.retryAfter = std::max<std::int64_t>(1, addr.expiresAt - now);
+    }
     // hits == 1: this attempt is the address's first in the window.
     else if (acct.hits > _limits.accountLimit && addr.hits > 1)
         t.retryAfter = std::max<std::int64_t>(1, acct.expiresAt - now);

@@ -77,18 +77,23 @@ private:
 // simultaneous attempts cannot all slip under the limit) and given back when the password was
 // right. Counters are keyed by a fixed-size digest of the account or the client address and
 // expire with their window; the table is swept and capped.
-//  - An address with `addressLimit` failed logins in the window is refused for the rest of it.
+//  - An address with `addressLimit` failed logins in the window is refused for the rest of it,
+//    except for an account that has at most `ownAllowance` attempts of its own in the window: a
+//    school's learners behind one address still get in when one of them keeps failing, while
+//    guessing across accounts gets that few tries per account.
 //  - An account with `accountLimit` failed logins in the window is refused from addresses that
 //    have failed themselves, while a login from an address with no failures is still checked:
 //    guessing cannot lock the owner out.
 //  - An address may register `registrationLimit` accounts per registration window.
+// Addresses are sized for a classroom of about 200 learners behind one address (NAT).
 class Throttle {
 public:
     struct Limits {
         int accountLimit = 5;
-        int addressLimit = 20;
+        int addressLimit = 200;
+        int ownAllowance = 3;
         std::int64_t loginWindow = 15 * 60;
-        int registrationLimit = 20;
+        int registrationLimit = 200;
         std::int64_t registrationWindow = 3600;
         std::int64_t maxEntries = 200000;
     };

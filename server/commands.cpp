@@ -190,6 +190,10 @@ const Options kServeOptions = {
     {"--trusted-proxy", "IP",
      "a proxy (comma-separated list allowed) whose X-Real-IP header names the\n"
      "client; login and registration limits count per client address"},
+    {"--login-limit", "N",
+     "failed logins per client address in 15 minutes (default 200, a classroom\n"
+     "behind one address); beyond it only accounts without failures of their own get in"},
+    {"--register-limit", "N", "registrations per client address in an hour (default 200)"},
 };
 
 int cmdServe(const std::vector<std::string>& in) {
@@ -236,6 +240,14 @@ int cmdServe(const std::vector<std::string>& in) {
             throw UsageError("--db-connections must be 1..1000");
         o.dbConnections = static_cast<size_t>(*n);
     }
+    for (auto [option, limit] :
+         {std::pair{"--login-limit", &o.loginLimit}, std::pair{"--register-limit", &o.registerLimit}})
+        if (a.options.count(option)) {
+            auto n = parseInt(a.opt(option));
+            if (!n || *n < 1 || *n > 1000000)
+                throw UsageError(std::string(option) + " must be 1..1000000");
+            *limit = static_cast<int>(*n);
+        }
     if (a.options.count("--max-body")) {
         auto n = parseInt(a.opt("--max-body"));
         if (!n || *n < 1024)

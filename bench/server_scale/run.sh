@@ -6,6 +6,8 @@
 # BENCH_DURATION=20 seconds per run, BENCH_CONNECTIONS=50. Installs wrk, nginx, curl and
 # PostgreSQL when missing; the PostgreSQL cluster is a throwaway one in the work folder.
 # BENCH_SERVE_ARGS adds options to every serve process (e.g. "--threads 128").
+# BENCH_NGINX_DAEMON=on (default) runs nginx as a daemon, as systemd does; off keeps it a child
+# of this script, in its session.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -76,7 +78,7 @@ front() { # NAME UPSTREAM_PORT... -> port in $front_port
         }
         { print }' "$root/server/deploy/nginx.conf" >"$dir/drovana.conf"
     cat >"$dir/nginx.conf" <<NGINX
-daemon off;
+daemon ${BENCH_NGINX_DAEMON:-on};
 worker_processes auto;
 pid $dir/nginx.pid;
 error_log $dir/error.log warn;
@@ -90,8 +92,13 @@ http {
     include $dir/drovana.conf;
 }
 NGINX
-    /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" &
-    pids+=($!)
+    if [ "${BENCH_NGINX_DAEMON:-on}" = on ]; then
+        /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log"
+        pids+=("$(cat "$dir/nginx.pid")")
+    else
+        /usr/sbin/nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" &
+        pids+=($!)
+    fi
     for _ in $(seq 1 50); do curl -s -o /dev/null "http://127.0.0.1:$front_port/api/pcsettingapi/getSettings" && return; sleep 0.1; done
     echo "nginx $name did not start: $(cat "$dir/error.log")" >&2
     exit 1
@@ -150,4 +157,35 @@ run "1 serve process, PostgreSQL" "$port_pg_one" "$pg_token" "$one_pid"; rps_one
 run "2 serve processes, PostgreSQL" "$port_pg_two" "$pg_token" "$two_a_pid" "$two_b_pid"; rps_two=$last_rps
 run "1 serve process, SQLite" "$port_sqlite" "$sq_token" "$sq_pid"
 echo "ratio 2 processes / 1 process: $(python3 -c "print(f'{$rps_two/$rps_one:.2f}')")"
+
+# ---- large forms of tiny fields (about 1 MB of "a=1&") from 64 clients not signed in, sent to
+# examlog; meanwhile one signed-in client asks userSession in a loop. Directly to a serve process
+# (what the server itself must bear) and through nginx (which refuses such bodies at the edge).
+python3 -c 'import sys; sys.stdout.write("a=1&" * 250000)' >"$work/many-fields.txt"
+cat >"$work/many-fields.lua" <<LUA
+wrk.method = "POST"
+wrk.body = io.open("$work/many-fields.txt"):read("*a")
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+cat >"$work/probe.lua" <<LUA
+wrk.method = "POST"
+wrk.body = ""
+wrk.headers["token"] = "$pg_token"
+LUA
+ms() { awk -v q="$1" '$1==q {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v=v/1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v=v*1000}; print v}'; }
+echo
+printf '%-34s %9s %9s %9s   %s\n' "64 many-field forms, to" "forms/s" "probe p50" "probe p99" "serve memory MB before -> after"
+forms() { # LABEL PORT PID
+    local before after probe attack
+    before=$(rss_mb "$3")
+    wrk -t1 -c64 -d"${duration}s" -s "$work/many-fields.lua" "http://127.0.0.1:$2/api/index/examlog" >"$work/attack.out" &
+    attack=$!
+    probe=$(wrk -t1 -c1 -d"${duration}s" --latency -s "$work/probe.lua" "http://127.0.0.1:$2/api/user/userSession")
+    wait "$attack"
+    after=$(rss_mb "$3")
+    printf '%-34s %9s %9s %9s   %s -> %s\n' "$1" "$(awk '/Requests\/sec/ {print $2}' "$work/attack.out")" \
+        "$(ms 50% <<<"$probe")" "$(ms 99% <<<"$probe")" "$before" "$after"
+}
+forms "1 serve process directly" "$one" "$one_pid"
+forms "nginx, 1 serve process" "$port_pg_one" "$one_pid"
 [ "$failed" -eq 0 ] || { echo "errors in a run (0 required)" >&2; exit 1; }

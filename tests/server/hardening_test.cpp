@@ -48,7 +48,11 @@ std::string gzipZeros(size_t size) {
 
 class Hardening : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new ServerProcess(); }
+    // Address limits small enough to reach in a test (a classroom's defaults are ten times these).
+    static void SetUpTestSuite() {
+        server = new ServerProcess(
+            true, {"--trusted-proxy", "127.0.0.1", "--login-limit", "20", "--register-limit", "20"});
+    }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
@@ -189,17 +193,32 @@ TEST_F(Hardening, FailedLoginsCountForTheAccountWhateverTheCaseTyped) {
     EXPECT_TRUE(tooMany(login("ghost_user", "bad-pass", other)));
 }
 
-TEST_F(Hardening, AnAddressThatKeepsFailingIsSlowedForEveryAccount) {
+// One member of a school behind one address keeps failing on a made-up account until the address
+// is over its limit: its classmates still get in from there, each account with a few tries of its
+// own, so guessing across accounts gets no more than that per account.
+TEST_F(Hardening, AnAddressOverItsLimitKeepsEachAccountsOwnAllowance) {
     server->registerUser("bystander");
-    std::string address = freshAddress();
-    // Twenty invented names of 8 KB each.
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(login(std::string(8000, 'n') + std::to_string(i), "whatever", address)["msg"],
-                  "Account is incorrect")
+    server->registerUser("typo_learner");
+    std::string school = freshAddress();
+    std::string invented = std::string(8000, 'n'); // counters are kept under fixed-size digests
+    int incorrect = 0, refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        auto r = login(invented, "whatever", school);
+        incorrect += r["msg"] == "Account is incorrect";
+        refused += tooMany(r);
+    }
+    EXPECT_EQ(incorrect, 5);
+    EXPECT_EQ(refused, 35);
+    // The address is far over its limit; an account without failures of its own gets in, as often
+    // as it likes (a right password gives its try back).
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(login("bystander", "secret123", school)["code"], 1) << i;
+    // An account's own allowance is three tries; then that account waits, from there.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(login("typo_learner", "typo-" + std::to_string(i), school)["msg"], "Password is incorrect")
             << i;
-    EXPECT_TRUE(tooMany(login("bystander", "secret123", address)));
-    EXPECT_EQ(login("bystander", "secret123", freshAddress())["code"], 1);
-    // Counters are kept under fixed-size digests, whatever was typed.
+    EXPECT_TRUE(tooMany(login("typo_learner", "secret123", school)));
+    EXPECT_EQ(login("typo_learner", "secret123", freshAddress())["code"], 1);
     EXPECT_EQ(server->queryInt("SELECT MAX(LENGTH(key)) FROM throttle"), 32);
 }
 
@@ -227,15 +246,38 @@ TEST_F(Hardening, InventedNamesFromManyAddressesKeepMemoryBounded) {
 
 // A direct client cannot pick its address: X-Real-IP counts only from a configured proxy.
 TEST(HardeningDirect, ClientAddressesComeOnlyFromTrustedProxies) {
-    ServerProcess direct(false, {});
+    ServerProcess direct(false, {"--login-limit", "20"});
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(direct.post("/api/user/pcLogin",
                               {{"account", "nobody" + std::to_string(i)}, {"password", "x"}}, {},
                               {{"X-Real-IP", freshAddress()}})["msg"],
                   "Account is incorrect");
-    auto r = direct.post("/api/user/pcLogin", {{"account", "nobody"}, {"password", "x"}}, {},
-                         {{"X-Real-IP", freshAddress()}});
+    // Over the address's limit an account keeps three tries of its own; the fourth is refused (it
+    // would be checked if each try came from the fresh address it claims).
+    json r;
+    for (int i = 0; i < 4; ++i)
+        r = direct.post("/api/user/pcLogin", {{"account", "nobody"}, {"password", "x"}}, {},
+                        {{"X-Real-IP", freshAddress()}});
     EXPECT_EQ(r["msg"].get<std::string>().rfind("Too many failed logins", 0), 0u) << r.dump();
+}
+
+// Registrations of one name racing each other end with one account; the others are told the name
+// is taken, on either engine (PostgreSQL reports the clash in its own words).
+TEST_F(Hardening, SimultaneousRegistrationsOfOneNameMakeOneAccount) {
+    std::vector<json> answers(8);
+    std::vector<std::thread> pool;
+    for (size_t i = 0; i < answers.size(); ++i)
+        pool.emplace_back([&, i] { answers[i] = registerFrom("racing_name", freshAddress()); });
+    for (auto& t : pool)
+        t.join();
+    int made = 0, taken = 0;
+    for (auto& a : answers) {
+        made += a["code"] == 1;
+        taken += a["msg"] == "Username already exist";
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(taken, 7);
+    EXPECT_EQ(server->queryInt("SELECT COUNT(*) FROM users WHERE username = 'racing_name'"), 1);
 }
 
 TEST_F(Hardening, RegistrationsAreLimitedPerAddress) {
@@ -574,6 +616,14 @@ TEST(HardeningDatabase, DatabaseFailuresSayTryAgain) {
     auto e = json::parse(r->body);
     EXPECT_EQ(e["code"], 0);
     EXPECT_EQ(e["msg"], "Server unavailable, please try again later");
+    // Also when the token itself cannot be checked.
+    server.execSql(usingPostgres() ? "DROP TABLE sessions CASCADE" : "DROP TABLE sessions");
+    auto unchecked = httplib::Client("127.0.0.1", server.port())
+                         .Post("/api/index/examlog", httplib::Headers{{"token", std::string(64, 'e')}},
+                               "car=xiaoche&exam=1&score=90", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(unchecked);
+    EXPECT_EQ(unchecked->status, 503);
+    EXPECT_EQ(json::parse(unchecked->body)["msg"], "Server unavailable, please try again later");
 }
 
 // The bank is read in one transaction: an import committing meanwhile is in the snapshot entirely

@@ -418,3 +418,38 @@ TEST(Operator, WideIdsAreServedAtTheirFullWidth) {
     EXPECT_EQ(forCar(wide), 1u);
     EXPECT_EQ(forCar("1"), 0u);
 }
+
+// Both engines get the same tables and columns from the one schema (PostgreSQL adds the column
+// that keeps the order rows were added in, which SQLite keeps in its row ids).
+TEST(Operator, BothEnginesHaveTheSameTables) {
+    if (!usingPostgres())
+        GTEST_SKIP() << "compares with PostgreSQL";
+    ServerProcess postgres(false);
+    std::string dir = makeTempDir();
+    ASSERT_EQ(runServerCommand({"init", "--db", dir + "/same.db"}).exitCode, 0);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/same.db").c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT m.name, p.name FROM sqlite_master m JOIN pragma_table_info(m.name) p "
+                       "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence'",
+                       -1, &st, nullptr);
+    std::int64_t columns = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        EXPECT_EQ(postgres.queryInt("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND table_name = '" +
+                                    table + "' AND column_name = '" + column + "'"),
+                  1)
+            << table << "." << column;
+        ++columns;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    EXPECT_GT(columns, 60);
+    EXPECT_EQ(postgres.queryInt("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND column_name <> 'seq'"),
+              columns);
+    std::filesystem::remove_all(dir);
+}

@@ -202,7 +202,8 @@ TEST_F(Proxy, ARefusedFloodIsCutOff) {
 TEST_F(Proxy, PasswordPathsAreRateLimited) {
     int limited = 0, envelopes = 0;
     httplib::Client cli("127.0.0.1", front->port());
-    for (int i = 0; i < 40; ++i) {
+    // The shipped rate lets a classroom of 200 sign in at once: beyond that burst, logins are limited.
+    for (int i = 0; i < 260; ++i) {
         auto r = cli.Post("/api/user/pcLogin", httplib::Params{{"account", "nobody"}, {"password", "x"}});
         ASSERT_TRUE(r);
         if (r->status == 429) {
@@ -212,7 +213,7 @@ TEST_F(Proxy, PasswordPathsAreRateLimited) {
                 ++envelopes;
         }
     }
-    EXPECT_GE(limited, 5);
+    EXPECT_GE(limited, 20);
     EXPECT_EQ(envelopes, limited);
 }
 
