@@ -278,6 +278,12 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
                reason);
     debugPrint(QStringLiteral("------返回数据------\n") + maskTokenInBody(QString::fromUtf8(bytes)));
 
+    // The server, or the proxy in front of it, asks to try again later: the learner is told so in plain
+    // words rather than with the transport's text.
+    if (status == 503) {
+        logResult(path, methodText, status, std::nullopt, reason, duration);
+        throw HttpException(503, QStringLiteral("服务器暂时不可用，请稍后再试"));
+    }
     if (raw->error() != QNetworkReply::NoError)
         throw std::runtime_error(raw->errorString().toStdString());
     if (status != 200) {

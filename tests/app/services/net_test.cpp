@@ -200,6 +200,24 @@ private slots:
         QCOMPARE(error->errCode, -1);
     }
 
+    // A server that asks to be tried again later (503, with or without the envelope) says so in the
+    // learner's words, on both the envelope and the raw path.
+    void http503SaysTryAgainLater() {
+        server->on("/api/user/pcLogin", [](const RecordedRequest&) {
+            FixtureReply r = HttpFixture::envelope(0, "null", R"("Database unavailable")");
+            r.status = 503;
+            r.headers.insert("Retry-After", "5");
+            return r;
+        });
+        const HttpException expected(503, QStringLiteral("服务器暂时不可用，请稍后再试"));
+        auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
+        QVERIFY(error);
+        QCOMPARE(*error, expected);
+        error = runTaskExpecting<HttpException>(Net::postRaw(QStringLiteral("/api/user/pcLogin")));
+        QVERIFY(error);
+        QCOMPARE(*error, expected);
+    }
+
     void envelope401RunsUnauthorizedHandling() {
         server->on("/api/user/userSession", [](const RecordedRequest&) {
             return HttpFixture::envelope(401, "null", R"("Please login first")");
