@@ -1,5 +1,6 @@
 #include "widgets/tv_widget.h"
 
+#include "theme.h"
 #include "utils/logger_util.h"
 
 #include <QKeyEvent>
@@ -8,7 +9,7 @@
 #include <QVBoxLayout>
 
 FrameDecoration TVWidget::defaultFocusedDecoration() {
-    return {QColor(0xFF, 0x57, 0x22), 3, 10, Qt::transparent};
+    return {theme::color::focusFrame, 3, 10, Qt::transparent};
 }
 FrameDecoration TVWidget::defaultNormalDecoration() {
     return {Qt::transparent, 3, 10, Qt::transparent};
