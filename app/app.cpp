@@ -214,6 +214,7 @@ void AppRoot::applyConfig() {
     if (_appliedDark != int(dark)) {
         restyle = _appliedDark >= 0;
         _appliedDark = int(dark);
+        theme::setDark(dark);
         QApplication::setPalette(dark ? theme::darkPalette() : theme::lightPalette());
     }
     const QString lan = _configProvider->currentLan();

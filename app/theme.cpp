@@ -30,38 +30,53 @@ int scaled(double units) {
     return scaledBy(units, scaleSize(1.0));
 }
 
-QPalette lightPalette() {
+namespace {
+bool darkInForce = false;
+
+QPalette qtPalette(const Palette& c) {
     QPalette p;
-    p.setColor(QPalette::Window, color::pageBackground);
-    p.setColor(QPalette::WindowText, color::text);
-    p.setColor(QPalette::Base, color::surface);
-    p.setColor(QPalette::AlternateBase, color::fieldBackground);
-    p.setColor(QPalette::Text, color::text);
-    p.setColor(QPalette::Button, color::fieldBackground);
-    p.setColor(QPalette::ButtonText, color::primaryPressed);
-    p.setColor(QPalette::Highlight, color::primary);
-    p.setColor(QPalette::HighlightedText, color::onPrimary);
-    p.setColor(QPalette::PlaceholderText, color::textHint);
-    p.setColor(QPalette::ToolTipBase, QColor(0x32, 0x2F, 0x35));
-    p.setColor(QPalette::ToolTipText, QColor(0xF5, 0xEF, 0xF7));
+    p.setColor(QPalette::Window, c.pageBackground);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Base, c.surface);
+    p.setColor(QPalette::AlternateBase, c.fieldBackground);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.buttonText);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::PlaceholderText, c.textHint);
+    p.setColor(QPalette::ToolTipBase, c.toolTip);
+    p.setColor(QPalette::ToolTipText, c.onToolTip);
     return p;
 }
 
+#define DROVANA_THEME_ROLE_ENTRY(name, light, dark) Role{#name, &Palette::name},
+constexpr Role kRoles[] = {DROVANA_THEME_ROLES(DROVANA_THEME_ROLE_ENTRY)};
+#undef DROVANA_THEME_ROLE_ENTRY
+} // namespace
+
+const Palette& current() {
+    return palette(darkInForce);
+}
+
+void setDark(bool dark) {
+    darkInForce = dark;
+}
+
+bool isDark() {
+    return darkInForce;
+}
+
+std::span<const Role> roles() {
+    return kRoles;
+}
+
+QPalette lightPalette() {
+    return qtPalette(light());
+}
+
 QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x10, 0x14, 0x1A));
-    p.setColor(QPalette::WindowText, QColor(0xE1, 0xE6, 0xEC));
-    p.setColor(QPalette::Base, QColor(0x18, 0x1D, 0x24));
-    p.setColor(QPalette::AlternateBase, QColor(0x1C, 0x22, 0x2A));
-    p.setColor(QPalette::Text, QColor(0xE1, 0xE6, 0xEC));
-    p.setColor(QPalette::Button, QColor(0x24, 0x2B, 0x34));
-    p.setColor(QPalette::ButtonText, QColor(0x90, 0xCA, 0xF9));
-    p.setColor(QPalette::Highlight, QColor(0x90, 0xCA, 0xF9));
-    p.setColor(QPalette::HighlightedText, QColor(0x0D, 0x2A, 0x4A));
-    p.setColor(QPalette::PlaceholderText, QColor(0x8A, 0x93, 0x9C));
-    p.setColor(QPalette::ToolTipBase, QColor(0xE1, 0xE6, 0xEC));
-    p.setColor(QPalette::ToolTipText, QColor(0x1C, 0x22, 0x2A));
-    return p;
+    return qtPalette(dark());
 }
 
 } // namespace theme

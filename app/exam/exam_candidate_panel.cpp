@@ -56,7 +56,7 @@ protected:
         p.fillPath(circle, avatarFill);
         p.setClipPath(circle);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(theme::color::examOnFill);
         const QPointF c = disc.center();
         const double r = side / 2;
         p.drawEllipse(QPointF(c.x(), c.y() - r * 0.22), r * 0.3, r * 0.3);

@@ -5,6 +5,7 @@
 #include "models/subject_type.h"
 #include "models/user_info_item_model.h"
 #include "models/vehicle_type.h"
+#include "theme.h"
 
 #include <QWidget>
 #include <optional>
@@ -38,7 +39,7 @@ protected:
 
 private:
     QString _text;
-    QColor _color = Qt::black;
+    QColor _color = theme::color::examText;
     QColor _background = Qt::transparent;
     Qt::Alignment _alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool _shrink = false;

@@ -16,10 +16,10 @@
 namespace exam_dialog {
 
 namespace {
-const QColor kFrame(0x21, 0x96, 0xF3);
-const QColor kBody(0xF2, 0xF2, 0xF2);
-const QColor kBodyText(0x22, 0x22, 0x22);
-const QColor kFocus(0xFF, 0xC1, 0x07);
+const QColor& kFrame = theme::color::examDialogFrame;
+const QColor& kBody = theme::color::examDialogBody;
+const QColor& kBodyText = theme::color::examDialogText;
+const QColor& kFocus = theme::color::examDialogFocus;
 constexpr double kSideMarginUnits = 16;
 constexpr double kRadiusUnits = 6;
 constexpr double kTitleHeightUnits = 40;
@@ -69,14 +69,14 @@ TapButton* footerButton(const QString& text, const QString& objectName, std::fun
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     const int radius = theme::scaled(4);
-    button->setNormalDecoration(FrameDecoration{Qt::transparent, 0, radius, Qt::white});
-    button->setFocusedDecoration(FrameDecoration{kFocus, 3, radius, Qt::white});
+    button->setNormalDecoration(FrameDecoration{Qt::transparent, 0, radius, theme::color::examButton});
+    button->setFocusedDecoration(FrameDecoration{kFocus, 3, radius, theme::color::examButton});
     button->setFixedSize(theme::scaled(kButtonWidthUnits), theme::scaled(kButtonHeightUnits));
     // Raised: a soft shadow below.
     auto* shadow = new QGraphicsDropShadowEffect(button);
     shadow->setBlurRadius(theme::scaled(6));
     shadow->setOffset(0, theme::scaled(2));
-    shadow->setColor(QColor(0, 0, 0, 90));
+    shadow->setColor(theme::withAlpha(theme::color::shadow, 90));
     button->setGraphicsEffect(shadow);
     return button;
 }
@@ -97,7 +97,7 @@ QFrame* card(const QString& objectName, CardWidth width, QSize windowSize) {
     auto* shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(theme::scaled(16));
     shadow->setOffset(0, theme::scaled(4));
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(theme::withAlpha(theme::color::shadow, 110));
     frame->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(frame);
     // The frame: the card's blue shows around the body on both sides.
@@ -113,7 +113,8 @@ QWidget* titleBar(const QString& text, const QString& objectName, QWidget* card)
     title->setObjectName(objectName);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(fontOf(card, kTitleFontUnits, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    title->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::examOnFill)));
     title->setFixedHeight(theme::scaled(kTitleHeightUnits));
     card->layout()->addWidget(title);
     return title;

@@ -1,6 +1,7 @@
 #include "exam/exam_finish_dialog.h"
 
 #include "exam/exam_dialog_parts_p.h"
+#include "theme.h"
 #include "widgets/overlay_host.h"
 
 #include <QFrame>
@@ -33,6 +34,6 @@ QCoro::Task<bool> showExamFinishDialog(QWidget* context, QString continueLabel, 
                                                window] {
         return buildExamFinishDialog(continueLabel, rightCount, wrongCount, unansweredCount, window);
     };
-    const QVariant result = co_await showCustomDialog(context, builder, false, QColor(0, 0, 0, 138));
+    const QVariant result = co_await showCustomDialog(context, builder, false, theme::color::barrier);
     co_return result.toBool();
 }

@@ -25,6 +25,6 @@ QCoro::Task<bool> showLeaveExamDialog(QWidget* context) {
     OverlayHost* host = OverlayHost::of(context);
     const QSize window = host && host->surface() ? host->surface()->size() : QSize(1280, 720);
     const std::function<QWidget*()> builder = [window] { return buildLeaveExamDialog(window); };
-    const QVariant result = co_await showCustomDialog(context, builder, true, QColor(0, 0, 0, 138));
+    const QVariant result = co_await showCustomDialog(context, builder, true, theme::color::barrier);
     co_return result.toBool();
 }

@@ -18,36 +18,36 @@ namespace exam_look {
 
 // Grid cells and chosen answers: judged right, judged wrong; a cell answered but not judged; a chosen
 // answer not judged yet; unanswered cells and unchosen answers.
-inline const QColor rightFill{0x44, 0xA7, 0x47};
-inline const QColor wrongFill{0xF3, 0x3A, 0x2F};
-inline const QColor answeredFill{0xD6, 0xE8, 0xFF};
-inline const QColor chosenFill{0x40, 0x9E, 0xFF};
-inline const QColor blankFill{0xFF, 0xFF, 0xFF};
+inline constexpr const QColor& rightFill = theme::color::examRightFill;
+inline constexpr const QColor& wrongFill = theme::color::examWrongFill;
+inline constexpr const QColor& answeredFill = theme::color::examAnsweredFill;
+inline constexpr const QColor& chosenFill = theme::color::examChosenFill;
+inline constexpr const QColor& blankFill = theme::color::examBlankFill;
 // The frame of the current question's cell, and the lines of the others.
-inline const QColor currentFrame{0xE5, 0x39, 0x35};
-inline const QColor cellLine{0xA6, 0xA6, 0xA6};
+inline constexpr const QColor& currentFrame = theme::color::examCurrentFrame;
+inline constexpr const QColor& cellLine = theme::color::examCellLine;
 // Question text: numbers and letters of choice questions, the text of multiple choice, true/false.
-inline const QColor choiceText{0x0D, 0x3B, 0x8C};
-inline const QColor multipleText{0xE5, 0x39, 0x35};
-inline const QColor trueFalseText{0x00, 0x00, 0x00};
+inline constexpr const QColor& choiceText = theme::color::examChoiceText;
+inline constexpr const QColor& multipleText = theme::color::examMultipleText;
+inline constexpr const QColor& trueFalseText = theme::color::examText;
 // The grid's header cells (white text).
-inline const QColor gridHeader{0x3A, 0x7B, 0xC8};
+inline constexpr const QColor& gridHeader = theme::color::examGridHeader;
 // Panels: background and border (width kPanelBorderUnits).
-inline const QColor panelBackground{0xF5, 0xF4, 0xF0};
-inline const QColor panelBorder{0xA6, 0xA6, 0xA6};
+inline constexpr const QColor& panelBackground = theme::color::examPanelBackground;
+inline constexpr const QColor& panelBorder = theme::color::examPanelBorder;
 inline constexpr double kPanelBorderUnits = 1.5;
 // Captions ("考试题目", "考生信息", "澄川考场") and the candidate's data.
-inline const QColor caption{0x40, 0x9E, 0xFF};
-inline const QColor candidateText{0x51, 0x5B, 0x6B};
-inline const QColor avatarFill{0x7F, 0xA7, 0xDF};
+inline constexpr const QColor& caption = theme::color::examCaption;
+inline constexpr const QColor& candidateText = theme::color::examCandidateText;
+inline constexpr const QColor& avatarFill = theme::color::examAvatarFill;
 // The question type badge before the number.
-inline const QColor badgeFill{0x31, 0x82, 0xBD};
+inline constexpr const QColor& badgeFill = theme::color::examBadgeFill;
 // The operation bar and its two lines.
-inline const QColor operationBar{0xE8, 0xE8, 0xE8};
-inline const QColor operationLine{0x41, 0x6F, 0xAE};
-inline const QColor hintText{0x00, 0x00, 0x00, 222};
+inline constexpr const QColor& operationBar = theme::color::examOperationBar;
+inline constexpr const QColor& operationLine = theme::color::examOperationLine;
+inline constexpr const QColor& hintText = theme::color::examHintText;
 // The keyboard focus on the terminal's own controls.
-inline const QColor focusFrame{0xFF, 0x57, 0x22};
+inline constexpr const QColor& focusFrame = theme::color::focusFrame;
 
 // Numbers and letters: black for true/false, dark blue otherwise.
 inline QColor numberColor(const QString& type) {
@@ -108,7 +108,7 @@ inline TapButton* actionButton(const QString& text, const QString& objectName, s
     auto* label = plainLabel(text);
     label->setAlignment(Qt::AlignCenter);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::WindowText, theme::color::examText);
     label->setPalette(palette);
     auto* button = new TapButton(label, std::move(onClick), parent);
     button->setObjectName(objectName);
@@ -119,8 +119,9 @@ inline TapButton* actionButton(const QString& text, const QString& objectName, s
 inline void applyActionButton(TapButton* button, double heightUnits, double fontUnits) {
     const int radius = theme::scaled(4);
     const int line = qMax(1, theme::scaled(1));
-    button->setNormalDecoration(FrameDecoration{cellLine, line, radius, Qt::white});
-    button->setFocusedDecoration(FrameDecoration{focusFrame, qMax(2, theme::scaled(1.5)), radius, Qt::white});
+    button->setNormalDecoration(FrameDecoration{cellLine, line, radius, theme::color::examButton});
+    button->setFocusedDecoration(
+        FrameDecoration{focusFrame, qMax(2, theme::scaled(1.5)), radius, theme::color::examButton});
     auto* label = static_cast<QLabel*>(button->child());
     label->setFont(fontOf(button, fontUnits, QFont::Bold));
     label->setContentsMargins(theme::scaled(6), 0, theme::scaled(6), 0);

@@ -49,7 +49,7 @@ void drawFitted(QPainter& p, const QRect& box, const QString& text, QFont font) 
 void drawHeaderCell(QPainter& p, const QRect& box, const QString& text, const QFont& font, bool top,
                     bool left) {
     p.fillRect(box, gridHeader);
-    p.setPen(Qt::white);
+    p.setPen(theme::color::examOnFill);
     drawFitted(p, box, text, font);
     const int line = thinLine();
     p.fillRect(QRect(box.right() - line + 1, box.top(), line, box.height()), cellLine);
@@ -201,7 +201,7 @@ QColor ExamGridCell::fillColor() const {
 QColor ExamGridCell::textColor() const {
     const State s = state();
     if (s == State::right || s == State::wrong)
-        return Qt::white;
+        return theme::color::examOnFill;
     const QString type = _index >= 0 && _index < _controller->questionCount()
                              ? _controller->questions().at(_index).type
                              : QString();

@@ -85,7 +85,7 @@ QColor ExamAnswerButton::fillColor() const {
 }
 
 QColor ExamAnswerButton::letterColor() const {
-    return _state == State::plain ? _plainLetter : QColor(Qt::white);
+    return _state == State::plain ? _plainLetter : theme::color::examOnFill;
 }
 
 void ExamAnswerButton::setLook(State state, const QColor& plainLetterColor) {

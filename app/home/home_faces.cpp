@@ -85,7 +85,7 @@ void paintBookSymbol(QPainter& painter, const QRectF& box) {
     const double s = qMin(box.width(), box.height());
     const QPointF c = box.center();
     painter.save();
-    painter.setPen(QPen(Qt::white, s * 0.035, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(theme::color::onColour, s * 0.035, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     // Two open pages meeting at the spine.
     QPainterPath left, right;
@@ -119,7 +119,7 @@ void HeaderBand::paintEvent(QPaintEvent*) {
     g.setColorAt(1, c.headerBottom);
     p.fillRect(rect(), g);
     // Two faint rings on the right, as on the sign-in background.
-    p.setPen(QPen(QColor(255, 255, 255, 28), qMax(1.0, u(3))));
+    p.setPen(QPen(theme::withAlpha(theme::color::onColour, 28), qMax(1.0, u(3))));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(width() * 0.62, height() * 0.1), u(90), u(90));
     p.drawEllipse(QPointF(width() * 0.7, height() * 1.1), u(60), u(60));
@@ -143,12 +143,13 @@ void LogoView::paintEvent(QPaintEvent*) {
     else
         p.fillRect(r, theme::color::primaryLight);
     p.restore();
-    p.setPen(QPen(Qt::white, border));
+    p.setPen(QPen(theme::color::onColour, border));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r.adjusted(border / 2, border / 2, -border / 2, -border / 2));
 }
 
-VehicleBadge::VehicleBadge(QWidget* parent) : QWidget(parent), _icon(new VehicleIconView(Qt::white, this)) {
+VehicleBadge::VehicleBadge(QWidget* parent)
+    : QWidget(parent), _icon(new VehicleIconView(theme::color::onColour, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -174,7 +175,8 @@ void VehicleBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // White disc behind a picture; a faint one behind the white fall-back symbol.
-    p.setBrush(_icon->showsFallback() ? QColor(255, 255, 255, 50) : QColor(Qt::white));
+    p.setBrush(_icon->showsFallback() ? theme::withAlpha(theme::color::onColour, 50)
+                                      : theme::color::iconDisc);
     p.drawEllipse(QRectF(rect()));
 }
 
@@ -208,14 +210,14 @@ void VehicleButtonFace::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(255, 255, 255, 110), qMax(1.0, u(1.5))));
-    p.setBrush(QColor(255, 255, 255, 46));
+    p.setPen(QPen(theme::withAlpha(theme::color::onColour, 110), qMax(1.0, u(1.5))));
+    p.setBrush(theme::withAlpha(theme::color::onColour, 46));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(textFont());
-    p.setPen(Qt::white);
+    p.setPen(theme::color::onColour);
     drawLine(p, textBox(), _text,
              Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
-    paintArrowDown(p, QPointF(r.right() - u(30), r.center().y()), u(18), Qt::white);
+    paintArrowDown(p, QPointF(r.right() - u(30), r.center().y()), u(18), theme::color::onColour);
 }
 
 UserCardFace::UserCardFace(QWidget* parent) : QWidget(parent) {
@@ -237,9 +239,9 @@ void UserCardFace::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, u(16), u(16));
     const double avatar = u(56);
     const QRectF disc(r.left() + u(14), r.center().y() - avatar / 2, avatar, avatar);
-    p.setBrush(QColor(0x43, 0xA0, 0x47));
+    p.setBrush(theme::color::green600);
     p.drawEllipse(disc);
-    paintPerson(p, disc, Qt::white);
+    paintPerson(p, disc, theme::color::onColour);
     const double textLeft = disc.right() + u(14);
     const double textRight = r.right() - u(44);
     p.setFont(fontOf(this, 17));
@@ -317,17 +319,17 @@ void StudyListFace::paintEvent(QPaintEvent*) {
     if (_dimmed)
         p.setOpacity(0.55);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(255, 255, 255, 110), qMax(1.0, u(1.5))));
-    p.setBrush(QColor(255, 255, 255, 46));
+    p.setPen(QPen(theme::withAlpha(theme::color::onColour, 110), qMax(1.0, u(1.5))));
+    p.setBrush(theme::withAlpha(theme::color::onColour, 46));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 
     const double w = width();
     const double disc = u(kListDisc);
     const QRectF discBox = mirrored(QRectF(u(kListPad), (height() - disc) / 2, disc, disc), w, _uyghur);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(theme::color::onColour);
     p.drawEllipse(discBox);
-    const QColor markColor = _mark == Mark::wrongBook ? QColor(0xE5, 0x39, 0x35) : QColor(0xFF, 0xA0, 0x00);
+    const QColor markColor = _mark == Mark::wrongBook ? theme::color::danger : theme::color::amber700;
     paintPracticeIcon(p, discBox.adjusted(disc * 0.2, disc * 0.2, -disc * 0.2, -disc * 0.2),
                       _mark == Mark::wrongBook ? PracticeIcon::cross : PracticeIcon::starFilled, markColor);
 
@@ -336,7 +338,7 @@ void StudyListFace::paintEvent(QPaintEvent*) {
     const double badgeH = u(kListBadgeHeight);
     const QRectF badge =
         mirrored(QRectF(w - u(kListPad + 4) - badgeW, (height() - badgeH) / 2, badgeW, badgeH), w, _uyghur);
-    p.setBrush(Qt::white);
+    p.setBrush(theme::color::onColour);
     p.drawRoundedRect(badge, badgeH / 2, badgeH / 2);
     p.setPen(theme::color::primary);
     p.setFont(countFont());
@@ -345,7 +347,7 @@ void StudyListFace::paintEvent(QPaintEvent*) {
     const double textLeft = u(kListPad + kListDisc + kListGap);
     const QRectF textBox = mirrored(
         QRectF(textLeft, 0, w - textLeft - badgeW - u(kListPad + 4 + kListGap), height()), w, _uyghur);
-    p.setPen(Qt::white);
+    p.setPen(theme::color::onColour);
     p.setFont(textFont());
     drawLine(p, textBox, _text,
              Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
@@ -393,9 +395,9 @@ void ReviewChipFace::paintEvent(QPaintEvent*) {
         p.setOpacity(0.55);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor(0xFF, 0xB3, 0x00));
-    g.setColorAt(1, QColor(0xF5, 0x7C, 0x00));
-    p.setPen(QPen(QColor(255, 255, 255, 150), qMax(1.0, u(1.5))));
+    g.setColorAt(0, theme::color::amber600);
+    g.setColorAt(1, theme::color::orange700);
+    p.setPen(QPen(theme::withAlpha(theme::color::onColour, 150), qMax(1.0, u(1.5))));
     p.setBrush(g);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 
@@ -408,12 +410,12 @@ void ReviewChipFace::paintEvent(QPaintEvent*) {
     const QRectF badge =
         mirrored(QRectF(w - u(12) - badgeW, (height() - badgeH) / 2, badgeW, badgeH), w, _uyghur);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(theme::color::onColour);
     p.drawRoundedRect(badge, badgeH / 2, badgeH / 2);
-    p.setPen(QColor(0xE6, 0x51, 0x00));
+    p.setPen(theme::color::orange900);
     drawLine(p, badge, count, Qt::AlignCenter, false);
     const QRectF textBox = mirrored(QRectF(u(20), 0, w - u(20) - badgeW - u(22), height()), w, _uyghur);
-    p.setPen(Qt::white);
+    p.setPen(theme::color::onColour);
     drawLine(p, textBox, _text,
              Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
 }
@@ -492,11 +494,11 @@ void RoundFace::paintEvent(QPaintEvent*) {
     p.setBrush(g);
     p.drawEllipse(disc);
     // A light inner ring.
-    p.setPen(QPen(QColor(255, 255, 255, 70), qMax(1.0, u(3))));
+    p.setPen(QPen(theme::withAlpha(theme::color::onColour, 70), qMax(1.0, u(3))));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(u(16), u(16), -u(16), -u(16)));
 
-    p.setPen(Qt::white);
+    p.setPen(theme::color::onColour);
     p.setFont(fontOf(this, 32, QFont::Medium, _uyghur));
     drawLine(p, QRectF(disc.left() + u(30), disc.top() + u(58), disc.width() - u(60), u(46)), _caption,
              Qt::AlignCenter, _uyghur);
@@ -508,7 +510,7 @@ void RoundFace::paintEvent(QPaintEvent*) {
         qMin(disc.width() - u(80), QFontMetrics(pillFont).horizontalAdvance(_action) + u(64));
     const QRectF pill(disc.center().x() - pillW / 2, disc.top() + u(238), pillW, u(58));
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(theme::color::onColour);
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     p.setFont(pillFont);
     p.setPen(_deep);
@@ -588,7 +590,7 @@ void AboutBand::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(0, 0, width(), qMax(1, qRound(u(2)))), colors(true).cardBorder);
     const double side = u(80);
     const double half = width() / 2.0 - side - u(20);
-    p.setPen(Qt::white);
+    p.setPen(theme::color::onColour);
     p.setFont(fontOf(this, 24));
     const QRectF left(side, 0, half, height());
     const QRectF right(width() - side - half, 0, half, height());
@@ -609,7 +611,7 @@ void HomeCanvas::paintEvent(QPaintEvent*) {
     const Colors c = colors(dark());
     p.fillRect(rect(), c.page);
     if (_tabStrip.isValid()) {
-        paintShadow(p, _tabStrip, u(18), QColor(0, 0, 0, 40), u(8), u(3));
+        paintShadow(p, _tabStrip, u(18), theme::withAlpha(theme::color::shadow, 40), u(8), u(3));
         p.setPen(Qt::NoPen);
         p.setBrush(c.card);
         p.drawRoundedRect(QRectF(_tabStrip), u(18), u(18));

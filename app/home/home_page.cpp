@@ -44,9 +44,9 @@ bool darkTheme() {
 }
 
 const char kScrollBarStyle[] = "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-                               "QScrollBar::handle:vertical { background: rgba(120, 130, 140, 120); "
+                               "QScrollBar::handle:vertical { background: %1; "
                                "border-radius: 3px; min-height: 40px; }"
-                               "QScrollBar::handle:vertical:hover { background: rgba(120, 130, 140, 190); }"
+                               "QScrollBar::handle:vertical:hover { background: %2; }"
                                "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
                                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }";
 
@@ -110,7 +110,10 @@ void HomePage::buildScroller() {
     _scroll->setWidgetResizable(false);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setFocusPolicy(Qt::NoFocus);
-    _scroll->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    _scroll->verticalScrollBar()->setStyleSheet(
+        QString::fromLatin1(kScrollBarStyle)
+            .arg(theme::css(theme::color::scrollHandle),
+                 theme::css(theme::withAlpha(theme::color::scrollHandle, 190))));
     _canvas = new HomeCanvas;
     _canvas->setObjectName(QStringLiteral("homeCanvas"));
     _scroll->setWidget(_canvas);
@@ -167,10 +170,10 @@ void HomePage::buildCanvas() {
     }
 
     // The two round buttons.
-    _studyFace = new RoundFace(QColor(0x42, 0xA5, 0xF5), QColor(0x15, 0x65, 0xC0));
+    _studyFace = new RoundFace(theme::color::blue400, theme::color::blue800);
     _studyButton = tapControl(
         _studyFace, QStringLiteral("studyButton"), QString(), [this] { tapStudyButton(); }, _canvas);
-    _examFace = new RoundFace(QColor(0xFF, 0xCA, 0x28), QColor(0xEF, 0x6C, 0x00));
+    _examFace = new RoundFace(theme::color::amber400, theme::color::orange800);
     _examButton = tapControl(
         _examFace, QStringLiteral("examButton"), QString(), [this] { tapExamButton(); }, _canvas);
 
@@ -187,7 +190,7 @@ void HomePage::buildCanvas() {
     _about = new AboutBand(_canvas);
     _about->setObjectName(QStringLiteral("aboutBand"));
 
-    _busySpinner = new Spinner(Qt::white, 48, 5, _canvas);
+    _busySpinner = new Spinner(theme::color::onColour, 48, 5, _canvas);
     _busySpinner->setObjectName(QStringLiteral("homeBusy"));
     _busySpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     _busySpinner->hide();
@@ -303,13 +306,15 @@ void HomePage::placeHeader(int viewW) {
     _header->setGeometry(0, 0, viewW, headerH);
     _logo->setGeometry(unitsRect(36, 23, 72, 72));
     _appName->setFont(fontOf(this, 40, QFont::Bold, !zh));
-    _appName->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    _appName->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::onColour)));
     _appName->adjustSize();
     _appName->move(theme::scaled(128), theme::scaled(12));
     _version->setFont(fontOf(this, 18));
     _version->setStyleSheet(
-        QStringLiteral("color: white; background: rgba(255, 255, 255, 56); border-radius: %1px;"
-                       "padding: 0 %2px;")
+        QStringLiteral("color: %1; background: %2; border-radius: %3px;"
+                       "padding: 0 %4px;")
+            .arg(theme::css(theme::color::onColour), theme::css(theme::color::overlayOnPrimaryStrong))
             .arg(theme::scaled(14))
             .arg(theme::scaled(14)));
     _version->adjustSize();
@@ -414,8 +419,7 @@ void HomePage::refreshTexts() {
                        "QMenu::item:disabled { color: %5; }"
                        "QMenu::separator { height: 1px; background: %3; margin: 4px 10px; }")
             .arg(theme::css(colors.card), theme::css(colors.text), theme::css(colors.cardBorder),
-                 theme::css(darkTheme() ? QColor(0x2C, 0x3A, 0x4A) : QColor(0xE3, 0xF2, 0xFD)),
-                 theme::css(colors.textMuted)));
+                 theme::css(theme::palette(darkTheme()).menuHighlight), theme::css(colors.textMuted)));
     refreshTabs();
     refreshUser();
     refreshStudyLists();

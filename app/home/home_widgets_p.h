@@ -46,13 +46,9 @@ struct Colors {
 };
 
 inline Colors colors(bool dark) {
-    if (dark)
-        return {QColor(0x10, 0x14, 0x1A), QColor(0x1C, 0x22, 0x2A), QColor(0x2C, 0x34, 0x3E),
-                QColor(0xE1, 0xE6, 0xEC), QColor(0x9A, 0xA4, 0xAE), QColor(0x0D, 0x3A, 0x6E),
-                QColor(0x0A, 0x2A, 0x52), QColor(0x0B, 0x10, 0x16), QColor(0xEF, 0x53, 0x50)};
-    return {theme::color::pageBackground, theme::color::surface,    QColor(0xE3, 0xE8, 0xEF),
-            QColor(0x21, 0x21, 0x21),     theme::color::textHint,   theme::color::primary,
-            theme::color::primaryPressed, QColor(0x26, 0x32, 0x38), QColor(0xE5, 0x39, 0x35)};
+    const theme::Palette& p = theme::palette(dark);
+    return {p.pageBackground, p.card,         p.cardBorder, p.cardText,   p.cardTextMuted,
+            p.headerTop,      p.headerBottom, p.aboutBand,  p.tabSelected};
 }
 
 } // namespace home_ui

@@ -1,28 +1,28 @@
 #include "home/practice_entries.h"
 
 #include "generated/intl/l10n.h"
+#include "theme.h"
 #include "utils/app_settings.h"
 
 QList<PracticeEntry> practiceEntryTable() {
     using A = PracticeEntry::Action;
     const S& s = S::current();
-    auto entry = [](const char* key, const QString& name, QRgb color, A action,
+    auto entry = [](const char* key, const QString& name, const QColor& color, A action,
                     std::optional<int> category = std::nullopt) {
         const QString k = QString::fromLatin1(key);
-        return PracticeEntry{k,      name,    QColor(color), QStringLiteral(":/home/entry_%1.svg").arg(k),
-                             action, category};
+        return PracticeEntry{k, name, color, QStringLiteral(":/home/entry_%1.svg").arg(k), action, category};
     };
     return {
-        entry("selected", QStringLiteral("精选200题"), 0xFF9800, A::selected),
-        entry("special", s.special_practice(), 0x43A047, A::special),
-        entry("safety", QStringLiteral("安全驾驶"), 0xEF6C00, A::category, 6),
-        entry("sign_skills", s.mark_skill(), 0xFB8C00, A::signSkills),
-        entry("signs", QStringLiteral("标志标线"), 0x1E88E5, A::category, 1),
-        entry("speed", QStringLiteral("速度距离"), 0x00897B, A::category, 2),
-        entry("right_of_way", QStringLiteral("道路通行"), 0x2E7D32, A::category, 3),
-        entry("penalties", QStringLiteral("记分罚款"), 0xE53935, A::category, 4),
-        entry("gestures", QStringLiteral("手势仪表"), 0x6A1B9A, A::category, 5),
-        entry("three_ability", QStringLiteral("三力题库"), 0x8E24AA, A::threeAbility),
+        entry("selected", QStringLiteral("精选200题"), theme::color::orange500, A::selected),
+        entry("special", s.special_practice(), theme::color::green600, A::special),
+        entry("safety", QStringLiteral("安全驾驶"), theme::color::orange800, A::category, 6),
+        entry("sign_skills", s.mark_skill(), theme::color::orange600, A::signSkills),
+        entry("signs", QStringLiteral("标志标线"), theme::color::blue600, A::category, 1),
+        entry("speed", QStringLiteral("速度距离"), theme::color::teal600, A::category, 2),
+        entry("right_of_way", QStringLiteral("道路通行"), theme::color::green800, A::category, 3),
+        entry("penalties", QStringLiteral("记分罚款"), theme::color::red600, A::category, 4),
+        entry("gestures", QStringLiteral("手势仪表"), theme::color::purple800, A::category, 5),
+        entry("three_ability", QStringLiteral("三力题库"), theme::color::purple600, A::threeAbility),
     };
 }
 

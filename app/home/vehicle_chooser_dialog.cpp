@@ -101,13 +101,13 @@ protected:
             for (int i = 3; i >= 1; --i) {
                 QPainterPath shadow;
                 shadow.addRoundedRect(box.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
-                p.fillPath(shadow, QColor(0x1E, 0x88, 0xE5, int(18 * t)));
+                p.fillPath(shadow, theme::withAlpha(theme::color::primary, int(18 * t)));
             }
         }
         // An unmarked card sits on a light grey ground, so the white circle behind its icon shows.
         const QColor plain = darkTheme() ? c.card : theme::color::fieldBackground;
-        const QColor marked = darkTheme() ? QColor(0x12, 0x33, 0x52) : QColor(0xE3, 0xF2, 0xFD);
-        const QColor border = blend(QColor(0xCF, 0xD8, 0xDC), theme::color::primary, t);
+        const QColor marked = theme::palette(darkTheme()).choiceMarked;
+        const QColor border = blend(theme::color::outline, theme::color::primary, t);
         const double borderWidth = theme::scaled(1.0 + 1.5 * t);
         QPainterPath card;
         card.addRoundedRect(box, radius, radius);
@@ -120,17 +120,18 @@ protected:
         const QRectF check(box.right() - theme::scaled(10) - d, box.top() + theme::scaled(10), d, d);
         if (_selected) {
             p.setPen(Qt::NoPen);
-            p.setBrush(blend(QColor(0xCF, 0xD8, 0xDC), theme::color::primary, t));
+            p.setBrush(blend(theme::color::outline, theme::color::primary, t));
             p.drawEllipse(check);
             QPainterPath tick;
             tick.moveTo(check.left() + d * 0.27, check.top() + d * 0.52);
             tick.lineTo(check.left() + d * 0.44, check.top() + d * 0.69);
             tick.lineTo(check.left() + d * 0.74, check.top() + d * 0.35);
-            p.setPen(QPen(Qt::white, qMax(1.5, d * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(theme::color::onPrimary, qMax(1.5, d * 0.11), Qt::SolidLine, Qt::RoundCap,
+                          Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawPath(tick);
         } else {
-            p.setPen(QPen(QColor(0xB0, 0xBE, 0xC5), qMax(1.0, double(theme::scaled(1.5)))));
+            p.setPen(QPen(theme::color::outlineStrong, qMax(1.0, double(theme::scaled(1.5)))));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(check.adjusted(1, 1, -1, -1));
         }
@@ -138,7 +139,7 @@ protected:
         // The white circle behind the icon.
         const double circle = theme::scaled(64);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(theme::color::iconDisc);
         p.drawEllipse(QRectF((width() - circle) / 2, theme::scaled(20), circle, circle));
 
         // The name, one line.
@@ -164,7 +165,7 @@ protected:
         p.setBrush(theme::color::primary);
         p.drawRoundedRect(pill, pillH / 2, pillH / 2);
         p.setFont(badgeFont);
-        p.setPen(Qt::white);
+        p.setPen(theme::color::onPrimary);
         p.drawText(pill, Qt::AlignCenter,
                    bm.elidedText(_badge, Qt::ElideRight, int(pill.width() - theme::scaled(12))));
     }
@@ -519,7 +520,7 @@ void VehicleChooserDialog::keyPressEvent(QKeyEvent* event) {
 QCoro::Task<std::optional<VehicleType>> showVehicleChooser(QWidget* context) {
     // Named: a temporary with a destructor inside a co_await expression is not safe with GCC.
     const std::function<QWidget*()> builder = [] { return new VehicleChooserDialog; };
-    const QColor barrier(0, 0, 0, 138); // black at 54 %
+    const QColor barrier = theme::color::barrier; // black at 54 %
     const QVariant result = co_await showCustomDialog(context, builder, true, barrier);
     if (!result.isValid() || result.typeId() != QMetaType::QJsonObject)
         co_return std::nullopt;

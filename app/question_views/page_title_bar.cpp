@@ -158,7 +158,7 @@ void PageTitleBar::paintEvent(QPaintEvent*) {
         // The pill: translucent white behind the category name.
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 64));
+        p.setBrush(theme::withAlpha(theme::color::onPrimary, 64));
         const QRectF box = QRectF(_pill->geometry());
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }

@@ -45,15 +45,15 @@ QList<QuestionTypeModel> tilesFor(const SubjectType& subject) {
 TypeCardLook lookFor(int id) {
     switch (id) {
     case 1:
-        return {QColor(0x4C, 0xAF, 0x50), QColor(0x66, 0xBB, 0x6A), Symbol::radioChecked};
+        return {theme::color::green500, theme::color::green400, Symbol::radioChecked};
     case 2:
-        return {QColor(0x21, 0x96, 0xF3), QColor(0x42, 0xA5, 0xF5), Symbol::checkCircle};
+        return {theme::color::blue500, theme::color::blue400, Symbol::checkCircle};
     case 3:
-        return {QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xB7, 0x4D), Symbol::checklist};
+        return {theme::color::orange500, theme::color::orange300, Symbol::checklist};
     case 4:
-        return {QColor(0x9C, 0x27, 0xB0), QColor(0xBA, 0x68, 0xC8), Symbol::image};
+        return {theme::color::purple500, theme::color::purple300, Symbol::image};
     default:
-        return {QColor(0x60, 0x7D, 0x8B), QColor(0x78, 0x90, 0x9C), Symbol::moreDots};
+        return {theme::color::blueGrey500, theme::color::blueGrey400, Symbol::moreDots};
     }
 }
 } // namespace question_types
@@ -78,8 +78,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
-        gradient.setColorAt(0, QColor(0xE3, 0xF2, 0xFD));
-        gradient.setColorAt(1, QColor(0xF8, 0xFB, 0xFF));
+        gradient.setColorAt(0, theme::color::tint);
+        gradient.setColorAt(1, theme::color::tintFaint);
         p.fillRect(rect(), gradient);
     }
 };

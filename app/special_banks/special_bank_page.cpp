@@ -119,11 +119,11 @@ std::optional<int> chooseCategory(const QList<BankCategory>& categories, std::op
 TypeCardLook lookForType(int type) {
     switch (type) {
     case 1:
-        return {QColor(0x21, 0x96, 0xF3), QColor(0x42, 0xA5, 0xF5), Symbol::checkCircle};
+        return {theme::color::blue500, theme::color::blue400, Symbol::checkCircle};
     case 2:
-        return {QColor(0x4C, 0xAF, 0x50), QColor(0x66, 0xBB, 0x6A), Symbol::radioChecked};
+        return {theme::color::green500, theme::color::green400, Symbol::radioChecked};
     default:
-        return {QColor(0x60, 0x7D, 0x8B), QColor(0x78, 0x90, 0x9C), Symbol::moreDots};
+        return {theme::color::blueGrey500, theme::color::blueGrey400, Symbol::moreDots};
     }
 }
 } // namespace special_bank

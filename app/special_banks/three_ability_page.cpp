@@ -50,13 +50,13 @@ ExamSettingModel mockSetting(const VehicleType& vehicle, const SubjectType& subj
 
 namespace {
 // Colours of the banner and of the two round buttons (main, light).
-const QColor kBannerFrom{0x8E, 0x24, 0xAA};
-const QColor kBannerTo{0xBA, 0x68, 0xC8};
-const QColor kPracticeMain{0xFF, 0x98, 0x00};
-const QColor kPracticeLight{0xFF, 0xB7, 0x4D};
-const QColor kMockMain{0x21, 0x96, 0xF3};
-const QColor kMockLight{0x64, 0xB5, 0xF6};
-const QColor kFactsTint{0xE3, 0xF2, 0xFD};
+const QColor& kBannerFrom = theme::color::purple600;
+const QColor& kBannerTo = theme::color::purple300;
+const QColor& kPracticeMain = theme::color::orange500;
+const QColor& kPracticeLight = theme::color::orange300;
+const QColor& kMockMain = theme::color::blue500;
+const QColor& kMockLight = theme::color::blue300;
+const QColor& kFactsTint = theme::color::tint;
 
 // Design units.
 constexpr double kContentWidth = 1100;
@@ -141,8 +141,8 @@ protected:
         p.drawEllipse(disc);
         const double side = scaleSize(kButtonSymbol);
         const QRectF symbolBox(disc.center().x() - side / 2, disc.top() + disc.height() * 0.2, side, side);
-        paintSymbol(p, symbolBox, _symbol, Qt::white);
-        p.setPen(Qt::white);
+        paintSymbol(p, symbolBox, _symbol, theme::color::onColour);
+        p.setPen(theme::color::onColour);
         p.setFont(fontOf(this, kButtonCaptionFont, QFont::Bold));
         const QRectF captionBox(disc.left(), symbolBox.bottom() + scaleSize(10), disc.width(),
                                 scaleSize(kButtonCaptionFont * 1.6));
@@ -236,10 +236,10 @@ void ThreeAbilityPage::buildBanner() {
     _banner = new BannerView(_content);
     _banner->setObjectName(QStringLiteral("threeAbilityBanner"));
     auto* bannerColumn = new QVBoxLayout(_banner);
-    _bannerTitle = plainLabel(QStringLiteral("三力测试"), Qt::white, _banner);
+    _bannerTitle = plainLabel(QStringLiteral("三力测试"), theme::color::onColour, _banner);
     _bannerTitle->setAlignment(Qt::AlignCenter);
-    _bannerSubtitle =
-        plainLabel(QStringLiteral("记忆力 · 判断力 · 反应力"), QColor(255, 255, 255, 230), _banner);
+    _bannerSubtitle = plainLabel(QStringLiteral("记忆力 · 判断力 · 反应力"),
+                                 theme::withAlpha(theme::color::onColour, 230), _banner);
     _bannerSubtitle->setAlignment(Qt::AlignCenter);
     bannerColumn->addStretch(1);
     bannerColumn->addWidget(_bannerTitle);

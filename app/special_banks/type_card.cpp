@@ -86,10 +86,12 @@ void TypeCard::paintEvent(QPaintEvent*) {
 
     // White into a breath of the card's colour, with a border of it at 40 %.
     QLinearGradient background(card.topLeft(), card.bottomRight());
-    background.setColorAt(0, Qt::white);
-    background.setColorAt(1, QColor::fromRgbF(1 - (1 - _look.main.redF()) * 0.05,
-                                              1 - (1 - _look.main.greenF()) * 0.05,
-                                              1 - (1 - _look.main.blueF()) * 0.05));
+    const QColor& ground = theme::color::card;
+    background.setColorAt(0, ground);
+    background.setColorAt(1,
+                          QColor::fromRgbF(ground.redF() - (ground.redF() - _look.main.redF()) * 0.05,
+                                           ground.greenF() - (ground.greenF() - _look.main.greenF()) * 0.05,
+                                           ground.blueF() - (ground.blueF() - _look.main.blueF()) * 0.05));
     QColor border = _look.main;
     border.setAlphaF(0.4);
     p.setPen(QPen(border, qMax<qreal>(1, scaleSize(1.5))));
@@ -118,7 +120,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
         p.setBrush(fill);
         p.drawRoundedRect(badge, side * 0.25, side * 0.25);
         paintSymbol(p, badge.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2), _look.symbol,
-                    Qt::white);
+                    theme::color::onColour);
     }
 
     // Name, bar and detail, as one block centred in the card's height.

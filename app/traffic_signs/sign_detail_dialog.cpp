@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kBandGreen{0x4C, 0xAF, 0x50};
+const QColor& kBandGreen = theme::color::green500;
 
 // Design units (of the 800 × 600 dialog).
 constexpr double kRadius = 16;
@@ -55,10 +55,10 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
     _header = new QWidget(this);
     _header->setObjectName(QStringLiteral("signDetailHeader"));
     auto* headerRow = new QHBoxLayout(_header);
-    _category = plainLabel(Qt::white, _header);
+    _category = plainLabel(theme::color::onColour, _header);
     _category->setObjectName(QStringLiteral("signDetailCategory"));
     _close = symbolButton(
-        Symbol::close, Qt::white, [this] { closeDialog(this); }, _header);
+        Symbol::close, theme::color::onColour, [this] { closeDialog(this); }, _header);
     _close->setObjectName(QStringLiteral("signDetailClose"));
     _close->setAccessibleName(QStringLiteral("关闭"));
     headerRow->addWidget(_category, 1);

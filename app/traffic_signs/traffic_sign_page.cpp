@@ -27,22 +27,22 @@ namespace traffic_signs {
 CategoryMark markFor(int categoryId) {
     switch (categoryId) {
     case 1:
-        return {Symbol::warning, QColor(0xFF, 0x98, 0x00)};
+        return {Symbol::warning, theme::color::orange500};
     case 2:
-        return {Symbol::noEntry, QColor(0xE5, 0x39, 0x35)};
+        return {Symbol::noEntry, theme::color::red600};
     case 3:
-        return {Symbol::infoSign, QColor(0x1E, 0x88, 0xE5)};
+        return {Symbol::infoSign, theme::color::blue600};
     case 4:
-        return {Symbol::direction, QColor(0x43, 0xA0, 0x47)};
+        return {Symbol::direction, theme::color::green600};
     case 5:
-        return {Symbol::moreDots, QColor(0x8E, 0x24, 0xAA)};
+        return {Symbol::moreDots, theme::color::purple600};
     default:
-        return {Symbol::questionMark, QColor(0x9E, 0x9E, 0x9E)};
+        return {Symbol::questionMark, theme::color::grey500};
     }
 }
 
 QColor selectionGreen() {
-    return {0x4C, 0xAF, 0x50};
+    return theme::color::green500;
 }
 } // namespace traffic_signs
 
@@ -59,9 +59,9 @@ constexpr double kCellNameFont = 6;
 // Share of a cell's width the picture takes.
 constexpr double kPictureShare = 0.78;
 
-const QColor kSidebarBackground{0xEE, 0xF2, 0xF5};
-const QColor kDivider{0xDD, 0xE3, 0xE8};
-const QColor kSelectionBarColor{0x2E, 0x7D, 0x32};
+const QColor& kSidebarBackground = theme::color::sidebar;
+const QColor& kDivider = theme::color::divider;
+const QColor& kSelectionBarColor = theme::color::green800;
 
 QFont sized(const QFont& base, double units, QFont::Weight weight) {
     QFont f = base;
@@ -99,7 +99,7 @@ protected:
         const qreal pad = scaleSize(kSidebarPadding);
         const qreal side = scaleSize(kMarkSide);
         paintSymbol(p, QRectF(pad + scaleSize(kSelectionBar), (height() - side) / 2, side, side), mark.symbol,
-                    _selected ? Qt::white : mark.color);
+                    _selected ? theme::color::onColour : mark.color);
 
         const qreal left = pad * 2 + scaleSize(kSelectionBar) + side;
         const qreal textWidth = qMax<qreal>(1, width() - left - pad);
@@ -110,14 +110,14 @@ protected:
         const qreal countLine = QFontMetricsF(countFont).height();
         const qreal block = lines.size() * nameLine + scaleSize(2) + countLine;
         qreal y = (height() - block) / 2;
-        p.setPen(_selected ? QColor(Qt::white) : theme::color::text);
+        p.setPen(_selected ? theme::color::onColour : theme::color::text);
         p.setFont(nameFont);
         for (const QString& line : lines) {
             p.drawText(QRectF(left, y, textWidth, nameLine), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += nameLine;
         }
         y += scaleSize(2);
-        p.setPen(_selected ? QColor(255, 255, 255, 220) : theme::color::textHint);
+        p.setPen(_selected ? theme::withAlpha(theme::color::onColour, 220) : theme::color::textHint);
         p.setFont(countFont);
         p.drawText(QRectF(left, y, textWidth, countLine), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::number(_type.count) + QStringLiteral(" 个"));

@@ -1,5 +1,6 @@
 #include "update/upgrade_banner.h"
 
+#include "theme.h"
 #include "update/upgrade_confirm_dialog.h"
 #include "update/upgrade_coordinator.h"
 #include "utils/async.h"
@@ -23,18 +24,24 @@ bool& autoStartInTests() {
     return enabled;
 }
 
-const char* kPanelStyle =
-    "QWidget#upgradePanel { background: #263238; border-radius: 12px; }"
-    "QLabel#upgradeStatus { color: white; font-size: 15px; font-weight: 600; }"
-    "QToolButton#upgradeCollapse { border: none; border-radius: 14px; background: transparent; }"
-    "QToolButton#upgradeCollapse:hover { background: rgba(255,255,255,40); }"
-    "QProgressBar#upgradeProgress { background: rgba(255,255,255,50); border: none; border-radius: 4px; }"
-    "QProgressBar#upgradeProgress::chunk { background: #4FC3F7; border-radius: 4px; }"
-    "QPushButton#upgradeRetry, QPushButton#upgradeLater { color: #B3E5FC; background: transparent;"
-    " border: 1px solid #B3E5FC; border-radius: 16px; padding: 6px 16px; font-size: 14px; }"
-    "QPushButton#upgradeInstall { color: white; background: #1E88E5; border: none; border-radius: 16px;"
-    " padding: 6px 18px; font-size: 14px; font-weight: 600; }"
-    "QToolButton#upgradeExpand { background: #263238; border: none; border-radius: 24px; }";
+QString panelStyle() {
+    using namespace theme;
+    return QStringLiteral(
+               "QWidget#upgradePanel { background: %1; border-radius: 12px; }"
+               "QLabel#upgradeStatus { color: %2; font-size: 15px; font-weight: 600; }"
+               "QToolButton#upgradeCollapse { border: none; border-radius: 14px; background: transparent; }"
+               "QToolButton#upgradeCollapse:hover { background: %3; }"
+               "QProgressBar#upgradeProgress { background: %4; border: none; border-radius: 4px; }"
+               "QProgressBar#upgradeProgress::chunk { background: %5; border-radius: 4px; }"
+               "QPushButton#upgradeRetry, QPushButton#upgradeLater { color: %6; background: transparent;"
+               " border: 1px solid %6; border-radius: 16px; padding: 6px 16px; font-size: 14px; }"
+               "QPushButton#upgradeInstall { color: %7; background: %8; border: none; border-radius: 16px;"
+               " padding: 6px 18px; font-size: 14px; font-weight: 600; }"
+               "QToolButton#upgradeExpand { background: %1; border: none; border-radius: 24px; }")
+        .arg(css(color::banner), css(color::onBanner), css(withAlpha(color::onBanner, 40)),
+             css(withAlpha(color::onBanner, 50)), css(color::bannerProgress), css(color::bannerAction),
+             css(color::onPrimary), css(color::primary));
+}
 
 QPixmap chevronDown(const QColor& color, int size) {
     QPixmap pm(size, size);
@@ -76,7 +83,7 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
       _later(new QPushButton(QStringLiteral("稍后"), _panel)),
       _install(new QPushButton(QStringLiteral("安装并重启"), _panel)), _expand(new QToolButton(this)) {
     setObjectName(QStringLiteral("upgradeBanner"));
-    setStyleSheet(QString::fromLatin1(kPanelStyle));
+    setStyleSheet(panelStyle());
     setAttribute(Qt::WA_TranslucentBackground);
 
     _panel->setObjectName(QStringLiteral("upgradePanel"));
@@ -84,18 +91,18 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     auto* shadow = new QGraphicsDropShadowEffect(_panel);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
+    shadow->setColor(theme::withAlpha(theme::color::shadow, 90));
     _panel->setGraphicsEffect(shadow);
 
     _icon->setObjectName(QStringLiteral("upgradeIcon"));
-    _icon->setPixmap(systemUpdateIcon(Qt::white, 22));
+    _icon->setPixmap(systemUpdateIcon(theme::color::onBanner, 22));
     _icon->setFixedSize(22, 22);
     _status->setObjectName(QStringLiteral("upgradeStatus"));
     _status->setTextFormat(Qt::PlainText); // holds the server's version text
     _status->setWordWrap(true);
     _collapse->setObjectName(QStringLiteral("upgradeCollapse"));
     _collapse->setToolTip(QStringLiteral("收起"));
-    _collapse->setIcon(QIcon(chevronDown(Qt::white, 28)));
+    _collapse->setIcon(QIcon(chevronDown(theme::color::onBanner, 28)));
     _collapse->setIconSize(QSize(24, 24));
     _collapse->setFixedSize(28, 28);
     _collapse->setCursor(Qt::PointingHandCursor);
@@ -128,7 +135,7 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
 
     _expand->setObjectName(QStringLiteral("upgradeExpand"));
     _expand->setToolTip(QStringLiteral("版本更新"));
-    _expand->setIcon(QIcon(systemUpdateIcon(Qt::white, 24)));
+    _expand->setIcon(QIcon(systemUpdateIcon(theme::color::onBanner, 24)));
     _expand->setIconSize(QSize(24, 24));
     _expand->setFixedSize(48, 48);
     _expand->setCursor(Qt::PointingHandCursor);
@@ -316,7 +323,7 @@ QCoro::Task<void> UpgradeBannerHost::showForceDialog() {
     const QString version = coordinator && coordinator->info() ? coordinator->info()->newVersion : QString();
     // Named, not temporaries: GCC 12 destroys temporaries built for a co_await's arguments twice.
     const std::function<QWidget*()> builder = [version] { return buildForceInstallDialog(version); };
-    const QColor barrier(0, 0, 0, 138);
+    const QColor barrier = theme::color::barrier;
     const QVariant result = co_await showCustomDialog(this, builder, false, barrier);
     if (coordinator && result.toInt() == 1)
         co_await coordinator->installNow();

@@ -1,6 +1,7 @@
 #include "update/upgrade_confirm_dialog.h"
 
 #include "generated/intl/l10n.h"
+#include "theme.h"
 #include "widgets/overlay_host.h"
 
 #include <QFrame>
@@ -11,17 +12,21 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* kDialogStyle =
-    "QFrame#upgradeDialog, QFrame#forceInstallDialog { background: white; border-radius: 10px; }"
-    "QLabel#dialogTitle { font-size: 18px; font-weight: 600; color: #1D1B20; }"
-    "QLabel#dialogBody { font-size: 15px; color: #333333; }"
-    "QLabel#dialogEnforce { font-size: 14px; color: #D32F2F; }"
-    "QScrollArea { background: transparent; border: none; }"
-    "QPushButton#confirmCancel { font-size: 15px; color: #555555; background: #F1F3F4; border: none;"
-    " border-radius: 8px; min-height: 40px; }"
-    "QPushButton#confirmUpgrade, QPushButton#forceInstall { font-size: 15px; color: white; background: "
-    "#1E88E5;"
-    " border: none; border-radius: 8px; min-height: 40px; font-weight: 600; }";
+QString dialogStyle() {
+    using namespace theme;
+    return QStringLiteral(
+               "QFrame#upgradeDialog, QFrame#forceInstallDialog { background: %1; border-radius: 10px; }"
+               "QLabel#dialogTitle { font-size: 18px; font-weight: 600; color: %2; }"
+               "QLabel#dialogBody { font-size: 15px; color: %3; }"
+               "QLabel#dialogEnforce { font-size: 14px; color: %4; }"
+               "QScrollArea { background: transparent; border: none; }"
+               "QPushButton#confirmCancel { font-size: 15px; color: %5; background: %6; border: none;"
+               " border-radius: 8px; min-height: 40px; }"
+               "QPushButton#confirmUpgrade, QPushButton#forceInstall { font-size: 15px; color: %7;"
+               " background: %8; border: none; border-radius: 8px; min-height: 40px; font-weight: 600; }")
+        .arg(css(color::surface), css(color::text), css(color::textBody), css(color::dangerText),
+             css(color::textCaption), css(color::quietButton), css(color::onPrimary), css(color::primary));
+}
 } // namespace
 
 QString upgradeConfirmBody(const UpgradeInfo& info) {
@@ -40,7 +45,7 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("upgradeDialog"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QString::fromLatin1(kDialogStyle));
+    box->setStyleSheet(dialogStyle());
     const int width = qBound(480, int(windowSize.width() * 0.46), 760);
     box->setFixedWidth(width);
     box->setMaximumHeight(qMax(200, int(windowSize.height() * 0.78)));
@@ -70,8 +75,8 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+                              .arg(theme::css(theme::color::surface)));
     // Tall enough for the notes when they fit, scrolling when they do not.
     body->setFixedWidth(width - 40 - 12);
     const int bodyHeight = body->heightForWidth(body->width());
@@ -112,7 +117,7 @@ QCoro::Task<std::optional<int>> showUpgradeConfirm(QWidget* context, UpgradeInfo
         return buildUpgradeConfirmDialog(info, windowSize);
     };
     const bool dismissible = !info.enforce;
-    const QColor barrier(0, 0, 0, 115); // black at 45 %
+    const QColor barrier = theme::withAlpha(theme::color::barrier, 115); // 45 %
     const QVariant result = co_await showCustomDialog(context, builder, dismissible, barrier);
     if (!result.isValid())
         co_return std::nullopt;
@@ -123,7 +128,7 @@ QWidget* buildForceInstallDialog(const QString& newVersion) {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("forceInstallDialog"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QString::fromLatin1(kDialogStyle));
+    box->setStyleSheet(dialogStyle());
     box->setFixedWidth(420);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 8, 24, 20);

@@ -1,5 +1,7 @@
 #include "widgets/circle_pattern_painter.h"
 
+#include "theme.h"
+
 #include <QPainter>
 
 void CirclePatternPainter::paint(QPainter& painter, const QSizeF& size) {
@@ -7,7 +9,7 @@ void CirclePatternPainter::paint(QPainter& painter, const QSizeF& size) {
     const qreal h = size.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 2));
+    painter.setPen(QPen(theme::color::onPrimary, 2));
     painter.setBrush(Qt::NoBrush);
     struct Circle {
         qreal x, y, r;

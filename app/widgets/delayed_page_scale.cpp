@@ -1,5 +1,6 @@
 #include "widgets/delayed_page_scale.h"
 
+#include "theme.h"
 #include "utils/screen_util.h"
 
 #include <QPainter>
@@ -21,7 +22,7 @@ DelayedPageScale::~DelayedPageScale() = default;
 void DelayedPageScale::paintEvent(QPaintEvent* event) {
     if (!_ready) {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), theme::color::surface);
     }
     QWidget::paintEvent(event);
     if (!_scheduled) {

@@ -1,5 +1,6 @@
 #include "widgets/focus_frame.h"
 
+#include "theme.h"
 #include "utils/logger_util.h"
 
 #include <QKeyEvent>
@@ -8,7 +9,7 @@
 #include <QVBoxLayout>
 
 FrameDecoration FocusFrame::defaultFocusedDecoration() {
-    return {QColor(0xFF, 0x57, 0x22), 3, 10, Qt::transparent};
+    return {theme::color::focusFrame, 3, 10, Qt::transparent};
 }
 FrameDecoration FocusFrame::defaultNormalDecoration() {
     return {Qt::transparent, 3, 10, Qt::transparent};

@@ -30,8 +30,8 @@ constexpr char kScrollBarStyle[] =
     "QScrollBar { background: transparent; margin: 2px; }"
     "QScrollBar:vertical { width: 10px; }"
     "QScrollBar:horizontal { height: 10px; }"
-    "QScrollBar::handle { background: rgba(255, 255, 255, 190); border-radius: 3px; }"
-    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: white; }"
+    "QScrollBar::handle { background: %1; border-radius: 3px; }"
+    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }"
     "QScrollBar::handle:vertical { min-height: 32px; }"
     "QScrollBar::handle:horizontal { min-width: 32px; }"
     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
@@ -79,7 +79,9 @@ DialogLayer::DialogLayer(QWidget* surface, QWidget* content, bool barrierDismiss
     // Slim light bars that read on the dimmed barrier beside the content. Styled one by one so that no
     // style sheet reaches the content through the scroller.
     for (QScrollBar* bar : {_scroller->verticalScrollBar(), _scroller->horizontalScrollBar()})
-        bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+        bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle)
+                               .arg(theme::css(theme::withAlpha(theme::color::onBarrier, 190)),
+                                    theme::css(theme::color::onBarrier)));
     const bool contentFillsBackground = content->autoFillBackground();
     _scroller->setWidget(content);
     content->setAutoFillBackground(contentFillsBackground); // setWidget() turns it on
@@ -400,8 +402,9 @@ void OverlayHost::showSnackBar(const QString& text, int durationMs) {
     auto* bar = new QLabel(text, _surface);
     bar->setObjectName(QStringLiteral("snackBar"));
     bar->setWordWrap(true);
-    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: #313033; color: #F4EFF4; "
-                                      "font-size: 14px; padding: 14px 16px; }"));
+    bar->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; "
+                                      "font-size: 14px; padding: 14px 16px; }")
+                           .arg(theme::css(theme::color::snackBar), theme::css(theme::color::onSnackBar)));
     // It may cover the bottom of a dialog; clicks go through to it.
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     _snackBar = bar;
@@ -425,8 +428,9 @@ void OverlayHost::showToast(const QString& text, int durationMs) {
         _toast->deleteLater();
     auto* toast = new QLabel(text, _surface);
     toast->setObjectName(QStringLiteral("toast"));
-    toast->setStyleSheet(QStringLiteral("QLabel#toast { background: rgba(0,0,0,180); color: white; "
-                                        "font-size: 14px; padding: 8px 16px; border-radius: 8px; }"));
+    toast->setStyleSheet(QStringLiteral("QLabel#toast { background: %1; color: %2; "
+                                        "font-size: 14px; padding: 8px 16px; border-radius: 8px; }")
+                             .arg(theme::css(theme::color::toast), theme::css(theme::color::onToast)));
     toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     _toast = toast;
     layoutOverlays();

@@ -2,6 +2,8 @@
 // Everything shown over the pages of a window: modal dialogs over a barrier, snack bars and toasts.
 // One host per window; overlays follow the window's size. An open dialog holds the keyboard focus, and
 // snack bars and toasts are drawn above every dialog.
+#include "theme.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
@@ -62,7 +64,7 @@ private:
 // Escape) dismisses it when `barrierDismissible`. It scales in and out on an ease-in-out curve.
 QCoro::Task<QVariant> showCustomDialog(QWidget* context, std::function<QWidget*()> builder,
                                        bool barrierDismissible = true,
-                                       QColor barrierColor = QColor(0, 0, 0, 138));
+                                       QColor barrierColor = theme::color::barrier);
 // Closes the dialog that holds `inside` with `result`.
 bool closeDialog(QWidget* inside, const QVariant& result = {});
 

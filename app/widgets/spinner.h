@@ -1,5 +1,7 @@
 #pragma once
 // An indeterminate circular progress indicator.
+#include "theme.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -7,7 +9,7 @@
 class Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit Spinner(QColor color = QColor(0x67, 0x50, 0xA4), int diameter = 36, qreal strokeWidth = 4,
+    explicit Spinner(QColor color = theme::color::primary, int diameter = 36, qreal strokeWidth = 4,
                      QWidget* parent = nullptr);
     void setDiameter(int diameter);
     void setColor(QColor color);

@@ -721,10 +721,12 @@ private slots:
         QCOMPARE(QApplication::palette().color(QPalette::Window),
                  theme::darkPalette().color(QPalette::Window));
         QVERIFY(Prefs::store().value("dark_mode").toBool());
+        QVERIFY(theme::isDark());
         app->configProvider()->toggleTheme();
         QCOMPARE(QApplication::palette().color(QPalette::Window),
                  theme::lightPalette().color(QPalette::Window));
         QVERIFY(!Prefs::store().value("dark_mode").toBool());
+        QVERIFY(!theme::isDark());
     }
 };
 
