@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace vehicle_rules;
@@ -32,16 +33,21 @@ const ConfigProvider* config() {
     return Registry::find<ConfigProvider>();
 }
 
-// A JSON number or numeric text as a whole number; anything else 0.
+// A JSON number or numeric text as a whole number; anything else, or anything beyond an int, 0.
 int wholeNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return int(value.toDouble());
-    if (value.isString()) {
+    double n = 0;
+    if (value.isDouble()) {
+        n = value.toDouble();
+    } else if (value.isString()) {
         bool ok = false;
-        const double n = value.toString().trimmed().toDouble(&ok);
-        return ok ? int(n) : 0;
+        n = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return 0;
     }
-    return 0;
+    // A number outside an int (or no number at all: "inf", "nan") is no count; the cast would be undefined.
+    if (!(n >= double(std::numeric_limits<int>::min()) && n <= double(std::numeric_limits<int>::max())))
+        return 0;
+    return int(n);
 }
 
 // The special banks' texts: the name their sessions run under, and the log steps of their total's load.

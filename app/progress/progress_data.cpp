@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -20,7 +21,9 @@ QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId) {
         if (o.isEmpty() || !o.value("score").isDouble())
             continue; // an entry this version cannot read is skipped, never fatal
         ExamPoint point;
-        point.at = QDateTime::fromMSecsSinceEpoch(qint64(o.value("ts").toDouble()));
+        // A time beyond any date (a damaged entry) reads as the epoch rather than being cast out of range.
+        const double ts = o.value("ts").toDouble();
+        point.at = QDateTime::fromMSecsSinceEpoch(std::abs(ts) < 9.0e15 ? qint64(ts) : 0);
         point.score = o.value("score").toInt();
         point.total = o.value("totalScore").toInt();
         point.passed = o.value("passed").toBool();

@@ -9,6 +9,7 @@
 
 #include "drovana_version.h"
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -34,8 +35,10 @@ QString text(const QVariant& v) {
         return {};
     // JSON numbers arrive as doubles: a size of 1048576 must read "1048576", not "1.04858e+06".
     if (v.typeId() == QMetaType::Double) {
+        // Whole numbers inside the exact range of a double print as integers; anything larger (1e19 does not
+        // fit a 64-bit integer at all) keeps its floating form rather than being cast.
         const double d = v.toDouble();
-        if (d == double(qint64(d)))
+        if (std::abs(d) < 9.0e15 && d == std::floor(d))
             return QString::number(qint64(d));
         return QString::number(d, 'g', 17);
     }

@@ -38,6 +38,9 @@ private slots:
         QTest::newRow("mock exams alone")
             << QList<CategoryAccuracy>{} << QList<double>{0.98, 0.97, 0.99, 0.98, 0.99} << 97.0 << 99.0
             << true;
+        // The verdict goes by the low end: an estimate above the pass mark is not yet "ready".
+        QTest::newRow("47 of 50 right: estimate 92.4, low end 84.6")
+            << QList<CategoryAccuracy>{{"1", 50, 47, 1.0}} << none << 92.0 << 93.0 << false;
         QTest::newRow("95 % with poor mocks is held back")
             << history(20, {0.95, 0.95, 0.95, 0.95, 0.95, 0.95}) << QList<double>{0.6, 0.65} << 70.0 << 90.0
             << false;

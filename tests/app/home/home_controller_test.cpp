@@ -295,6 +295,10 @@ private slots:
                                           << QByteArray(R"({"total":null})") << "huoche" << 0;
         QTest::newRow("no total key") << vehicle(1) << QByteArray(R"({"count":5})") << "xiaoche" << 0;
         QTest::newRow("not a map") << vehicle(1) << QByteArray("[5]") << "xiaoche" << 0;
+        // Beyond an int: no count rather than an out-of-range cast.
+        QTest::newRow("beyond an int") << vehicle(1) << QByteArray(R"({"total":1e19})") << "xiaoche" << 0;
+        QTest::newRow("text beyond an int")
+            << vehicle(1) << QByteArray(R"({"total":"-3e10"})") << "xiaoche" << 0;
     }
     void countQuery() {
         QFETCH(VehicleType, v);

@@ -79,6 +79,11 @@ private slots:
         QCOMPARE(b.versionText(), "update");
         QCOMPARE(b.md5, "");
 
+        // A size beyond any 64-bit integer keeps its floating form instead of being cast (undefined).
+        const UpgradeInfo huge = UpgradeInfo::fromMap(json(R"({"packagesize":1e19})"), "1");
+        QCOMPARE(huge.packageSize, "1e+19");
+        QCOMPARE(UpgradeInfo::fromMap(json(R"({"packagesize":-2.5})"), "1").packageSize, "-2.5");
+
         const UpgradeInfo none = UpgradeInfo::none("1.2.3");
         QVERIFY(!none.hasUpdate && !none.enforce);
         QCOMPARE(none.currentVersion, "1.2.3");
