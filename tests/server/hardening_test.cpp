@@ -140,6 +140,25 @@ TEST_F(Hardening, OversizedRequestHeadsAreRefused) {
     EXPECT_EQ(statusOf(conn.readAnswer()), 431);
     EXPECT_TRUE(conn.closedWithin(3000));
     EXPECT_EQ(server->get("/api/pcsettingapi/getSettings")["code"], 1);
+
+    // One header line of 200 KB that never ends: refused by its size, not by a count of lines.
+    RawConnection longLine(server->port());
+    longLine.send("GET /api/pcsettingapi/getSettings HTTP/1.1\r\nHost: t\r\nX-Long: " +
+                  std::string(200 * 1024, 'a'));
+    EXPECT_EQ(statusOf(longLine.readAnswer()), 431);
+    EXPECT_TRUE(longLine.closedWithin(3000));
+}
+
+// A head trickled in a byte every 2 s: each byte alone comes in time, but the whole head must arrive
+// within 10 s of its start, so the answer is 408 at 10 s, not never.
+TEST_F(Hardening, AHeadTrickledInIsCutOffAtItsDeadline) {
+    RawConnection conn(server->port());
+    ASSERT_TRUE(conn.send("GET /api/pcsettingapi/getSettings HTTP/1.1\r\nHost: t\r\n"));
+    for (int i = 0; i < 4; ++i) { // 2, 4, 6 and 8 s in
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_TRUE(conn.send("X"));
+    }
+    EXPECT_EQ(statusOf(conn.readAnswer(5000)), 408);
 }
 
 // 41 guesses at once, the right password among them: no more passwords are checked than the limit.
@@ -176,6 +195,15 @@ TEST_F(Hardening, GuessingDoesNotLockTheOwnerOutButStopsTheGuesser) {
     // The owner, from an address without failures, gets in; the guesser stays refused.
     EXPECT_EQ(login("victim", "secret123", freshAddress())["code"], 1);
     EXPECT_TRUE(tooMany(login("victim", "guess-6", attacker)));
+}
+
+// A right password gives back the attempt counted before the hash was checked: signing in again and
+// again from one address is never taken for guessing.
+TEST_F(Hardening, RightPasswordsAreNeverCountedAsGuesses) {
+    server->registerUser("steady");
+    std::string address = freshAddress();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(login("steady", "secret123", address)["code"], 1) << "sign-in " << i + 1;
 }
 
 // Failed logins count for the account however its name is typed.
@@ -482,9 +510,11 @@ TEST_F(Hardening, ARememberedSessionIsRefusedOnceItExpires) {
         std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::seconds(expiry)) +
                                       std::chrono::milliseconds(millis));
     };
-    at(400); // valid until the end of this second; remembered from now on
+    // 0.2 s before the end of its last second, then 0.2 s after: the second answer comes from the
+    // remembered check (too soon for its half-way recheck), which must itself see the expiry.
+    at(800); // valid until the end of this second; remembered from now on
     ASSERT_EQ(server->post("/api/user/userSession", {}, token)["code"], 1);
-    at(1200); // expired; remembered for another 200 ms
+    at(1200); // expired, while the check is still remembered
     EXPECT_EQ(server->post("/api/user/userSession", {}, token)["code"], 401);
 }
 

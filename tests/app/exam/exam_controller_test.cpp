@@ -351,7 +351,9 @@ private slots:
         const QString key = question_service::recordKey("wrong_question", "CN", "1", 1);
         QCOMPARE(question_service::pendingChanges(key).added, QSet<int>{2});
         QTRY_COMPARE(controller->currentIndex(), 2);
-        controller->handleAnswer("A"); // chosen, never judged: still scored
+        controller->handleAnswer("A");               // chosen, never judged: still scored
+        for (int second = 0; second < 125; ++second) // 2 min 5 s into the exam
+            controller->tick();
         controller->handleExamCommit();
         press("examFinishDialog", "examFinishConfirm");
         QTRY_COMPARE(handedIn.count(), 1);
@@ -374,6 +376,14 @@ private slots:
         QVERIFY2(history[0].contains("\"score\":2,\"totalScore\":4,\"passed\":false"),
                  qPrintable(history[0]));
         QTRY_COMPARE(server->count("/api/index/examlog"), 1);
+        // The time used goes on in seconds: 125 in the history and the report, 2 whole minutes.
+        QCOMPARE(outcome.costSeconds, 125);
+        QVERIFY2(history[0].contains("\"costSeconds\":125"), qPrintable(history[0]));
+        for (const RecordedRequest& r : server->http().requests())
+            if (r.path == QStringLiteral("/api/index/examlog")) {
+                QCOMPARE(r.form.value("sikut"), QStringLiteral("125"));
+                QCOMPARE(r.form.value("minut"), QStringLiteral("2"));
+            }
     }
 
     void theMergeFinishesAfterThePageHasGone() {

@@ -497,6 +497,23 @@ private slots:
         QCOMPARE(server->collection(), collectionOnServer);
     }
 
+    // The wrong book and the collection each keep their own changes: a wrong answer to one question and a
+    // star on another never trade lists.
+    void wrongAnswerAndStarGoToTheirOwnLists() {
+        server->setLists({}, {});
+        auto c = makeController();
+        c->setAutoNext(false);
+        runTask(c->initPageInfo());
+        c->toggleCollection(); // question 1 collected
+        c->handleTapTargetIndex(3);
+        c->handleAnswer("A"); // question 4 wrong
+        runTask(c->handleExit());
+        QCOMPARE(server->wrong(), setOf({4}));
+        QCOMPARE(server->collection(), setOf({1}));
+        QCOMPARE(storedIds("wrong_question"), setOf({4}));
+        QCOMPARE(storedIds("collection"), setOf({1}));
+    }
+
     // Leaving before the lists arrived: the counts come from the lists the save stored, not from the
     // session's few changes.
     void exitBeforeLoadsCountsStoredLists() {

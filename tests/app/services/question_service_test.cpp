@@ -751,6 +751,28 @@ private slots:
         QVERIFY(!Prefs::store().contains("wrong_question_CN_1_1_pending"));
     }
 
+    // A decision noted while a save is under way is kept by what it decides, not only by its question: a
+    // removal of the question the save is adding stays pending as a removal.
+    void aReversalDuringASaveStaysPending() {
+        ServerList list({});
+        list.firstListDelayMs = 150;
+        list.serve(*server, "/api/index/cuoti");
+        const QString cn = QStringLiteral("CN"), one = QStringLiteral("1");
+        StudyListChanges adding;
+        adding.add(5);
+        bool saved = false;
+        auto save = [&]() -> QCoro::Task<void> {
+            co_await saveWrongQuestionChanges(cn, one, 1, adding);
+            saved = true;
+        };
+        auto running = save();
+        keepWrongQuestionChange(cn, one, 1, 5, false); // while the save waits for the list
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 5000);
+        QCOMPARE(flippedIds("/api/index/cuoti"), QList<int>{5});
+        QCOMPARE(Prefs::store().value("wrong_question_CN_1_1_pending").toStringList(), QStringList{"-5"});
+        QCOMPARE(pendingChanges("wrong_question_CN_1_1").removed, QSet<int>{5});
+    }
+
     void examRecord() {
         server->on("/api/index/examlog", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
         runTask(saveSimulatedExamRecord(kSubject4, vehicle(2), 92, 100, true,
