@@ -14,29 +14,8 @@ using namespace drovana::test;
 
 namespace {
 
-class Api : public ::testing::Test {
+class Api : public ServerSuite {
 protected:
-    // Through the proxy the same tests run against two serve processes on one database.
-    static void SetUpTestSuite() {
-        server = new ServerProcess();
-        if (usingProxy()) {
-            second = new ServerProcess(*server, {"--trusted-proxy", "127.0.0.1"});
-            front = new NginxFront({server->ownPort(), second->ownPort()}, server->dir() + "/media",
-                                   server->packagesDir());
-            server->setFront(front->port());
-        }
-    }
-    static void TearDownTestSuite() {
-        delete front;
-        delete second;
-        delete server;
-        front = nullptr;
-        second = server = nullptr;
-    }
-    static ServerProcess* server;
-    static ServerProcess* second;
-    static NginxFront* front;
-
     static std::string token() {
         static std::string t = server->registerUser("shared_learner");
         return t;
@@ -51,9 +30,6 @@ protected:
         return out;
     }
 };
-ServerProcess* Api::server = nullptr;
-ServerProcess* Api::second = nullptr;
-NginxFront* Api::front = nullptr;
 
 std::int64_t nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(

@@ -13,28 +13,8 @@ using namespace drovana::test;
 
 namespace {
 
-class Framing : public ::testing::Test {
+class Framing : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        server = new ServerProcess();
-        if (usingProxy()) {
-            second = new ServerProcess(*server, {"--trusted-proxy", "127.0.0.1"});
-            front = new NginxFront({server->ownPort(), second->ownPort()}, server->dir() + "/media",
-                                   server->packagesDir());
-            server->setFront(front->port());
-        }
-    }
-    static void TearDownTestSuite() {
-        delete front;
-        delete second;
-        delete server;
-        front = nullptr;
-        second = server = nullptr;
-    }
-    static ServerProcess* server;
-    static ServerProcess* second;
-    static NginxFront* front;
-
     // A complete registration request, as an attacker would hide it, from an address of its choosing.
     static std::string hiddenRegistration(const std::string& account) {
         std::string form = "account=" + account + "&password=secret123&confirmPassword=secret123";
@@ -46,9 +26,6 @@ protected:
         return server->queryInt("SELECT COUNT(*) FROM users WHERE username = '" + account + "'");
     }
 };
-ServerProcess* Framing::server = nullptr;
-ServerProcess* Framing::second = nullptr;
-NginxFront* Framing::front = nullptr;
 
 struct Shape {
     const char* name;

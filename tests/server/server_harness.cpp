@@ -650,4 +650,26 @@ std::string headerOf(const std::string& answer, const std::string& name) {
     return b == std::string::npos ? std::string() : v.substr(b);
 }
 
+ServerProcess* ServerSuite::server = nullptr;
+ServerProcess* ServerSuite::second = nullptr;
+NginxFront* ServerSuite::front = nullptr;
+
+void ServerSuite::SetUpTestSuite() {
+    server = new ServerProcess();
+    if (usingProxy()) {
+        second = new ServerProcess(*server, {"--trusted-proxy", "127.0.0.1"});
+        front = new NginxFront({server->ownPort(), second->ownPort()}, server->dir() + "/media",
+                               server->packagesDir());
+        server->setFront(front->port());
+    }
+}
+
+void ServerSuite::TearDownTestSuite() {
+    delete front;
+    delete second;
+    delete server;
+    front = nullptr;
+    second = server = nullptr;
+}
+
 } // namespace drovana::test

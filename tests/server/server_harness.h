@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -140,5 +141,16 @@ private:
 
 // Resident memory of a process in KiB (-1 when it is gone).
 long rssOf(int pid);
+
+// A test suite on one serve process; in the proxy run, on nginx in front of two serve processes on one
+// database.
+class ServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static ServerProcess* server;
+    static ServerProcess* second;
+    static NginxFront* front;
+};
 
 } // namespace drovana::test
