@@ -261,7 +261,10 @@ QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(
 
 // ---------------------------------------------------------------- SplashPage
 
-SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
+// The splash keeps the page factor it found and sizes its spinner on every resize.
+SplashPage::SplashPage(QWidget* parent)
+    : ScaledPage(Rules::keepFound().notReappliedWhenCurrent().notRestoredOnClose().notLeftOnEscape(),
+                 parent) {
     setObjectName(QStringLiteral("splashPage"));
     auto* layout = new QVBoxLayout(this);
     auto* spinner = new Spinner(theme::color::primary, theme::scaled(30), 4, this);
@@ -273,11 +276,6 @@ SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
 }
 
 SplashPage::~SplashPage() = default;
-
-void SplashPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    applyScale();
-}
 
 void SplashPage::applyScale() {
     static_cast<Spinner*>(_spinner)->setDiameter(theme::scaled(30));

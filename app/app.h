@@ -2,6 +2,8 @@
 // Start-up and the app root: the long-lived state holders, the page stack with the splash screen as
 // its first page, overlays, theme and locale, and the return to the login page when the server says
 // the user is no longer signed in.
+#include "widgets/scaled_page.h"
+
 #include <QApplication>
 #include <QCoroTask>
 #include <QPointer>
@@ -84,20 +86,17 @@ void installGlobalErrorHandler();
 QCoro::Task<void> appMain(QWidget* window, QStringList args, std::function<void(bool)> done);
 
 // The splash screen: restores the language one second after it starts, then opens the gate.
-class SplashPage : public QWidget {
+class SplashPage : public ScaledPage {
     Q_OBJECT
 public:
     explicit SplashPage(QWidget* parent = nullptr);
     ~SplashPage() override;
     static constexpr int kDelayMs = 1000;
 
-protected:
-    void resizeEvent(QResizeEvent*) override;
-
 private:
     QCoro::Task<void> initialize();
     // Sizes in design units follow the window.
-    void applyScale();
+    void applyScale() override;
     QWidget* _spinner;
 };
 

@@ -2,6 +2,8 @@
 
 #include "utils/screen_util.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 namespace theme {
@@ -16,7 +18,7 @@ QString css(const QColor& color) {
         .arg(color.alpha());
 }
 
-int scaledBy(double units, double factor) {
+int scaled(double units, double factor) {
     const double pixels = units * factor;
     if (!std::isfinite(pixels))
         return 0;
@@ -27,7 +29,29 @@ int scaledBy(double units, double factor) {
 }
 
 int scaled(double units) {
-    return scaledBy(units, scaleSize(1.0));
+    return scaled(units, scaleSize(1.0));
+}
+
+double scaledExact(double units) {
+    return scaleSize(units);
+}
+
+int fontPixels(double units) {
+    return qMax(1, qRound(scaleFontSize(units)));
+}
+
+double fontExact(double units) {
+    return scaleFontSize(units);
+}
+
+QFont font(QFont base, double units, QFont::Weight weight) {
+    base.setPixelSize(fontPixels(units));
+    base.setWeight(weight);
+    return base;
+}
+
+QFont font(const QWidget* widget, double units, QFont::Weight weight) {
+    return font(widget->font(), units, weight);
 }
 
 namespace {

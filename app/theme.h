@@ -3,9 +3,12 @@
 // the one rule that turns design units into pixels. No colour is spelled out anywhere else in app/
 // (scripts/check-colours): code names a role, style sheets take it through theme::css.
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 #include <span>
+
+class QWidget;
 
 namespace theme {
 
@@ -258,7 +261,17 @@ QString css(const QColor& color);
 // non-zero size never becomes 0, so a hairline stays visible at any scale.
 int scaled(double units);
 // The same rule with an explicit factor (pages that fit themselves into a small window).
-int scaledBy(double units, double factor);
+int scaled(double units, double factor);
+// Design units into drawing units, unrounded: for painters that place shapes between pixels.
+double scaledExact(double units);
+// A text size in design units as a font pixel size (at least 1) for the current window and page scale.
+int fontPixels(double units);
+// The same text size unrounded (line heights derived from it).
+double fontExact(double units);
+// `widget`'s font at `units` design units of text and `weight`.
+QFont font(const QWidget* widget, double units, QFont::Weight weight = QFont::Normal);
+// `base` at `units` design units of text and `weight`.
+QFont font(QFont base, double units, QFont::Weight weight = QFont::Normal);
 
 // The application palettes built from the roles.
 QPalette lightPalette();

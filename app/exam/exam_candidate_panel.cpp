@@ -34,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         // The exam body's colour shows through: only the border is drawn.
         QPainter p(this);
-        const double line = qMax(1.0, scaleSize(kPanelBorderUnits));
+        const double line = qMax(1.0, theme::scaledExact(kPanelBorderUnits));
         p.setPen(QPen(panelBorder, line));
         p.drawRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2));
     }
@@ -75,7 +75,7 @@ public:
             line->setParent(this);
     }
 
-    int lineHeight() const { return qMax(1, qRound(scaleFontSize(kLineFontUnits) * kLineHeight)); }
+    int lineHeight() const { return qMax(1, qRound(theme::fontExact(kLineFontUnits) * kLineHeight)); }
     int fixedHeight() const {
         const int padding = theme::scaled(kPaddingUnits);
         return 2 * padding + lineHeight() * (1 + int(_lines.size())) + 2 * theme::scaled(3);
@@ -319,7 +319,7 @@ void ExamCandidatePanel::applyScale() {
     setFixedWidth(theme::scaled(kWidthUnits));
     static_cast<QVBoxLayout*>(layout())->setSpacing(theme::scaled(kGapUnits));
     const int box = theme::scaled(kBoxHeightUnits);
-    const int border = qMax(1, qRound(scaleSize(kPanelBorderUnits)));
+    const int border = qMax(1, qRound(theme::scaledExact(kPanelBorderUnits)));
     for (QWidget* w : {_top, _bottom}) {
         w->setFixedHeight(box);
         w->layout()->setContentsMargins(border + theme::scaled(2), border, border + theme::scaled(2), border);
@@ -327,15 +327,15 @@ void ExamCandidatePanel::applyScale() {
     _middleScroll->parentWidget()->layout()->setContentsMargins(border, border, border, border);
 
     const auto lineFont = [this](PlainTextLine* line, double units, QFont::Weight weight) {
-        line->setFont(fontOf(this, units, weight));
-        line->setFixedHeight(qMax(1, qRound(scaleFontSize(units) * kLineHeight)));
+        line->setFont(theme::font(this, units, weight));
+        line->setFixedHeight(qMax(1, qRound(theme::fontExact(units) * kLineHeight)));
     };
     lineFont(_hall, 12, QFont::Bold);
     lineFont(_desk, 13, QFont::Bold);
     lineFont(_remainingCaption, 12, QFont::Bold);
     lineFont(_remaining, 12, QFont::Bold);
-    _infoCaption->setFont(fontOf(this, kLineFontUnits, QFont::Bold));
+    _infoCaption->setFont(theme::font(this, kLineFontUnits, QFont::Bold));
     for (PlainTextLine* line : _lines)
-        line->setFont(fontOf(this, kLineFontUnits));
+        line->setFont(theme::font(this, kLineFontUnits));
     _middle->updateGeometry();
 }

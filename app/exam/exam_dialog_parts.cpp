@@ -2,7 +2,6 @@
 
 #include "question_views/text_style.h"
 #include "theme.h"
-#include "utils/screen_util.h"
 #include "widgets/overlay_host.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -33,13 +32,6 @@ constexpr double kButtonHeightUnits = 34;
 constexpr double kButtonGapUnits = 28;
 constexpr double kButtonFontUnits = 14;
 
-QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
 // Escape means the harmless choice.
 class Card : public QFrame {
 public:
@@ -63,7 +55,7 @@ TapButton* footerButton(const QString& text, const QString& objectName, std::fun
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(fontOf(parent, kButtonFontUnits, QFont::Bold));
+    label->setFont(theme::font(parent, kButtonFontUnits, QFont::Bold));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kFrame.name()));
     auto* button = new TapButton(label, std::move(onClick), parent);
     button->setObjectName(objectName);
@@ -112,7 +104,7 @@ QWidget* titleBar(const QString& text, const QString& objectName, QWidget* card)
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(objectName);
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(fontOf(card, kTitleFontUnits, QFont::Bold));
+    title->setFont(theme::font(card, kTitleFontUnits, QFont::Bold));
     title->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::examOnFill)));
     title->setFixedHeight(theme::scaled(kTitleHeightUnits));
@@ -132,7 +124,8 @@ QWidget* body(const QStringList& lines, bool firstBold, const QString& objectPre
     for (int i = 0; i < lines.size(); ++i) {
         auto* view = new TextBlockView(area);
         view->setObjectName(objectPrefix + QString::number(i + 1));
-        const QFont font = fontOf(card, kBodyFontUnits, i == 0 && firstBold ? QFont::Bold : QFont::Normal);
+        const QFont font =
+            theme::font(card, kBodyFontUnits, i == 0 && firstBold ? QFont::Bold : QFont::Normal);
         QTextCursor cursor(view->document());
         QTextBlockFormat block = lineHeightBlock(font.pixelSize(), kBodyLineHeight);
         block.setAlignment(alignment);

@@ -4,7 +4,7 @@
 // buttons ("上一题", "下一题", "交卷").
 #include "question_views/tap_button.h"
 #include "theme.h"
-#include "utils/screen_util.h"
+#include "widgets/plain_label.h"
 
 #include <QColor>
 #include <QFont>
@@ -62,13 +62,6 @@ inline QColor contentColor(const QString& type) {
     return choiceText;
 }
 
-inline QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
 // Scroll areas of the terminal: frameless and see-through over the panels, with slim grey scroll bars.
 // The bars are styled one by one, so no style sheet reaches the content (and its many cells).
 inline void makePlainScroller(QScrollArea* scroll) {
@@ -94,13 +87,6 @@ inline void setScrollContent(QScrollArea* scroll, QWidget* content) {
     content->setAutoFillBackground(false);
 }
 
-// A label that shows its text literally.
-inline QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // A white action button with a grey border and rounded corners, bold black text. Its sizes are set by
 // applyActionButton (again from the owner's applyScale).
 inline TapButton* actionButton(const QString& text, const QString& objectName, std::function<void()> onClick,
@@ -123,7 +109,7 @@ inline void applyActionButton(TapButton* button, double heightUnits, double font
     button->setFocusedDecoration(
         FrameDecoration{focusFrame, qMax(2, theme::scaled(1.5)), radius, theme::color::examButton});
     auto* label = static_cast<QLabel*>(button->child());
-    label->setFont(fontOf(button, fontUnits, QFont::Bold));
+    label->setFont(theme::font(button, fontUnits, QFont::Bold));
     label->setContentsMargins(theme::scaled(6), 0, theme::scaled(6), 0);
     button->setFixedHeight(theme::scaled(heightUnits));
     button->setMinimumWidth(theme::scaled(44));

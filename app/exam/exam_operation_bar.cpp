@@ -67,10 +67,10 @@ void ExamOperationBar::applyScale() {
     setFixedHeight(theme::scaled(kHeightUnits));
     const int line = theme::scaled(kLineUnits);
     layout()->setContentsMargins(theme::scaled(kPaddingUnits), line, theme::scaled(kPaddingUnits), line);
-    _typeLine->setFont(fontOf(this, kTypeFontUnits, QFont::Bold));
-    _typeLine->setFixedHeight(qRound(scaleFontSize(kTypeFontUnits) * 1.4));
-    _hintLine->setFont(fontOf(this, kHintFontUnits));
-    _hintLine->setFixedHeight(qRound(scaleFontSize(kHintFontUnits) * 1.4));
+    _typeLine->setFont(theme::font(this, kTypeFontUnits, QFont::Bold));
+    _typeLine->setFixedHeight(qRound(theme::fontExact(kTypeFontUnits) * 1.4));
+    _hintLine->setFont(theme::font(this, kHintFontUnits));
+    _hintLine->setFixedHeight(qRound(theme::fontExact(kHintFontUnits) * 1.4));
     applyActionButton(_submit, kSubmitHeightUnits, kSubmitFontUnits);
     _submit->setMinimumWidth(theme::scaled(72));
 }

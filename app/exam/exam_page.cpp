@@ -16,7 +16,6 @@
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "utils/session_title.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/page_keys.h"
@@ -49,13 +48,10 @@ protected:
 
 ExamPage::ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel setting, QuestionList questions,
                    AudioPlayer* audioPlayer, QWidget* parent)
-    : QWidget(parent), _scale(new WindowScale(this, kUnitScale, QStringLiteral("【模拟考试页】"))) {
+    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【模拟考试页】")), parent) {
     setObjectName(QStringLiteral("examPage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
-    _scale->setMayReapply([this] { return !_leaving; });
-    connect(_scale, &WindowScale::becameCurrent, this, &ExamPage::onBecameCurrent);
-    connect(_scale, &WindowScale::reapplied, this, &ExamPage::applyScale);
 
     const QString subtitle = vehicleName(vehicle);
     const ExamSettingModel paper = paperSetting(setting, questions);
@@ -73,11 +69,7 @@ ExamPage::ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel se
     column->addWidget(_header);
     column->addWidget(_body, 1);
 
-    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, &ExamPage::onScaleReady);
+    setDelayedContent(_content);
 
     setKeyboardRules();
     connectControls();
@@ -90,9 +82,8 @@ ExamPage::~ExamPage() {
     // No tick may act on a closed page.
     _controller->stopCountdown();
     closeLeaveDialog();
-    debugPrint(QStringLiteral("【模拟考试页】页面关闭，恢复倍率为: ") +
-               formatScaleNumber(_scale->savedScale()));
-    _scale->restore();
+    debugPrint(QStringLiteral("【模拟考试页】页面关闭，恢复倍率为: ") + formatScaleNumber(savedScale()));
+    restoreScale();
     debugPrint(QStringLiteral("【模拟考试页】页面关闭后当前倍率: ") + formatScaleNumber(globalScale()));
     // The controller goes first, while the page that listens to it is still whole.
     disconnect(_controller, nullptr, this, nullptr);
@@ -177,15 +168,9 @@ void ExamPage::connectControls() {
     connect(_controller, &ExamController::handedIn, this, &ExamPage::onHandedIn);
 }
 
-bool ExamPage::isReady() const {
-    return _scaler->isReady();
-}
-
 // ---------------------------------------------------------------- scale
 
 void ExamPage::onScaleReady() {
-    if (!_scale->firstFrame())
-        return;
     applyScale();
     refresh();
 }
@@ -289,7 +274,7 @@ void ExamPage::onHandedIn(const ExamOutcome& outcome) {
     _merged = true; // the controller started the merge with the hand-in
     closeLeaveDialog();
     // The result page opens over the page under this one and sets the same page factor for itself.
-    _scale->restore();
+    restoreScale();
     routes::replaceWithExamResult(this, outcome);
 }
 
@@ -326,7 +311,7 @@ void ExamPage::leaveNow() {
     _controller->stopAudioPlay();
     if (!std::exchange(_merged, true))
         _controller->updateCachedWrongQuestion();
-    _scale->restore();
+    restoreScale();
     Navigator::popPage(this);
 }
 
@@ -339,7 +324,7 @@ void ExamPage::closeLeaveDialog() {
 QCoro::Task<void> ExamPage::prepareWindowClose() {
     QPointer<ExamPage> self(this);
     debugPrint(QStringLiteral("【模拟考试页】收到窗口关闭请求，savedScale=") +
-               formatScaleNumber(_scale->savedScale()));
+               formatScaleNumber(savedScale()));
     _leaving = true;
     _controller->stopCountdown();
     _controller->stopAudioPlay();
@@ -348,7 +333,7 @@ QCoro::Task<void> ExamPage::prepareWindowClose() {
         co_await _controller->mergeWrongBook();
     if (!self)
         co_return;
-    _scale->restore();
+    restoreScale();
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -9,8 +9,8 @@
 // stops with the page and the wrong answers go into the wrong book. The page is drawn at a fixed
 // enlargement (page factor 2 / the window factor) and puts the previous factor back when it goes.
 #include "domain/exam_paper.h"
+#include "widgets/scaled_page.h"
 #include "widgets/window_close_guard.h"
-#include "widgets/window_scale.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -19,7 +19,6 @@
 #include <optional>
 
 class AudioPlayer;
-class DelayedPageScale;
 class ExamAnswerRow;
 class ExamCandidatePanel;
 class ExamController;
@@ -29,7 +28,7 @@ class ExamQuestionPanel;
 class QuestionHeaderBar;
 class ZoomableImage;
 
-class ExamPage : public QWidget, public WindowCloseGuard {
+class ExamPage : public ScaledPage, public WindowCloseGuard {
     Q_OBJECT
 public:
     // The page factor times the window factor: how many pixels a design unit takes on this page.
@@ -58,23 +57,18 @@ public:
     // The picture of the current question (hidden when it has none).
     ZoomableImage* picture() const { return _picture; }
 
-    double savedScale() const { return _scale->savedScale(); }
-    double targetScale() const { return _scale->targetScale(); }
-    bool isScaleRestored() const { return _scale->isRestored(); }
-    // The page factor is applied and the page is drawn (from its second frame on).
-    bool isReady() const;
     bool isLeaving() const { return _leaving; }
     // "确定退出考试？" is open.
     bool isAskingToLeave() const { return _askingToLeave; }
 
     // The header's back action (also Escape): asks first, then stops the countdown, keeps the wrong
     // answers, restores the scale and closes the page.
-    void leave();
+    void leave() override;
     // The window is closing: stop the countdown, keep the wrong answers (waited for) and the scale.
     QCoro::Task<void> prepareWindowClose() override;
 
     // Sizes and fonts of every part for the current window and page factor.
-    void applyScale();
+    void applyScale() override;
 
 signals:
     // The parts show the controller's current question (after the coalesced redraw).
@@ -93,8 +87,9 @@ private:
     void leaveNow();
     void closeLeaveDialog();
     void onHandedIn(const ExamOutcome& outcome);
-    void onScaleReady();
-    void onBecameCurrent();
+    void onScaleReady() override;
+    void onBecameCurrent() override;
+    bool mayReapplyScale() const override { return !_leaving; }
     void scheduleRefresh();
     void refresh();
     void refreshAnswers();
@@ -108,9 +103,7 @@ private:
     int _shownIndex = -1;
     QPointer<QWidget> _leaveDialog;
 
-    WindowScale* _scale;
     ExamController* _controller;
-    DelayedPageScale* _scaler;
     QWidget* _content;
     QuestionHeaderBar* _header;
     QWidget* _body;

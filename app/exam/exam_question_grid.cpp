@@ -21,7 +21,7 @@ constexpr double kThinLineUnits = 0.7;
 constexpr double kCurrentFrameUnits = 2;
 
 int thinLine() {
-    return qMax(1, qRound(scaleSize(kThinLineUnits)));
+    return qMax(1, qRound(theme::scaledExact(kThinLineUnits)));
 }
 
 // The x positions of the row header and the column boundaries for a grid `width` wide.
@@ -82,7 +82,7 @@ protected:
         const int columns = _grid->columns();
         if (columns < 1)
             return;
-        const QFont font = fontOf(this, kHeaderFontUnits, kSemiBold);
+        const QFont font = theme::font(this, kHeaderFontUnits, kSemiBold);
         const QList<int> edges = columnEdges(_columnsWidth > 0 ? _columnsWidth : width(), columns);
         drawHeaderCell(p, QRect(edges[0], 0, edges[1] - edges[0], height()), QStringLiteral("题号"), font,
                        true, true);
@@ -135,7 +135,7 @@ protected:
         const int columns = _grid->columns();
         if (columns < 1)
             return;
-        const QFont font = fontOf(this, kHeaderFontUnits, kSemiBold);
+        const QFont font = theme::font(this, kHeaderFontUnits, kSemiBold);
         const QList<int> edges = columnEdges(width(), columns);
         for (int r = 1; r <= _grid->rows(); ++r) {
             const QRect box(edges[0], (r - 1) * _rowHeight, edges[1] - edges[0], _rowHeight);
@@ -332,7 +332,7 @@ void ExamQuestionGrid::showBlockOf(int index) {
     while (_cells.size() < _count) {
         auto* cell = new ExamGridCell(
             _controller, [this](int i) { _controller->handleTapTargetIndex(i); }, _rows);
-        cell->setNumberFont(fontOf(this, kCellFontUnits));
+        cell->setNumberFont(theme::font(this, kCellFontUnits));
         _cells << cell;
     }
     for (int i = 0; i < _cells.size(); ++i) {
@@ -361,7 +361,7 @@ void ExamQuestionGrid::applyScale() {
     // shared out by the rows themselves up to their design height.
     _rows->setMinimumHeight(rows() * theme::scaled(kMinRowHeightUnits));
     _rows->setMaximumHeight(qMax(1, rows()) * theme::scaled(kRowHeightUnits));
-    const QFont numberFont = fontOf(this, kCellFontUnits);
+    const QFont numberFont = theme::font(this, kCellFontUnits);
     for (ExamGridCell* cell : std::as_const(_cells))
         cell->setNumberFont(numberFont);
     _rows->place();

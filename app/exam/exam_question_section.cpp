@@ -112,7 +112,7 @@ void ExamAnswerButton::paintEvent(QPaintEvent*) {
         p.drawRect(QRectF(rect()).adjusted(focus / 2.0, focus / 2.0, -focus / 2.0, -focus / 2.0));
     }
     p.setPen(letterColor());
-    p.setFont(fontOf(this, kAnswerFontUnits, QFont::Bold));
+    p.setFont(theme::font(this, kAnswerFontUnits, QFont::Bold));
     p.drawText(rect(), Qt::AlignCenter, _letter);
 }
 
@@ -160,8 +160,8 @@ void ExamQuestionPanel::fill() {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     _text->document()->setDefaultTextOption(option);
 
-    const QFont stemFont = fontOf(this, kStemFontUnits);
-    const QFont optionFont = fontOf(this, kOptionFontUnits);
+    const QFont stemFont = theme::font(this, kStemFontUnits);
+    const QFont optionFont = theme::font(this, kOptionFontUnits);
     const int gap = theme::scaled(kOptionGapUnits);
     const auto unit = [direction](const QString& text) {
         return direction == Qt::RightToLeft ? leftToRightUnit(text) : text;
@@ -178,7 +178,7 @@ void ExamQuestionPanel::fill() {
     QTextCharFormat content = number;
     content.setForeground(contentColor(q.type));
     TypeChipHandler::insert(cursor, q.getQuestionTypeStr(), stemFont,
-                            fontOf(this, kBadgeFontUnits, QFont::Bold), badgeFill);
+                            theme::font(this, kBadgeFontUnits, QFont::Bold), badgeFill);
     cursor.insertText(unit(QString::number(_number) + QStringLiteral(". ")), number);
     cursor.insertText(stem, content);
 
@@ -206,9 +206,9 @@ void ExamQuestionPanel::fill() {
 }
 
 void ExamQuestionPanel::applyScale() {
-    const int border = qMax(1, qRound(scaleSize(kPanelBorderUnits)));
+    const int border = qMax(1, qRound(theme::scaledExact(kPanelBorderUnits)));
     const int padding = theme::scaled(kPanelPaddingUnits);
-    const QFontMetrics caption(fontOf(this, kCaptionFontUnits, kSemiBold));
+    const QFontMetrics caption(theme::font(this, kCaptionFontUnits, kSemiBold));
     layout()->setContentsMargins(border + padding, caption.height() + theme::scaled(2), border + padding / 2,
                                  border + padding / 2);
     fill();
@@ -217,9 +217,9 @@ void ExamQuestionPanel::applyScale() {
 
 void ExamQuestionPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QFont font = fontOf(this, kCaptionFontUnits, kSemiBold);
+    const QFont font = theme::font(this, kCaptionFontUnits, kSemiBold);
     const QFontMetrics metrics(font);
-    const double line = qMax(1.0, scaleSize(kPanelBorderUnits));
+    const double line = qMax(1.0, theme::scaledExact(kPanelBorderUnits));
     // The border runs through the middle of the caption.
     const QRectF box = QRectF(rect()).adjusted(line / 2, metrics.height() / 2.0, -line / 2, -line / 2);
     const QString text = QStringLiteral("考试题目");
@@ -349,8 +349,8 @@ QList<QWidget*> ExamAnswerRow::tabOrder() const {
 void ExamAnswerRow::applyScale() {
     setFixedHeight(theme::scaled(kRowHeightUnits));
     static_cast<QHBoxLayout*>(layout())->setSpacing(theme::scaled(kRowGapUnits));
-    const QFont font = fontOf(this, kRowFontUnits);
-    const int line = qRound(scaleFontSize(kRowFontUnits) * 1.35);
+    const QFont font = theme::font(this, kRowFontUnits);
+    const int line = qRound(theme::fontExact(kRowFontUnits) * 1.35);
     for (PlainTextLine* text : {_chosen, _right}) {
         text->setFont(font);
         text->setFixedHeight(line);

@@ -10,9 +10,9 @@
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,17 +53,9 @@ const QColor& failColor() {
     return theme::color::tallyWrong;
 }
 
-QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    QLabel* label = plainLabel(text, parent);
     label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -170,7 +162,7 @@ public:
     QString text() const { return _text; }
     QColor color() const { return _color; }
     void applyScale() {
-        setFont(fontOf(this, kPillFontUnits, QFont::Bold));
+        setFont(theme::font(this, kPillFontUnits, QFont::Bold));
         updateGeometry();
     }
     QSize sizeHint() const override {
@@ -275,17 +267,14 @@ QString vehicleName(const VehicleType& vehicle, bool chinese) {
 } // namespace
 
 ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
-    : QWidget(parent), _outcome(std::move(outcome)),
-      _scale(new WindowScale(this, kUnitScale, QStringLiteral("【考试结果页】"))) {
+    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【考试结果页】")).notLeftOnEscape(), parent),
+      _outcome(std::move(outcome)) {
     setObjectName(QStringLiteral("examResultPage"));
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
     setFocusPolicy(Qt::ClickFocus);
     const auto* config = Registry::find<ConfigProvider>();
     const bool chinese = !config || config->isChinese();
     _direction = chinese ? Qt::LeftToRight : Qt::RightToLeft;
-    _scale->setMayReapply([this] { return !_navigating; });
-    connect(_scale, &WindowScale::becameCurrent, this, &ExamResultPage::onBecameCurrent);
-    connect(_scale, &WindowScale::reapplied, this, &ExamResultPage::applyScale);
 
     buildScroller();
     buildCard(chinese);
@@ -294,11 +283,7 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(_scroll);
 
-    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, &ExamResultPage::onScaleReady);
+    setDelayedContent(_content);
 
     refreshStatus();
 
@@ -320,9 +305,8 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
 
 ExamResultPage::~ExamResultPage() {
     _scoreTimer.stop();
-    debugPrint(QStringLiteral("【考试结果页】页面关闭，恢复倍率为: ") +
-               formatScaleNumber(_scale->savedScale()));
-    _scale->restore();
+    debugPrint(QStringLiteral("【考试结果页】页面关闭，恢复倍率为: ") + formatScaleNumber(savedScale()));
+    restoreScale();
 }
 
 // The page's content: a scroller over a column centred in it.
@@ -360,20 +344,20 @@ void ExamResultPage::buildCard(bool chinese) {
     const S& s = S::current();
     _card = new ResultCard(_column);
     _pill = new StatusPill(_card);
-    _scoreValue = plainLabel(QStringLiteral("--"), QStringLiteral("scoreValue"), _card);
-    _scoreUnit = plainLabel(s.exam_result_score().trimmed(), QStringLiteral("scoreUnit"), _card);
+    _scoreValue = centredLabel(QStringLiteral("--"), QStringLiteral("scoreValue"), _card);
+    _scoreUnit = centredLabel(s.exam_result_score().trimmed(), QStringLiteral("scoreUnit"), _card);
     setTextColor(_scoreUnit, theme::color::textMuted);
     const int passMark = passMarkFor(_outcome.setting.totalScore());
-    _passMark = plainLabel(QStringLiteral("及格线 %1 分").arg(passMark), QStringLiteral("passMark"), _card);
+    _passMark = centredLabel(QStringLiteral("及格线 %1 分").arg(passMark), QStringLiteral("passMark"), _card);
     setTextColor(_passMark, theme::color::textHint);
 
     _stats = new StatsBox(_card);
     auto statCell = [this](const QString& caption, const QString& name, QLabel*& value, QLabel*& label) {
         auto* cell = new QVBoxLayout;
         cell->setSpacing(0);
-        value = plainLabel(QString(), name + QStringLiteral("Value"), _stats);
+        value = centredLabel(QString(), name + QStringLiteral("Value"), _stats);
         setTextColor(value, theme::color::text);
-        label = plainLabel(caption, name + QStringLiteral("Caption"), _stats);
+        label = centredLabel(caption, name + QStringLiteral("Caption"), _stats);
         setTextColor(label, theme::color::textMuted);
         cell->addWidget(value);
         cell->addWidget(label);
@@ -392,10 +376,10 @@ void ExamResultPage::buildCard(bool chinese) {
     _wrongValue->setText(QString::number(wrongCount()));
     setTextColor(_wrongValue, wrongCount() > 0 ? failColor() : passColor());
 
-    _summary = plainLabel(_outcome.subject.name + QStringLiteral(" · ") +
-                              vehicleName(_outcome.vehicle, chinese) + QStringLiteral(" · 共 ") +
-                              QString::number(_outcome.questions.size()) + QStringLiteral(" 题"),
-                          QStringLiteral("summary"), _card);
+    _summary = centredLabel(_outcome.subject.name + QStringLiteral(" · ") +
+                                vehicleName(_outcome.vehicle, chinese) + QStringLiteral(" · 共 ") +
+                                QString::number(_outcome.questions.size()) + QStringLiteral(" 题"),
+                            QStringLiteral("summary"), _card);
     _summary->setWordWrap(true);
     setTextColor(_summary, theme::color::textSecondary);
 
@@ -427,7 +411,7 @@ void ExamResultPage::buildButtons() {
             row->addWidget(new ResultIconView(*icon, look.text, inner));
         else if (replayIcon)
             row->addWidget(new IconView(IconView::Kind::replay, look.text, inner));
-        auto* label = plainLabel(text, name + QStringLiteral("Label"), inner);
+        auto* label = centredLabel(text, name + QStringLiteral("Label"), inner);
         setTextColor(label, look.text);
         row->addWidget(label);
         row->addStretch(1);
@@ -465,10 +449,6 @@ void ExamResultPage::buildButtons() {
     buttonRow->addSpacing(1);
     buttonRow->addWidget(_home, 1);
     column->addLayout(buttonRow);
-}
-
-bool ExamResultPage::isReady() const {
-    return _scaler->isReady();
 }
 
 QString ExamResultPage::statusText() const {
@@ -535,7 +515,7 @@ void ExamResultPage::handleRetryWrongThisExam() {
     }
     if (!beginNavigation())
         return;
-    _scale->restore();
+    restoreScale();
     runDetached(routes::openPractice(this, StudySession::wrongRetry, _outcome.subject, _outcome.vehicle,
                                      std::move(questions), true));
 }
@@ -548,7 +528,7 @@ void ExamResultPage::handleRestart() {
         question.userAnswer.clear();
         question.isSubmitted = false;
     }
-    _scale->restore();
+    restoreScale();
     runDetached(routes::openExam(this, _outcome.subject, _outcome.vehicle, _outcome.setting,
                                  std::move(questions), true));
 }
@@ -556,32 +536,27 @@ void ExamResultPage::handleRestart() {
 void ExamResultPage::goHome() {
     if (!beginNavigation())
         return;
-    _scale->restore();
+    restoreScale();
     Navigator::popPage(this);
 }
 
 // ---------------------------------------------------------------- scale
 
-void ExamResultPage::onScaleReady() {
-    if (_scale->firstFrame())
-        applyScale();
-}
-
 void ExamResultPage::onReplacedPageGone() {
     // The replaced page has put back the factor it found (the one of the screen that started the exam):
     // that is the one to restore when this page goes, and this page's own factor goes on.
-    if (_scale->isRestored())
+    if (isScaleRestored())
         return;
     const double now = globalScale();
-    const std::optional<double> applied = _scale->appliedScale();
+    const std::optional<double> applied = appliedScale();
     if (!applied) {
-        _scale->setSavedScale(now); // set before this page's first frame: its own factor comes after
+        setSavedScale(now); // set before this page's first frame: its own factor comes after
         return;
     }
     if (now == *applied)
         return;
-    _scale->setSavedScale(now);
-    if (Navigator::isShown(this) && _scale->reapply())
+    setSavedScale(now);
+    if (Navigator::isShown(this) && reapplyScale())
         applyScale();
 }
 
@@ -596,7 +571,7 @@ void ExamResultPage::onBecameCurrent() {
 bool ExamResultPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
         fitColumn();
-    return QWidget::eventFilter(watched, event);
+    return ScaledPage::eventFilter(watched, event);
 }
 
 void ExamResultPage::fitColumn() {
@@ -610,16 +585,16 @@ void ExamResultPage::fitColumn() {
 
 void ExamResultPage::applyScale() {
     static_cast<StatusPill*>(_pill)->applyScale();
-    _scoreValue->setFont(fontOf(_scoreValue, kScoreFontUnits, QFont::Bold));
+    _scoreValue->setFont(theme::font(_scoreValue, kScoreFontUnits, QFont::Bold));
     // Digits only: the line need not hold the Chinese font's tall ascent and descent.
     _scoreValue->setFixedHeight(qRound(_scoreValue->font().pixelSize() * 1.15));
-    _scoreUnit->setFont(fontOf(_scoreUnit, kScoreUnitFontUnits));
-    _passMark->setFont(fontOf(_passMark, kPassMarkFontUnits));
+    _scoreUnit->setFont(theme::font(_scoreUnit, kScoreUnitFontUnits));
+    _passMark->setFont(theme::font(_passMark, kPassMarkFontUnits));
     for (QLabel* value : {_totalValue, _costValue, _wrongValue})
-        value->setFont(fontOf(value, kStatValueFontUnits, QFont::Bold));
+        value->setFont(theme::font(value, kStatValueFontUnits, QFont::Bold));
     for (QLabel* caption : {_totalCaption, _costCaption, _wrongCaption})
-        caption->setFont(fontOf(caption, kStatCaptionFontUnits));
-    _summary->setFont(fontOf(_summary, kSummaryFontUnits));
+        caption->setFont(theme::font(caption, kStatCaptionFontUnits));
+    _summary->setFont(theme::font(_summary, kSummaryFontUnits));
 
     const int pad = theme::scaled(kCardPaddingUnits);
     auto* card = static_cast<QVBoxLayout*>(_card->layout());
@@ -668,7 +643,7 @@ void ExamResultPage::applyScale() {
         }
     }
     for (QLabel* label : _buttonLabels)
-        label->setFont(fontOf(label, kButtonFontUnits, QFont::Bold));
+        label->setFont(theme::font(label, kButtonFontUnits, QFont::Bold));
 
     // Sizes set while the page was still hidden did not reach the layouts' cached size hints: measure
     // everything again.

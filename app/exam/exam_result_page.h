@@ -7,20 +7,19 @@
 // page's enlargement (page factor 2 / the window factor) and puts back the factor it found when it
 // goes. It is left only through its buttons: Escape does nothing here.
 #include "domain/exam_paper.h"
-#include "widgets/window_scale.h"
+#include "widgets/scaled_page.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
-class DelayedPageScale;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class TapButton;
 
-class ExamResultPage : public QWidget {
+class ExamResultPage : public ScaledPage {
     Q_OBJECT
 public:
     // The page factor times the window factor, as on the exam page.
@@ -44,10 +43,6 @@ public:
     // 错题数: the ids judged wrong in the exam.
     int wrongCount() const { return int(_outcome.wrongIds.size()); }
 
-    double savedScale() const { return _scale->savedScale(); }
-    double targetScale() const { return _scale->targetScale(); }
-    bool isScaleRestored() const { return _scale->isRestored(); }
-    bool isReady() const;
     // A button's navigation is under way: further taps are ignored.
     bool isNavigating() const { return _navigating; }
 
@@ -75,7 +70,7 @@ public:
     Qt::LayoutDirection textDirection() const { return _direction; }
 
     // Sizes and fonts of every part for the current window and page factor.
-    void applyScale();
+    void applyScale() override;
 
 signals:
     // The score is shown.
@@ -93,22 +88,20 @@ private:
     void buildButtons();
     void computeScore();
     void refreshStatus();
-    void onScaleReady();
     void onReplacedPageGone();
-    void onBecameCurrent();
+    void onBecameCurrent() override;
+    bool mayReapplyScale() const override { return !_navigating; }
     void fitColumn();
     // Starts a navigation once: false (and nothing happens) while one is under way or the page is no
     // longer the one shown.
     bool beginNavigation();
 
     ExamOutcome _outcome;
-    WindowScale* _scale;
     std::optional<ExamScore> _score;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
 
     bool _navigating = false;
 
-    DelayedPageScale* _scaler;
     QWidget* _content;
     QScrollArea* _scroll;
     QWidget* _column;

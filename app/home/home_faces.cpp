@@ -23,7 +23,7 @@ bool dark() {
 }
 
 double u(double units) {
-    return units * scaleSize(1.0);
+    return units * theme::scaledExact(1.0);
 }
 
 // Draws `text` in one line inside `box`, cut with an ellipsis, right to left when `rtl`.
@@ -191,7 +191,7 @@ void VehicleButtonFace::setText(const QString& text, bool uyghur) {
 }
 
 QFont VehicleButtonFace::textFont() const {
-    QFont f = fontOf(this, 28, QFont::Bold, _uyghur);
+    QFont f = homeFont(this, 28, QFont::Bold, _uyghur);
     if (!_uyghur)
         f.setFamilies({kChineseFamily});
     return f;
@@ -244,11 +244,11 @@ void UserCardFace::paintEvent(QPaintEvent*) {
     paintPerson(p, disc, theme::color::onColour);
     const double textLeft = disc.right() + u(14);
     const double textRight = r.right() - u(44);
-    p.setFont(fontOf(this, 17));
+    p.setFont(homeFont(this, 17));
     p.setPen(c.textMuted);
     drawLine(p, QRectF(textLeft, r.top() + u(12), textRight - textLeft, u(26)), QStringLiteral("当前用户"),
              Qt::AlignLeft | Qt::AlignVCenter, false);
-    p.setFont(fontOf(this, 24, QFont::Bold));
+    p.setFont(homeFont(this, 24, QFont::Bold));
     p.setPen(c.text);
     drawLine(p, QRectF(textLeft, r.top() + u(38), textRight - textLeft, u(34)), _name,
              Qt::AlignLeft | Qt::AlignVCenter, _name.isRightToLeft());
@@ -295,14 +295,14 @@ void StudyListFace::setDimmed(bool dimmed) {
 }
 
 QFont StudyListFace::textFont() const {
-    QFont f = fontOf(this, 26, QFont::Bold, _uyghur);
+    QFont f = homeFont(this, 26, QFont::Bold, _uyghur);
     if (!_uyghur)
         f.setFamilies({kChineseFamily});
     return f;
 }
 
 QFont StudyListFace::countFont() const {
-    return fontOf(this, 24, QFont::Bold);
+    return homeFont(this, 24, QFont::Bold);
 }
 
 int StudyListFace::preferredWidth() const {
@@ -376,7 +376,7 @@ void ReviewChipFace::setDimmed(bool dimmed) {
 }
 
 QFont ReviewChipFace::textFont() const {
-    QFont f = fontOf(this, 24, QFont::Bold, _uyghur);
+    QFont f = homeFont(this, 24, QFont::Bold, _uyghur);
     if (!_uyghur)
         f.setFamilies({kChineseFamily});
     return f;
@@ -443,7 +443,7 @@ void TabFace::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Colors c = colors(dark());
-    p.setFont(fontOf(this, 32, _selected ? QFont::Bold : QFont::Medium, _uyghur));
+    p.setFont(homeFont(this, 32, _selected ? QFont::Bold : QFont::Medium, _uyghur));
     p.setPen(_selected ? c.tabSelected : c.text);
     const QRectF r(rect());
     drawLine(p, r.adjusted(u(8), 0, -u(8), -u(10)), _text, Qt::AlignCenter, _uyghur);
@@ -499,13 +499,13 @@ void RoundFace::paintEvent(QPaintEvent*) {
     p.drawEllipse(disc.adjusted(u(16), u(16), -u(16), -u(16)));
 
     p.setPen(theme::color::onColour);
-    p.setFont(fontOf(this, 32, QFont::Medium, _uyghur));
+    p.setFont(homeFont(this, 32, QFont::Medium, _uyghur));
     drawLine(p, QRectF(disc.left() + u(30), disc.top() + u(58), disc.width() - u(60), u(46)), _caption,
              Qt::AlignCenter, _uyghur);
-    p.setFont(fontOf(this, 96, QFont::Bold));
+    p.setFont(homeFont(this, 96, QFont::Bold));
     drawLine(p, QRectF(disc.left(), disc.top() + u(106), disc.width(), u(118)), QString::number(_count),
              Qt::AlignCenter, false);
-    const QFont pillFont = fontOf(this, 28, QFont::Bold, _uyghur);
+    const QFont pillFont = homeFont(this, 28, QFont::Bold, _uyghur);
     const double pillW =
         qMin(disc.width() - u(80), QFontMetrics(pillFont).horizontalAdvance(_action) + u(64));
     const QRectF pill(disc.center().x() - pillW / 2, disc.top() + u(238), pillW, u(58));
@@ -566,7 +566,7 @@ void TileFace::paintEvent(QPaintEvent*) {
     }
     p.restore();
 
-    p.setFont(fontOf(this, 30, QFont::Bold, _uyghur));
+    p.setFont(homeFont(this, 30, QFont::Bold, _uyghur));
     p.setPen(c.text);
     drawLine(p, QRectF(card.left() + u(12), image.bottom() + u(38), card.width() - u(24), u(46)), _name,
              Qt::AlignCenter, _uyghur);
@@ -591,7 +591,7 @@ void AboutBand::paintEvent(QPaintEvent*) {
     const double side = u(80);
     const double half = width() / 2.0 - side - u(20);
     p.setPen(theme::color::onColour);
-    p.setFont(fontOf(this, 24));
+    p.setFont(homeFont(this, 24));
     const QRectF left(side, 0, half, height());
     const QRectF right(width() - side - half, 0, half, height());
     drawLine(p, left, _name, Qt::AlignLeft | Qt::AlignVCenter, false);

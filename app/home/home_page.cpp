@@ -13,6 +13,7 @@
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
+#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
@@ -74,10 +75,17 @@ QRect unitsRect(double x, double y, double w, double h) {
 
 } // namespace
 
-HomePage::HomePage(QWidget* parent) : QWidget(parent) {
+// Home sets its factor as it is built and again each time it shows; it keeps no factor to put back
+// (it sets 1.0 when it goes) and Escape does not leave it.
+HomePage::HomePage(QWidget* parent)
+    : ScaledPage(Rules::fixed(kPageScale)
+                     .setAtOnce()
+                     .notReappliedWhenCurrent()
+                     .notRestoredOnClose()
+                     .notLeftOnEscape(),
+                 parent) {
     setObjectName(QStringLiteral("homePage"));
     debugPrint(QStringLiteral("【主页面】页面创建，设置倍率为 0.80"));
-    setGlobalScale(kPageScale);
     _controller = new HomeController(this, this);
 
     buildScroller();
@@ -227,8 +235,6 @@ void HomePage::connectState() {
             applyScale();
             update();
         });
-    if (Navigator* nav = Navigator::root())
-        connect(nav, &Navigator::currentPageChanged, this, &HomePage::onPageShown);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -246,21 +252,16 @@ void HomePage::scheduleInit() {
     });
 }
 
-void HomePage::onPageShown(QWidget* page) {
-    if (page == this)
-        onBecameCurrent();
-}
-
 void HomePage::onBecameCurrent() {
     debugPrint(QStringLiteral("【主页面】页面显示，当前倍率: ") + formatScaleNumber(globalScale()));
-    setGlobalScale(kPageScale);
+    reapplyScale();
     applyScale();
     // Answers given on the page that was left may have made questions due, or reviewed them.
     _controller->refreshDueReviewCount();
     // The page that was left may restore its own factor as it is deleted, after this: set it once more then.
     QTimer::singleShot(0, this, [this] {
         if (Navigator::isShown(this) && globalScale() != kPageScale) {
-            setGlobalScale(kPageScale);
+            reapplyScale();
             applyScale();
         }
     });
@@ -305,12 +306,12 @@ void HomePage::placeHeader(int viewW) {
     const int headerH = theme::scaled(kHeaderHeight);
     _header->setGeometry(0, 0, viewW, headerH);
     _logo->setGeometry(unitsRect(36, 23, 72, 72));
-    _appName->setFont(fontOf(this, 40, QFont::Bold, !zh));
+    _appName->setFont(homeFont(this, 40, QFont::Bold, !zh));
     _appName->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::onColour)));
     _appName->adjustSize();
     _appName->move(theme::scaled(128), theme::scaled(12));
-    _version->setFont(fontOf(this, 18));
+    _version->setFont(homeFont(this, 18));
     _version->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: %3px;"
                        "padding: 0 %4px;")
@@ -375,7 +376,7 @@ bool HomePage::eventFilter(QObject* watched, QEvent* event) {
         applyScale();
     if (watched == _canvas && event->type() == QEvent::Paint)
         scheduleInit();
-    return QWidget::eventFilter(watched, event);
+    return ScaledPage::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- shown state

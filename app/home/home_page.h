@@ -10,6 +10,7 @@
 // 1.0 is restored when it goes.
 #include "home/home_controller.h"
 #include "home/practice_entries.h"
+#include "widgets/scaled_page.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -37,7 +38,7 @@ class VehicleBadge;
 class VehicleButtonFace;
 } // namespace home_ui
 
-class HomePage : public QWidget {
+class HomePage : public ScaledPage {
     Q_OBJECT
 public:
     static constexpr double kPageScale = 0.8;
@@ -117,7 +118,7 @@ public:
     bool isBusy() const;
 
     // Places and sizes every part for the current window and page scale.
-    void applyScale();
+    void applyScale() override;
 
     // The display name of the user card: nickname, else user name (each trimmed), else "游客".
     static QString displayName();
@@ -141,8 +142,7 @@ private:
     double placeCanvas(int shift);
 
     void scheduleInit();
-    void onBecameCurrent();
-    void onPageShown(QWidget* page);
+    void onBecameCurrent() override;
     void refresh();
     void refreshTabs();
     void refreshCount();

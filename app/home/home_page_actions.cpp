@@ -191,7 +191,7 @@ QCoro::Task<void> HomePage::chooseVehicle() {
     });
     debugPrint(QStringLiteral("【驾驶证卡片】点击车辆类型按钮"));
     // The chooser is drawn at home's scale, whatever a page left behind.
-    setGlobalScale(kPageScale);
+    reapplyScale();
     const std::optional<VehicleType> choice = co_await showVehicleChooser(this);
     if (!self)
         co_return;
@@ -206,11 +206,11 @@ QCoro::Task<void> HomePage::chooseVehicle() {
 
 void HomePage::openUserMenu() {
     refreshTexts();
-    QFont font = fontOf(this, 24);
+    QFont font = homeFont(this, 24);
     _menu->setFont(font);
     for (QAction* a : _menu->actions())
         a->setFont(font);
-    _uyghurAction->setFont(fontOf(this, 24, QFont::Normal, true));
+    _uyghurAction->setFont(homeFont(this, 24, QFont::Normal, true));
     _menu->setMinimumWidth(_userCard->width());
     _menu->popup(userMenuPosition());
 }

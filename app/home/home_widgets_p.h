@@ -2,7 +2,7 @@
 // Small pieces the home page and the vehicle chooser share: fonts in design units (Chinese or Uyghur
 // family), literal labels and the colours of the home screen in the light and the dark theme.
 #include "theme.h"
-#include "utils/screen_util.h"
+#include "widgets/plain_label.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,20 +15,12 @@ inline const QString kUyghurFamily = QStringLiteral("UkijTuzTom");
 inline const QString kChineseFamily = QStringLiteral("Noto Sans SC");
 
 // A font of `units` design units; in the Uyghur family when `uyghur`.
-inline QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal,
-                    bool uyghur = false) {
-    QFont f = w->font();
+inline QFont homeFont(const QWidget* w, double units, QFont::Weight weight = QFont::Normal,
+                      bool uyghur = false) {
+    QFont f = theme::font(w, units, weight);
     if (uyghur)
         f.setFamilies({kUyghurFamily, kChineseFamily});
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
     return f;
-}
-
-inline QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // The home screen's own colours; the header band, the round buttons and the tiles keep their hues in

@@ -143,7 +143,7 @@ protected:
         p.drawEllipse(QRectF((width() - circle) / 2, theme::scaled(20), circle, circle));
 
         // The name, one line.
-        QFont nameFont = fontOf(this, 24, QFont::Bold, _uyghur);
+        QFont nameFont = homeFont(this, 24, QFont::Bold, _uyghur);
         p.setFont(nameFont);
         p.setPen(c.text);
         const QRectF nameBox(box.left() + theme::scaled(10), theme::scaled(90),
@@ -155,7 +155,7 @@ protected:
         p.drawText(nameBox, shown, option);
 
         // The badge pill.
-        QFont badgeFont = fontOf(this, 17, QFont::DemiBold);
+        QFont badgeFont = homeFont(this, 17, QFont::DemiBold);
         const QFontMetrics bm(badgeFont);
         const double pillH = theme::scaled(28);
         const double pillW =
@@ -317,7 +317,7 @@ void VehicleChooserDialog::applyScale() {
     const int pad = theme::scaled(kPaddingUnits);
     _layout->setContentsMargins(pad, theme::scaled(18), pad, pad);
     _layout->setSpacing(theme::scaled(18));
-    _title->setFont(fontOf(this, 30, QFont::Bold));
+    _title->setFont(homeFont(this, 30, QFont::Bold));
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colors(darkTheme()).text)));
     if (auto* icon = _header->findChild<QWidget*>(QStringLiteral("chooserTitleIcon")))
         icon->setFixedSize(theme::scaled(36), theme::scaled(36));
@@ -329,10 +329,10 @@ void VehicleChooserDialog::applyScale() {
     _spinner->setDiameter(theme::scaled(44));
     _cardLayout->setSpacing(theme::scaled(kCardGapUnits));
     _failureBox->setMinimumHeight(theme::scaled(kLoadingHeightUnits));
-    _failureText->setFont(fontOf(this, 22));
+    _failureText->setFont(homeFont(this, 22));
     _failureText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(colors(darkTheme()).textMuted)));
     _retry->setFixedSize(theme::scaled(160), theme::scaled(52));
-    _retry->child()->setFont(fontOf(this, 22, QFont::Bold));
+    _retry->child()->setFont(homeFont(this, 22, QFont::Bold));
     const int radius = theme::scaled(10);
     _retry->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, theme::color::primary});
     _retry->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3,

@@ -4,6 +4,7 @@
 #include "practice/practice_widgets_p.h"
 #include "question_views/text_style.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,8 +60,8 @@ QWidget* legendEntry(const QColor& colour, const QString& text, QWidget* parent)
     square->setFixedSize(theme::scaled(kLegendSquareUnits), theme::scaled(kLegendSquareUnits));
     square->setStyleSheet(
         QStringLiteral("background: %1; border-radius: %2px;").arg(theme::css(colour)).arg(theme::scaled(2)));
-    auto* label = practice_ui::plainLabel(text, entry);
-    label->setFont(practice_ui::fontOf(entry, kLegendFontUnits));
+    auto* label = plainLabel(text, entry);
+    label->setFont(theme::font(entry, kLegendFontUnits));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::textSecondary)));
     row->addWidget(square);
     row->addWidget(label);
@@ -145,8 +146,8 @@ void AnswerCardGrid::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int current = _controller ? _controller->currentIndex() : -1;
-    const QFont normal = practice_ui::fontOf(this, kCellFontUnits, QFont::Normal);
-    const QFont bold = practice_ui::fontOf(this, kCellFontUnits, QFont::Bold);
+    const QFont normal = theme::font(this, kCellFontUnits, QFont::Normal);
+    const QFont bold = theme::font(this, kCellFontUnits, QFont::Bold);
     const double radius = theme::scaled(kCellRadiusUnits);
     const double frame = theme::scaled(kCurrentFrameUnits);
     // Only the rows in the dirty region: a session of thousands paints a screenful.
@@ -289,9 +290,9 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(theme::scaled(10));
 
-    auto* title = practice_ui::plainLabel(QStringLiteral("答题卡"), card);
+    auto* title = plainLabel(QStringLiteral("答题卡"), card);
     title->setObjectName(QStringLiteral("answerCardTitle"));
-    title->setFont(practice_ui::fontOf(card, kTitleFontUnits, QFont::Bold));
+    title->setFont(theme::font(card, kTitleFontUnits, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
     column->addWidget(title);
 

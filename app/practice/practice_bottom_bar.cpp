@@ -3,6 +3,7 @@
 #include "generated/intl/l10n.h"
 #include "practice/practice_widgets_p.h"
 #include "question_views/practice_icons.h"
+#include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -60,7 +61,7 @@ void TallyBadge::setCount(int count) {
 }
 
 void TallyBadge::applyScale() {
-    setFont(practice_ui::fontOf(this, kBadgeFontUnits, QFont::Bold));
+    setFont(theme::font(this, kBadgeFontUnits, QFont::Bold));
     setFixedHeight(theme::scaled(kBadgeHeightUnits));
     updateGeometry();
 }
@@ -107,7 +108,7 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
     _next->setToolTip(s.exam_btn_next() + QStringLiteral(" (→)"));
     _rightBadge = new TallyBadge(true, this);
     _wrongBadge = new TallyBadge(false, this);
-    _progress = practice_ui::plainLabel(QString(), this);
+    _progress = plainLabel(QString(), this);
     _progress->setObjectName(QStringLiteral("progressLabel"));
     _progress->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::textSecondary)));
@@ -123,7 +124,7 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
         auto* column = new QVBoxLayout(content);
         column->setSpacing(0);
         auto* icon = new PracticeIconView(spec.icon, theme::color::textSecondary, content);
-        auto* caption = practice_ui::plainLabel(QString::fromUtf8(spec.caption), content);
+        auto* caption = plainLabel(QString::fromUtf8(spec.caption), content);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(caption, 0, Qt::AlignHCenter);
@@ -223,12 +224,12 @@ void PracticeBottomBar::applyScale() {
     practice_ui::applyTextButton(_next, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
     _rightBadge->applyScale();
     _wrongBadge->applyScale();
-    _progress->setFont(practice_ui::fontOf(this, kProgressFontUnits, QFont::Bold));
+    _progress->setFont(theme::font(this, kProgressFontUnits, QFont::Bold));
     _toolRow->layout()->setSpacing(theme::scaled(2));
     for (qsizetype i = 0; i < _tools.size(); ++i) {
         _tools[i]->child()->layout()->setSpacing(theme::scaled(2));
         _toolIcons[i]->setSide(theme::scaled(kToolIconUnits));
-        _toolCaptions[i]->setFont(practice_ui::fontOf(this, kToolFontUnits));
+        _toolCaptions[i]->setFont(theme::font(this, kToolFontUnits));
     }
     _toolScroll->horizontalScrollBar()->setFixedHeight(qMax(4, theme::scaled(3)));
     fitTools();

@@ -17,10 +17,8 @@
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "utils/session_title.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 #include "widgets/page_keys.h"
-#include "widgets/window_scale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,14 +40,10 @@ QString vehicleName(const VehicleType& vehicle) {
 
 PracticePage::PracticePage(StudySession session, SubjectType subject, VehicleType vehicle,
                            std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : QWidget(parent), _session(session),
-      _scale(new WindowScale(this, kUnitScale, QStringLiteral("【做题页】"))) {
+    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【做题页】")), parent), _session(session) {
     setObjectName(QStringLiteral("practicePage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
-    _scale->setMayReapply([this] { return !_leaving; });
-    connect(_scale, &WindowScale::becameCurrent, this, &PracticePage::onBecameCurrent);
-    connect(_scale, &WindowScale::reapplied, this, &PracticePage::applyScale);
 
     const QString title = studySessionTitle(session);
     const QString subtitle = vehicleName(vehicle);
@@ -82,11 +76,7 @@ PracticePage::PracticePage(StudySession session, SubjectType subject, VehicleTyp
     column->addLayout(_cardArea, 1);
     column->addWidget(_bottomBar);
 
-    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, &PracticePage::onScaleReady);
+    setDelayedContent(_content);
 
     connect(_header, &QuestionHeaderBar::backClicked, this, &PracticePage::leave);
     // The page's buttons take the keyboard from Tab only, never from a click: after a click the page keeps
@@ -161,23 +151,17 @@ PracticePage::PracticePage(StudySession session, SubjectType subject, VehicleTyp
 }
 
 PracticePage::~PracticePage() {
-    debugPrint(QStringLiteral("【做题页】页面关闭，恢复倍率为: ") + formatScaleNumber(_scale->savedScale()));
-    _scale->restore();
+    debugPrint(QStringLiteral("【做题页】页面关闭，恢复倍率为: ") + formatScaleNumber(savedScale()));
+    restoreScale();
     debugPrint(QStringLiteral("【做题页】页面关闭后当前倍率: ") + formatScaleNumber(globalScale()));
     // The controller goes first, while the page that listens to it is still whole.
     disconnect(_controller, nullptr, this, nullptr);
     delete _controller;
 }
 
-bool PracticePage::isReady() const {
-    return _scaler->isReady();
-}
-
 // ---------------------------------------------------------------- scale
 
 void PracticePage::onScaleReady() {
-    if (!_scale->firstFrame())
-        return;
     _body->show();
     applyScale();
     refreshBody();
@@ -384,22 +368,21 @@ QCoro::Task<void> PracticePage::leaveAndClose() {
     co_await _controller->handleExit();
     if (!self)
         co_return;
-    _scale->restore();
+    restoreScale();
     if (Navigator::isShown(self))
         Navigator::popPage(self);
 }
 
 QCoro::Task<void> PracticePage::prepareWindowClose() {
     QPointer<PracticePage> self(this);
-    debugPrint(QStringLiteral("【做题页】收到窗口关闭请求，savedScale=") +
-               formatScaleNumber(_scale->savedScale()));
+    debugPrint(QStringLiteral("【做题页】收到窗口关闭请求，savedScale=") + formatScaleNumber(savedScale()));
     _leaving = true;
     _controller->stopAudioPlay();
     // Joins the save of a back press already under way instead of starting another.
     co_await _controller->handleExit();
     if (!self)
         co_return;
-    _scale->restore();
+    restoreScale();
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -11,8 +11,8 @@
 #include "models/question_model.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "widgets/scaled_page.h"
 #include "widgets/window_close_guard.h"
-#include "widgets/window_scale.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -22,7 +22,6 @@
 #include <optional>
 
 class AudioPlayer;
-class DelayedPageScale;
 
 class PracticeBottomBar;
 class PracticeController;
@@ -30,7 +29,7 @@ class QuestionBodyView;
 class QuestionHeaderBar;
 class QVBoxLayout;
 
-class PracticePage : public QWidget, public WindowCloseGuard {
+class PracticePage : public ScaledPage, public WindowCloseGuard {
     Q_OBJECT
 public:
     // The page factor times the window factor: how many pixels a design unit takes on this page.
@@ -55,18 +54,13 @@ public:
     PracticeBottomBar* bottomBar() const { return _bottomBar; }
     StudySession session() const { return _session; }
 
-    double savedScale() const { return _scale->savedScale(); }
-    double targetScale() const { return _scale->targetScale(); }
-    bool isScaleRestored() const { return _scale->isRestored(); }
-    // The page factor is applied and the page is drawn (from its second frame on).
-    bool isReady() const;
     // Leaving has started (back, Escape or a window close): the page saves and then goes.
     bool isLeaving() const { return _leaving; }
     bool isSkillDialogShowing() const { return _skillDialogShowing; }
 
     // The header's back action (also Escape): stops the recording, saves once, restores the scale and
     // closes the page. Asked again while it saves, nothing more happens.
-    void leave();
+    void leave() override;
     // The window is closing: the same save (joined when leaving is already under way) and the scale.
     QCoro::Task<void> prepareWindowClose() override;
 
@@ -75,7 +69,7 @@ public:
     void openSettings();
 
     // Sizes and fonts of every part for the current window and page factor.
-    void applyScale();
+    void applyScale() override;
 
 signals:
     // The body shows the controller's current state (after the coalesced redraw).
@@ -88,8 +82,9 @@ protected:
 private:
     QCoro::Task<void> leaveAndClose();
     QCoro::Task<void> presentAnalysisDialog(QuestionModel question);
-    void onScaleReady();
-    void onBecameCurrent();
+    void onScaleReady() override;
+    void onBecameCurrent() override;
+    bool mayReapplyScale() const override { return !_leaving; }
     void onAnalysisRequested(bool requested);
     void startWatchingAnalysis();
     void scheduleRefresh();
@@ -110,9 +105,7 @@ private:
     std::optional<int> _shownId;
     int _shownFontSize = 0;
 
-    WindowScale* _scale;
     PracticeController* _controller;
-    DelayedPageScale* _scaler;
     QWidget* _content;
     QuestionHeaderBar* _header;
     QVBoxLayout* _cardArea;

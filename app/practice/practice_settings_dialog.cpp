@@ -3,6 +3,7 @@
 #include "practice/practice_controller.h"
 #include "practice/practice_widgets_p.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plain_label.h"
 #include "widgets/toggle_switch.h"
 
 #include <QGridLayout>
@@ -25,8 +26,8 @@ constexpr double kCloseHeightUnits = 32;
 constexpr double kCloseFontUnits = 13;
 
 QLabel* rowLabel(const QString& text, QWidget* parent) {
-    auto* label = practice_ui::plainLabel(text, parent);
-    label->setFont(practice_ui::fontOf(parent, kRowFontUnits));
+    auto* label = plainLabel(text, parent);
+    label->setFont(theme::font(parent, kRowFontUnits));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
     return label;
 }
@@ -74,9 +75,9 @@ QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize)
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(theme::scaled(6));
 
-    auto* title = practice_ui::plainLabel(QStringLiteral("设置"), card);
+    auto* title = plainLabel(QStringLiteral("设置"), card);
     title->setObjectName(QStringLiteral("settingsTitle"));
-    title->setFont(practice_ui::fontOf(card, kTitleFontUnits, QFont::Bold));
+    title->setFont(theme::font(card, kTitleFontUnits, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
     column->addWidget(title);
 

@@ -3,7 +3,7 @@
 // text button on the focusable tap control, and the white rounded card a dialog sits on.
 #include "question_views/tap_button.h"
 #include "theme.h"
-#include "utils/screen_util.h"
+#include "widgets/plain_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -11,20 +11,6 @@
 #include <functional>
 
 namespace practice_ui {
-
-inline QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
-// A label that shows its text literally.
-inline QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // How a text button looks: filled with the accent, or light with accent text.
 enum class ButtonLook { filled, light };
@@ -55,7 +41,7 @@ inline void applyTextButton(TapButton* button, double widthUnits, double heightU
     if (widthUnits > 0)
         button->setFixedWidth(theme::scaled(widthUnits));
     button->setFixedHeight(theme::scaled(heightUnits));
-    button->child()->setFont(fontOf(button, fontUnits, QFont::Bold));
+    button->child()->setFont(theme::font(button, fontUnits, QFont::Bold));
 }
 
 // The white rounded card under a dialog's content.

@@ -9,8 +9,6 @@
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
-#include "utils/screen_util.h"
-#include "widgets/delayed_page_scale.h"
 #include "widgets/navigator.h"
 
 #include <QBarCategoryAxis>
@@ -44,62 +42,64 @@ bool isChinese() {
     return !config || config->isChinese();
 }
 
-QFont unitFont(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
+QFont axisFont(const QWidget* w) {
+    return theme::font(w, 8);
+}
+} // namespace
+
+// Runs `size` now and again whenever the page is laid out for another factor.
+void ProgressPage::sized(std::function<void()> size) {
+    size();
+    _sizers.push_back(std::move(size));
 }
 
-QLabel* textLabel(const QString& text, double units, const QColor& colour, QWidget* parent,
-                  QFont::Weight weight = QFont::Normal) {
+QLabel* ProgressPage::textLabel(const QString& text, double units, const QColor& colour, QWidget* parent,
+                                QFont::Weight weight) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(unitFont(parent, units, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(colour)));
+    sized([label, parent, units, weight] { label->setFont(theme::font(parent, units, weight)); });
     return label;
 }
 
 // A white rounded card with a title.
-QWidget* card(const QString& objectName, const QString& title, QWidget* parent, QVBoxLayout** body) {
+QWidget* ProgressPage::card(const QString& objectName, const QString& title, QWidget* parent,
+                            QVBoxLayout** body) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
-                             .arg(objectName, theme::css(theme::color::surface))
-                             .arg(theme::scaled(8)));
     auto* column = new QVBoxLayout(frame);
-    const int padding = theme::scaled(12);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(theme::scaled(6));
+    sized([frame, column, objectName] {
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
+                                 .arg(objectName, theme::css(theme::color::surface))
+                                 .arg(theme::scaled(8)));
+        const int padding = theme::scaled(12);
+        column->setContentsMargins(padding, padding, padding, padding);
+        column->setSpacing(theme::scaled(6));
+    });
     if (!title.isEmpty())
         column->addWidget(textLabel(title, 12, theme::color::text, frame, QFont::Bold));
     *body = column;
     return frame;
 }
 
-QChartView* chartView(QChart* chart, QWidget* parent) {
+QChartView* ProgressPage::chartView(QChart* chart, QWidget* parent) {
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(theme::scaled(kChartHeightUnits));
     view->setStyleSheet(QStringLiteral("background: transparent;"));
     view->setFocusPolicy(Qt::NoFocus);
+    sized([view] { view->setFixedHeight(theme::scaled(kChartHeightUnits)); });
     return view;
 }
 
-QFont axisFont(const QWidget* w) {
-    return unitFont(w, 8);
-}
-} // namespace
-
 ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* parent)
-    : QWidget(parent), _subject(std::move(subject)), _vehicle(std::move(vehicle)),
-      _scale(new WindowScale(this, kUnitScale, QStringLiteral("【学习记录】"))) {
+    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【学习记录】")), parent),
+      _subject(std::move(subject)), _vehicle(std::move(vehicle)) {
     setObjectName(QStringLiteral("progressPage"));
     setFocusPolicy(Qt::StrongFocus);
     const QList<ExamSettingModel> settings = vehicle_rules::rebuildExamSettings(_vehicle);
@@ -129,20 +129,7 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
     column->addWidget(scroll, 1);
     _content->setLayoutDirection(isChinese() ? Qt::LeftToRight : Qt::RightToLeft);
 
-    _scaler = new DelayedPageScale(_scale->targetScale(), _content, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_scaler);
-    connect(_scaler, &DelayedPageScale::ready, this, [this] {
-        if (!_scale->firstFrame())
-            return;
-        _header->applyScale();
-        rebuild();
-    });
-    connect(_scale, &WindowScale::reapplied, this, [this] {
-        _header->applyScale();
-        rebuild();
-    });
+    setDelayedContent(_content);
 
     reload();
     QTimer::singleShot(0, this, [this] {
@@ -151,8 +138,18 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
     });
 }
 
-ProgressPage::~ProgressPage() {
-    _scale->restore();
+ProgressPage::~ProgressPage() = default;
+
+void ProgressPage::applyScale() {
+    _header->applyScale();
+    const int margin = theme::scaled(12);
+    _cardsLayout->setContentsMargins(margin, margin, margin, margin);
+    _cardsLayout->setSpacing(theme::scaled(10));
+    const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
+    for (QWidget* card : _cardList)
+        card->setFixedWidth(width);
+    for (const std::function<void()>& size : _sizers)
+        size();
 }
 
 QCoro::Task<void> ProgressPage::loadBankTotals() {
@@ -210,29 +207,26 @@ void ProgressPage::reload() {
     if (_serverExams)
         exams = mergeExamHistory(exams, *_serverExams, _paperTotal);
     _data = buildProgress(*_tallies, exams, _bankTotals, _paperQuestions, _paperTotal);
-    if (_scaler->isReady())
+    if (isReady())
         rebuild();
 }
 
 void ProgressPage::rebuild() {
-    // The cards are built afresh for the data and the current scale.
+    // The cards are built afresh for new data; a new factor only sizes them again (applyScale).
     while (QLayoutItem* item = _cardsLayout->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
         delete item;
     }
+    _sizers.clear();
+    _cardList.clear();
     _estimate = _verdict = _passRate = nullptr;
     _examChart = _categoryChart = nullptr;
-    const int margin = theme::scaled(12);
-    _cardsLayout->setContentsMargins(margin, margin, margin, margin);
-    _cardsLayout->setSpacing(theme::scaled(10));
-    const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
-
-    for (QWidget* card : {buildEstimateCard(), buildExamCard(), buildCategoryCard()}) {
-        card->setFixedWidth(width);
+    _cardList = {buildEstimateCard(), buildExamCard(), buildCategoryCard()};
+    for (QWidget* card : _cardList)
         _cardsLayout->addWidget(card, 0, Qt::AlignHCenter);
-    }
     _cardsLayout->addStretch(1);
+    applyScale();
     emit refreshed();
 }
 
@@ -306,13 +300,15 @@ QChart* ProgressPage::buildExamChart() {
     const int pass = _data.readiness.passMark > 0 ? _data.readiness.passMark : 90;
     passLine->append(0.5, pass);
     passLine->append(_data.exams.size() + 0.5, pass);
-    scores->setPen(QPen(theme::color::primary, theme::scaled(1.5)));
     dots->setColor(theme::color::primary);
     dots->setBorderColor(theme::color::primary);
-    dots->setMarkerSize(theme::scaled(5));
-    QPen dashed(theme::color::tallyWrong, theme::scaled(1));
-    dashed.setStyle(Qt::DashLine);
-    passLine->setPen(dashed);
+    sized([scores, dots, passLine] {
+        scores->setPen(QPen(theme::color::primary, theme::scaled(1.5)));
+        dots->setMarkerSize(theme::scaled(5));
+        QPen dashed(theme::color::tallyWrong, theme::scaled(1));
+        dashed.setStyle(Qt::DashLine);
+        passLine->setPen(dashed);
+    });
     chart->addSeries(passLine);
     chart->addSeries(scores);
     chart->addSeries(dots);
@@ -326,7 +322,7 @@ QChart* ProgressPage::buildExamChart() {
     y->setTickCount(6);
     y->setLabelFormat(QStringLiteral("%d"));
     for (QValueAxis* axis : {x, y}) {
-        axis->setLabelsFont(axisFont(this));
+        sized([this, axis] { axis->setLabelsFont(axisFont(this)); });
         axis->setGridLineColor(theme::color::outline);
         chart->addAxis(axis, axis == x ? Qt::AlignBottom : Qt::AlignLeft);
     }
@@ -355,8 +351,10 @@ QWidget* ProgressPage::buildCategoryCard() {
     }
     // Coverage: questions seen out of the bank's.
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(theme::scaled(12));
-    grid->setVerticalSpacing(theme::scaled(3));
+    sized([grid] {
+        grid->setHorizontalSpacing(theme::scaled(12));
+        grid->setVerticalSpacing(theme::scaled(3));
+    });
     for (int i = 0; i < _data.categories.size(); ++i) {
         const CategoryProgress& c = _data.categories[i];
         const QString seen =
@@ -397,7 +395,7 @@ QChart* ProgressPage::buildCategoryChart() {
     y->setTickCount(6);
     y->setLabelFormat(QStringLiteral("%d%"));
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(y)}) {
-        axis->setLabelsFont(axisFont(this));
+        sized([this, axis] { axis->setLabelsFont(axisFont(this)); });
         axis->setGridLineColor(theme::color::outline);
     }
     chart->addAxis(x, Qt::AlignBottom);
@@ -425,19 +423,6 @@ bool ProgressPage::showsExamChart() const {
 
 bool ProgressPage::showsCategoryChart() const {
     return _categoryChart != nullptr;
-}
-
-void ProgressPage::leave() {
-    _scale->restore();
-    Navigator::popPage(this);
-}
-
-void ProgressPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        leave();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ProgressPage::paintEvent(QPaintEvent*) {

@@ -7,21 +7,25 @@
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
 #include "progress/progress_data.h"
-#include "widgets/window_scale.h"
+#include "widgets/scaled_page.h"
 
+#include <QColor>
 #include <QCoroTask>
+#include <QFont>
+#include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <vector>
 
-class DelayedPageScale;
 class QChart;
 class QChartView;
 class QLabel;
 class QuestionHeaderBar;
 class QVBoxLayout;
 
-class ProgressPage : public QWidget {
+class ProgressPage : public ScaledPage {
     Q_OBJECT
 public:
     // Design units are drawn this many pixels each, whatever the window size.
@@ -51,11 +55,18 @@ signals:
     void refreshed();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void applyScale() override;
+    // The cards are built once the page factor is in force.
+    void onScaleReady() override { rebuild(); }
     void paintEvent(QPaintEvent*) override;
 
 private:
-    // rebuild()'s cards and charts.
+    // rebuild()'s cards and charts, with the sizes each part takes at the factor in force.
+    void sized(std::function<void()> size);
+    QLabel* textLabel(const QString& text, double units, const QColor& colour, QWidget* parent,
+                      QFont::Weight weight = QFont::Normal);
+    QWidget* card(const QString& objectName, const QString& title, QWidget* parent, QVBoxLayout** body);
+    QChartView* chartView(QChart* chart, QWidget* parent);
     QWidget* buildEstimateCard();
     QWidget* buildExamCard();
     QChart* buildExamChart();
@@ -65,7 +76,6 @@ private:
     QCoro::Task<void> loadServerExams();
     void reload();
     void rebuild();
-    void leave();
 
     SubjectType _subject;
     VehicleType _vehicle;
@@ -77,13 +87,12 @@ private:
     ProgressData _data;
     bool _totalsDone = false;
     bool _serverExamsDone = false;
-    WindowScale* _scale;
-
-    DelayedPageScale* _scaler;
     QWidget* _content;
     QuestionHeaderBar* _header;
     QWidget* _cards;
     QVBoxLayout* _cardsLayout;
+    QList<QWidget*> _cardList;
+    std::vector<std::function<void()>> _sizers;
     QLabel* _estimate = nullptr;
     QLabel* _verdict = nullptr;
     QLabel* _passRate = nullptr;

@@ -5,7 +5,7 @@
 #include "question_views/text_block_view.h"
 #include "question_views/text_style.h"
 #include "theme.h"
-#include "utils/screen_util.h"
+#include "widgets/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,26 +15,12 @@
 
 namespace dialog_parts {
 
-inline QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
-// A label that shows its text literally, whatever the text holds.
-inline QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // A filled, rounded button with centred text; Tab reaches it, Enter and Space click it.
 inline TapButton* filledButton(const QString& text, const QString& objectName, double fontUnits,
                                std::function<void()> onClick, QWidget* parent) {
     auto* label = plainLabel(text, nullptr);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(fontOf(parent, fontUnits, kSemiBold));
+    label->setFont(theme::font(parent, fontUnits, kSemiBold));
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::onPrimary)));
     auto* button = new TapButton(label, std::move(onClick), parent);

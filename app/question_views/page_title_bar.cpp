@@ -4,7 +4,6 @@
 #include "question_views/symbol_icons.h"
 #include "question_views/tap_button.h"
 #include "theme.h"
-#include "utils/screen_util.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,12 +19,6 @@ constexpr double kIconSide = 0.42;
 constexpr double kSideGap = 0.3;
 constexpr double kPillHeight = 0.62;
 
-QFont fontOf(const QWidget* w, double units, QFont::Weight weight) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
 } // namespace
 
 PageTitleBar::PageTitleBar(const QString& title, const QString& backText, double heightUnits, QWidget* parent)
@@ -105,7 +98,7 @@ void PageTitleBar::applyScale() {
     const int gap = theme::scaled(h * kSideGap);
     row->setContentsMargins(gap / 2, 0, gap, 0);
     _backIcon->setSide(theme::scaled(h * kIconSide));
-    _backText->setFont(fontOf(this, h * kTextFont, QFont::Normal));
+    _backText->setFont(theme::font(this, h * kTextFont, QFont::Normal));
     _back->child()->layout()->setContentsMargins(gap / 3, 0, gap / 2, 0);
     _back->child()->layout()->setSpacing(qMax(1, gap / 5));
     _back->setFixedHeight(qMax(1, height - 2 * theme::scaled(h * 0.08)));
@@ -113,8 +106,8 @@ void PageTitleBar::applyScale() {
     _back->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});
     _back->setFocusedDecoration(FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius,
                                                 theme::color::primaryPressed});
-    _title->setFont(fontOf(this, h * kTitleFont, QFont::Bold));
-    _pill->setFont(fontOf(this, h * kTextFont * 0.9, QFont::Medium));
+    _title->setFont(theme::font(this, h * kTitleFont, QFont::Bold));
+    _pill->setFont(theme::font(this, h * kTextFont * 0.9, QFont::Medium));
     _pill->setColor(theme::color::onPrimary);
     place();
 }

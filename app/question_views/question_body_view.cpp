@@ -7,7 +7,6 @@
 #include "question_views/type_chip.h"
 #include "question_views/zoomable_image.h"
 #include "theme.h"
-#include "utils/screen_util.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -179,7 +178,7 @@ void QuestionBodyView::rebuildOptions() {
 
 QFont QuestionBodyView::textFont(QFont::Weight weight) const {
     QFont f = font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(_content.fontSize))));
+    f.setPixelSize(theme::fontPixels(_content.fontSize));
     f.setWeight(weight);
     return f;
 }

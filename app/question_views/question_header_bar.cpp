@@ -5,7 +5,6 @@
 #include "question_views/text_style.h"
 #include "question_views/view_icons.h"
 #include "theme.h"
-#include "utils/screen_util.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,12 +21,6 @@ constexpr double kSideGapUnits = 8;
 // The part of the bar's width at each end that belongs to the back button and the subtitle.
 constexpr double kSideShare = 0.28;
 
-QFont fontOf(const QWidget* w, double units, QFont::Weight weight) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
 } // namespace
 
 // ---------------------------------------------------------------- ElidedLabel
@@ -157,7 +150,7 @@ void QuestionHeaderBar::applyScale() {
     row->setSpacing(theme::scaled(kSideGapUnits));
 
     _backIcon->setSide(theme::scaled(kBackIconUnits));
-    _backText->setFont(fontOf(this, kTextFontUnits, QFont::Normal));
+    _backText->setFont(theme::font(this, kTextFontUnits, QFont::Normal));
     _back->child()->layout()->setContentsMargins(theme::scaled(4), 0, theme::scaled(6), 0);
     _back->child()->layout()->setSpacing(theme::scaled(2));
     _back->setFixedHeight(height - 2 * theme::scaled(3));
@@ -169,9 +162,9 @@ void QuestionHeaderBar::applyScale() {
     const int logo = theme::scaled(kLogoUnits);
     _brandLogo->setPixmap(QPixmap(QStringLiteral(":/app_icon.png"))
                               .scaled(logo, logo, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    _brandName->setFont(fontOf(this, kTextFontUnits, kSemiBold));
-    _subtitle->setFont(fontOf(this, kTextFontUnits, QFont::Normal));
-    _title->setFont(fontOf(this, kTitleFontUnits, QFont::Bold));
+    _brandName->setFont(theme::font(this, kTextFontUnits, kSemiBold));
+    _subtitle->setFont(theme::font(this, kTextFontUnits, QFont::Normal));
+    _title->setFont(theme::font(this, kTitleFontUnits, QFont::Bold));
     placeTitle();
 }
 

@@ -58,7 +58,7 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     auto* header = new QHBoxLayout;
     auto* title = plainLabel(QStringLiteral("语音技巧"), card);
     title->setObjectName(QStringLiteral("skillTitle"));
-    title->setFont(fontOf(card, 16, kSemiBold));
+    title->setFont(theme::font(card, 16, kSemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
     header->addWidget(title);
     header->addStretch(1);
@@ -69,7 +69,7 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     auto* replayIcon = new IconView(IconView::Kind::replay, theme::color::primary, replayContent);
     replayIcon->setSide(theme::scaled(16));
     auto* replayText = plainLabel(QStringLiteral("重播"), replayContent);
-    replayText->setFont(fontOf(card, 13, kSemiBold));
+    replayText->setFont(theme::font(card, 13, kSemiBold));
     replayText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::primary)));
     replayRow->addWidget(replayIcon);
     replayRow->addWidget(replayText);
@@ -90,17 +90,17 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     auto* text = new TextBlockView;
     text->setObjectName(QStringLiteral("skillText"));
     QTextCursor cursor(text->document());
-    QTextBlockFormat block = lineHeightBlock(fontOf(card, kTextFontUnits).pixelSize(), 1.5);
+    QTextBlockFormat block = lineHeightBlock(theme::font(card, kTextFontUnits).pixelSize(), 1.5);
     // A Uyghur skill reads from the right, "技巧：" first, whatever the interface language.
     const Qt::LayoutDirection direction =
         textDirectionOf(question.explain.value_or(QString()), QGuiApplication::layoutDirection());
     block.setLayoutDirection(direction);
     cursor.setBlockFormat(block);
     QTextCharFormat normal;
-    normal.setFont(fontOf(card, kTextFontUnits));
+    normal.setFont(theme::font(card, kTextFontUnits));
     normal.setForeground(theme::color::text);
     QTextCharFormat highlighted;
-    highlighted.setFont(fontOf(card, kTextFontUnits, QFont::Bold));
+    highlighted.setFont(theme::font(card, kTextFontUnits, QFont::Bold));
     highlighted.setForeground(theme::color::danger);
     QList<TextRun> runs = skillTextRuns(question.explain.value_or(QString()));
     if (direction == Qt::RightToLeft) {
@@ -120,7 +120,7 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     auto* answers = plainLabel(skillAnswerLine(question), card);
     answers->setObjectName(QStringLiteral("skillAnswers"));
     answers->setWordWrap(true);
-    answers->setFont(fontOf(card, 11));
+    answers->setFont(theme::font(card, 11));
     answers->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::textHint)));
     column->addWidget(answers);
 

@@ -29,11 +29,11 @@ QWidget* answerHalf(const QString& label, const QString& answer, const QString& 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::scaled(6));
     auto* caption = plainLabel(label, half);
-    caption->setFont(fontOf(parent, 13));
+    caption->setFont(theme::font(parent, 13));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::textSecondary)));
     auto* value = plainLabel(answer, half);
     value->setObjectName(objectName);
-    value->setFont(fontOf(parent, 20, QFont::Bold));
+    value->setFont(theme::font(parent, 20, QFont::Bold));
     value->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::primary)));
     row->addStretch(1);
     row->addWidget(caption, 0, Qt::AlignVCenter);
@@ -72,7 +72,7 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     auto* title = plainLabel(QStringLiteral("错题学习"), card);
     title->setObjectName(QStringLiteral("wrongTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(fontOf(card, 16, kSemiBold));
+    title->setFont(theme::font(card, 16, kSemiBold));
     title->setFixedHeight(theme::scaled(36));
     column->addWidget(title);
 
@@ -85,11 +85,11 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     text->setObjectName(QStringLiteral("wrongExplanation"));
     const QString explain = question.explain.value_or(QString()).trimmed();
     QTextCursor cursor(text->document());
-    QTextBlockFormat block = lineHeightBlock(fontOf(card, kTextFontUnits).pixelSize(), 1.5);
+    QTextBlockFormat block = lineHeightBlock(theme::font(card, kTextFontUnits).pixelSize(), 1.5);
     block.setLayoutDirection(textDirectionOf(explain, QGuiApplication::layoutDirection()));
     cursor.setBlockFormat(block);
     QTextCharFormat format;
-    format.setFont(fontOf(card, kTextFontUnits));
+    format.setFont(theme::font(card, kTextFontUnits));
     format.setForeground(theme::color::text);
     cursor.insertText(explain.isEmpty() ? QStringLiteral("暂无解析") : explain, format);
     body->addWidget(scrollingBlock(text, width - 2 * (border + padding), theme::scaled(kTextMinUnits),

@@ -31,8 +31,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-using theme::scaledBy;
-
 LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
     : QWidget(parent), _onSignedIn(std::move(onSignedIn)), _layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("loginForm"));
@@ -113,7 +111,7 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
 LoginForm::~LoginForm() = default;
 
 void LoginForm::addGap(double units) {
-    auto* gap = new QSpacerItem(0, scaledBy(units, 1.0), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    auto* gap = new QSpacerItem(0, theme::scaled(units, 1.0), QSizePolicy::Minimum, QSizePolicy::Fixed);
     _layout->addSpacerItem(gap);
     _gaps.append({gap, units});
 }
@@ -122,33 +120,33 @@ void LoginForm::applyScale(double factor) {
     if (factor == _factor)
         return;
     _factor = factor;
-    const int margin = scaledBy(40, factor);
+    const int margin = theme::scaled(40, factor);
     _layout->setContentsMargins(margin, margin, margin, margin);
     for (const auto& [gap, units] : _gaps)
-        gap->changeSize(0, scaledBy(units, factor), QSizePolicy::Minimum, QSizePolicy::Fixed);
-    _tile->setSizes(scaledBy(88, factor), scaledBy(64, factor));
+        gap->changeSize(0, theme::scaled(units, factor), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _tile->setSizes(theme::scaled(88, factor), theme::scaled(64, factor));
     _title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
-                              .arg(scaledBy(28, factor))
+                              .arg(theme::scaled(28, factor))
                               .arg(theme::css(theme::color::text)));
     _welcome->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
-                                .arg(scaledBy(16, factor))
+                                .arg(theme::scaled(16, factor))
                                 .arg(theme::css(theme::color::textHint)));
     _account->applyScale(factor);
     _password->applyScale(factor);
     _rememberBox->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
-                                    .arg(scaledBy(14, factor))
+                                    .arg(theme::scaled(14, factor))
                                     .arg(theme::css(theme::color::textSecondary)));
-    _loginButton->setFixedHeight(scaledBy(theme::size::buttonHeight, factor));
+    _loginButton->setFixedHeight(theme::scaled(theme::size::buttonHeight, factor));
     _loginButton->setStyleSheet(sign_in::primaryButtonStyle(factor));
-    _registerLayout->setContentsMargins(0, scaledBy(12, factor), 0, 0);
+    _registerLayout->setContentsMargins(0, theme::scaled(12, factor), 0, 0);
     _registerButton->setStyleSheet(
         QStringLiteral(
             "QPushButton { border: none; color: %1; font-size: %3px; padding: %4px %5px; }"
             "QPushButton:disabled { color: %2; } QPushButton:focus { text-decoration: underline; }")
             .arg(theme::css(theme::color::primary), theme::css(theme::color::textDisabled))
-            .arg(scaledBy(14, factor))
-            .arg(scaledBy(6, factor))
-            .arg(scaledBy(12, factor)));
+            .arg(theme::scaled(14, factor))
+            .arg(theme::scaled(6, factor))
+            .arg(theme::scaled(12, factor)));
     _layout->invalidate();
 }
 
@@ -324,7 +322,10 @@ QString languageSwitchStyle() {
 }
 } // namespace
 
-LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
+// The card fits itself with a factor of its own (scaleFactor()); the page factor in force is left alone.
+LoginPage::LoginPage(QWidget* parent)
+    : ScaledPage(Rules::keepFound().notReappliedWhenCurrent().notRestoredOnClose().notLeftOnEscape(),
+                 parent) {
     setObjectName(QStringLiteral("loginPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -450,7 +451,7 @@ void LoginPage::applyScale() {
     double factor = fitFactor(height() - 2 * kPageMargin);
     // The card keeps clear of the language switch: where it would reach under it, it starts below.
     const QRect corner = _languageSwitch->geometry();
-    const int cardWidth = std::min(scaledBy(kCardWidth, factor), width() - 2 * kPageMargin);
+    const int cardWidth = std::min(theme::scaled(kCardWidth, factor), width() - 2 * kPageMargin);
     const int cardTop = std::max(kPageMargin, (height() - int(_naturalHeight * factor)) / 2);
     if (cardTop < corner.bottom() + kCornerGap && (width() + cardWidth) / 2 > corner.left() - kCornerGap) {
         top = corner.bottom() + kCornerGap;
@@ -466,12 +467,12 @@ void LoginPage::applyScale() {
         factor = std::max(kSmallestFactor, factor * available / measured);
         _form->applyScale(factor);
     }
-    _card->setMaximumWidth(scaledBy(kCardWidth, factor));
+    _card->setMaximumWidth(theme::scaled(kCardWidth, factor));
     _card->setStyleSheet(QStringLiteral("QWidget#loginCard { background: %1; border-radius: %2px; }")
                              .arg(theme::css(theme::color::surface))
-                             .arg(scaledBy(kCardRadius, factor)));
-    _shadow->setBlurRadius(scaledBy(40, factor));
-    _shadow->setOffset(0, scaledBy(12, factor));
+                             .arg(theme::scaled(kCardRadius, factor)));
+    _shadow->setBlurRadius(theme::scaled(40, factor));
+    _shadow->setOffset(0, theme::scaled(12, factor));
 }
 
 void LoginPage::remeasure() {

@@ -2,6 +2,8 @@
 // The sign-in screen: account and password, the remembered login, the interface language and (when
 // the server allows it) the registration dialog. A successful sign-in replaces it with the post-login
 // page.
+#include "widgets/scaled_page.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -11,7 +13,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-class LoginPage : public QWidget {
+class LoginPage : public ScaledPage {
     Q_OBJECT
 public:
     explicit LoginPage(QWidget* parent = nullptr);
@@ -20,7 +22,7 @@ public:
 
     // Fits the card into the page: at its designed size when there is room, else shrunk as a whole
     // (down to half size; below that the page scrolls).
-    void applyScale();
+    void applyScale() override;
     double scaleFactor() const;
 
 protected:

@@ -55,8 +55,8 @@ inline QString primaryButtonStyle(double factor = 1.0) {
         .arg(theme::css(theme::color::primary), theme::css(theme::color::onPrimary),
              theme::css(theme::color::primaryHover), theme::css(theme::color::primaryPressed),
              theme::css(theme::color::primaryDeep))
-        .arg(theme::scaledBy(12, factor))
-        .arg(theme::scaledBy(17, factor));
+        .arg(theme::scaled(12, factor))
+        .arg(theme::scaled(17, factor));
 }
 
 } // namespace sign_in

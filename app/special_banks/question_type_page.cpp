@@ -12,7 +12,6 @@
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
-#include "utils/screen_util.h"
 #include "widgets/card_grid.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -86,7 +85,7 @@ protected:
 } // namespace
 
 QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
-    : ScaledPage(PageScaleKeeper::Rules{kPageScale, true, true}, parent), _subject(std::move(subject)) {
+    : ScaledPage(Rules::fixed(kPageScale), parent), _subject(std::move(subject)) {
     setObjectName(QStringLiteral("questionTypePage"));
     setFocusPolicy(Qt::ClickFocus);
 

@@ -13,7 +13,6 @@
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
-#include "utils/screen_util.h"
 #include "widgets/card_grid.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -91,7 +90,7 @@ SpecialBankConfig SpecialBankConfig::fullScore() {
     config.readCategories = readFullScoreCategories;
     config.readQuestions = special_bank_questions::parseFullScoreQuestions;
     // The page under it sets its own factor when it becomes current; the one found is put back on close.
-    config.scale = PageScaleKeeper::Rules{2.0, false, true};
+    config.scale = ScaledPage::Rules::fixed(2.0).notReappliedWhenCurrent();
     return config;
 }
 
@@ -101,7 +100,7 @@ SpecialBankConfig SpecialBankConfig::licenseRestore() {
     config.service = &SpecialBankService::licenseRestore();
     config.readCategories = readCategoryMaps;
     config.readQuestions = special_bank_questions::parseLicenseRestoreQuestions;
-    config.scale = PageScaleKeeper::Rules{2.0, true, true};
+    config.scale = ScaledPage::Rules::fixed(2.0);
     return config;
 }
 
@@ -346,7 +345,7 @@ void SpecialBankPage::applyScale() {
     }
     _spinner->setDiameter(theme::scaled(28));
     QFont hint = _emptyHint->font();
-    hint.setPixelSize(qMax(1, qRound(scaleFontSize(kHintFont))));
+    hint.setPixelSize(theme::fontPixels(kHintFont));
     _emptyHint->setFont(hint);
     _grid->relayout();
     update();

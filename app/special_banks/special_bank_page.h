@@ -45,7 +45,7 @@ struct SpecialBankConfig {
     std::function<QList<BankCategory>(const QJsonValue& categories)> readCategories;
     // The questions of a getTestQuestions answer in the common form. Throws when they cannot be read.
     std::function<QuestionList(const QJsonValue& data)> readQuestions;
-    PageScaleKeeper::Rules scale;
+    ScaledPage::Rules scale;
 
     static SpecialBankConfig fullScore();
     static SpecialBankConfig licenseRestore();

@@ -13,9 +13,9 @@
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
-#include "utils/screen_util.h"
 #include "widgets/circle_pattern_painter.h"
 #include "widgets/navigator.h"
+#include "widgets/plain_label.h"
 #include "widgets/spinner.h"
 
 #include <QGridLayout>
@@ -74,22 +74,6 @@ constexpr double kRowFont = 28;
 constexpr double kNoteFont = 26;
 constexpr double kLineFont = 28;
 
-QFont fontOf(const QWidget* w, double units, QFont::Weight weight = QFont::Normal) {
-    QFont f = w->font();
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
-QLabel* plainLabel(const QString& text, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 // The banner: a purple gradient with the circle pattern at 10 % over it.
 class BannerView : public QWidget {
 public:
@@ -103,7 +87,7 @@ protected:
         gradient.setColorAt(1, kBannerTo);
         p.fillRect(rect(), gradient);
         // The pattern is laid out in design units.
-        const double unit = qMax(0.01, scaleSize(1));
+        const double unit = qMax(0.01, theme::scaledExact(1));
         p.setOpacity(0.1);
         p.scale(unit, unit);
         CirclePatternPainter::paint(p, QSizeF(width() / unit, height() / unit));
@@ -139,13 +123,13 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawEllipse(disc);
-        const double side = scaleSize(kButtonSymbol);
+        const double side = theme::scaledExact(kButtonSymbol);
         const QRectF symbolBox(disc.center().x() - side / 2, disc.top() + disc.height() * 0.2, side, side);
         paintSymbol(p, symbolBox, _symbol, theme::color::onColour);
         p.setPen(theme::color::onColour);
-        p.setFont(fontOf(this, kButtonCaptionFont, QFont::Bold));
-        const QRectF captionBox(disc.left(), symbolBox.bottom() + scaleSize(10), disc.width(),
-                                scaleSize(kButtonCaptionFont * 1.6));
+        p.setFont(theme::font(this, kButtonCaptionFont, QFont::Bold));
+        const QRectF captionBox(disc.left(), symbolBox.bottom() + theme::scaledExact(10), disc.width(),
+                                theme::scaledExact(kButtonCaptionFont * 1.6));
         p.drawText(captionBox, Qt::AlignHCenter | Qt::AlignTop, _caption);
     }
 
@@ -166,7 +150,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double radius = scaleSize(kCardRadius);
+        const double radius = theme::scaledExact(kCardRadius);
         p.setPen(QPen(theme::color::outline, 1));
         p.setBrush(theme::color::surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -179,7 +163,7 @@ RoundFace* faceOf(TapButton* button) {
 } // namespace
 
 ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
-    : ScaledPage(PageScaleKeeper::Rules{std::nullopt, true, true}, parent), _mode(mode) {
+    : ScaledPage(Rules::keepFound(), parent), _mode(mode) {
     setObjectName(QStringLiteral("threeAbilityPage"));
     setFocusPolicy(Qt::ClickFocus);
 
@@ -236,10 +220,10 @@ void ThreeAbilityPage::buildBanner() {
     _banner = new BannerView(_content);
     _banner->setObjectName(QStringLiteral("threeAbilityBanner"));
     auto* bannerColumn = new QVBoxLayout(_banner);
-    _bannerTitle = plainLabel(QStringLiteral("三力测试"), theme::color::onColour, _banner);
+    _bannerTitle = colouredLabel(QStringLiteral("三力测试"), theme::color::onColour, _banner);
     _bannerTitle->setAlignment(Qt::AlignCenter);
-    _bannerSubtitle = plainLabel(QStringLiteral("记忆力 · 判断力 · 反应力"),
-                                 theme::withAlpha(theme::color::onColour, 230), _banner);
+    _bannerSubtitle = colouredLabel(QStringLiteral("记忆力 · 判断力 · 反应力"),
+                                    theme::withAlpha(theme::color::onColour, 230), _banner);
     _bannerSubtitle->setAlignment(Qt::AlignCenter);
     bannerColumn->addStretch(1);
     bannerColumn->addWidget(_bannerTitle);
@@ -274,7 +258,7 @@ void ThreeAbilityPage::buildFactsCard() {
     auto* headingRow = new QHBoxLayout;
     auto* infoSymbol = new SymbolView(Symbol::info, theme::color::primary, _factsCard);
     infoSymbol->setObjectName(QStringLiteral("factsSymbol"));
-    auto* heading = plainLabel(QStringLiteral("考试说明"), theme::color::text, _factsCard);
+    auto* heading = colouredLabel(QStringLiteral("考试说明"), theme::color::text, _factsCard);
     heading->setObjectName(QStringLiteral("factsHeading"));
     headingRow->addWidget(infoSymbol);
     headingRow->addWidget(heading);
@@ -287,16 +271,16 @@ void ThreeAbilityPage::buildFactsCard() {
         {QStringLiteral("总分"), QStringLiteral("100分")},
         {QStringLiteral("及格分"), QStringLiteral("90分")}};
     for (int i = 0; i < table.size(); ++i) {
-        auto* label = plainLabel(table[i].first, theme::color::textMuted, _factsCard);
+        auto* label = colouredLabel(table[i].first, theme::color::textMuted, _factsCard);
         label->setObjectName(QStringLiteral("factLabel"));
-        auto* value = plainLabel(table[i].second, theme::color::text, _factsCard);
+        auto* value = colouredLabel(table[i].second, theme::color::text, _factsCard);
         value->setObjectName(QStringLiteral("factValue"));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         rows->addWidget(label, i, 0);
         rows->addWidget(value, i, 1);
     }
     facts->addLayout(rows);
-    auto* note = plainLabel(
+    auto* note = colouredLabel(
         QStringLiteral("\"三力\"测试用于记忆力、判断力、反应力测试。模拟考试随机抽取判断题和选择题，"
                        "考试时间20分钟，满分100分，90分合格。"),
         theme::color::primaryDeep, _factsCard);
@@ -319,7 +303,7 @@ void ThreeAbilityPage::buildStatusLines() {
     _spinner = new Spinner(theme::color::primary, 36, 4, _statusLine);
     _spinner->hide();
     status->addWidget(_spinner, 0, Qt::AlignCenter);
-    _errorLine = plainLabel(QString(), theme::color::danger, _statusLine);
+    _errorLine = colouredLabel(QString(), theme::color::danger, _statusLine);
     _errorLine->setObjectName(QStringLiteral("threeAbilityError"));
     _errorLine->setAlignment(Qt::AlignCenter);
     _errorLine->setWordWrap(true);
@@ -327,7 +311,7 @@ void ThreeAbilityPage::buildStatusLines() {
     status->addWidget(_errorLine, 1);
     _column->addWidget(_statusLine);
     _column->addStretch(1);
-    _vehicleLine = plainLabel(QString(), theme::color::textMuted, _content);
+    _vehicleLine = colouredLabel(QString(), theme::color::textMuted, _content);
     _vehicleLine->setObjectName(QStringLiteral("threeAbilityVehicle"));
     _vehicleLine->setAlignment(Qt::AlignCenter);
     _column->addWidget(_vehicleLine);
@@ -479,8 +463,8 @@ void ThreeAbilityPage::applyScale() {
     _column->setSpacing(gap);
     _column->setContentsMargins(0, 0, 0, gap);
     _banner->setFixedHeight(theme::scaled(kBannerUnits));
-    _bannerTitle->setFont(fontOf(this, kBannerTitleFont, QFont::Bold));
-    _bannerSubtitle->setFont(fontOf(this, kBannerSubtitleFont));
+    _bannerTitle->setFont(theme::font(this, kBannerTitleFont, QFont::Bold));
+    _bannerSubtitle->setFont(theme::font(this, kBannerSubtitleFont));
     _banner->layout()->setSpacing(theme::scaled(12));
 
     const int round = theme::scaled(kRoundButtonUnits);
@@ -502,13 +486,13 @@ void ThreeAbilityPage::applyScale() {
     for (auto* label : _factsCard->findChildren<QLabel*>()) {
         const QString name = label->objectName();
         if (name == QLatin1String("factsHeading")) {
-            label->setFont(fontOf(this, kHeadingFont, QFont::Bold));
+            label->setFont(theme::font(this, kHeadingFont, QFont::Bold));
         } else if (name == QLatin1String("factLabel")) {
-            label->setFont(fontOf(this, kRowFont));
+            label->setFont(theme::font(this, kRowFont));
         } else if (name == QLatin1String("factValue")) {
-            label->setFont(fontOf(this, kRowFont, QFont::Bold));
+            label->setFont(theme::font(this, kRowFont, QFont::Bold));
         } else if (name == QLatin1String("factsNote")) {
-            label->setFont(fontOf(this, kNoteFont));
+            label->setFont(theme::font(this, kNoteFont));
             const int inner = theme::scaled(20);
             label->setContentsMargins(inner, inner, inner, inner);
             label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; color: %3; }")
@@ -524,9 +508,9 @@ void ThreeAbilityPage::applyScale() {
 
     _spinner->setDiameter(theme::scaled(44));
     _statusLine->setMinimumHeight(theme::scaled(kStatusLine));
-    _errorLine->setFont(fontOf(this, kLineFont, QFont::Medium));
+    _errorLine->setFont(theme::font(this, kLineFont, QFont::Medium));
     _errorLine->setContentsMargins(gap, 0, gap, 0);
-    _vehicleLine->setFont(fontOf(this, kLineFont));
+    _vehicleLine->setFont(theme::font(this, kLineFont));
     for (QWidget* w : _content->findChildren<QWidget*>())
         w->updateGeometry();
     for (QLayout* layout : findChildren<QLayout*>())

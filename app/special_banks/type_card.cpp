@@ -2,7 +2,6 @@
 
 #include "question_views/wrapped_lines.h"
 #include "theme.h"
-#include "utils/screen_util.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,13 +18,6 @@ constexpr double kArrow = 22;
 constexpr double kBarWidth = 30;
 constexpr double kBarHeight = 4;
 constexpr double kFaintSymbol = 84;
-
-QFont sized(const QFont& base, double units, QFont::Weight weight) {
-    QFont f = base;
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
 
 } // namespace
 
@@ -59,15 +51,15 @@ void TypeCard::setDimmed(bool dimmed) {
 }
 
 QFont TypeCard::nameFont() const {
-    return sized(font(), kNameFont, QFont::Bold);
+    return theme::font(font(), kNameFont, QFont::Bold);
 }
 
 QRectF TypeCard::nameBox() const {
-    const qreal pad = scaleSize(kPadding);
+    const qreal pad = theme::scaledExact(kPadding);
     qreal left = pad;
     if (_badge)
-        left += scaleSize(kBadge) + pad;
-    const qreal right = width() - pad - scaleSize(kArrow) - pad / 2;
+        left += theme::scaledExact(kBadge) + pad;
+    const qreal right = width() - pad - theme::scaledExact(kArrow) - pad / 2;
     return QRectF(left, pad, qMax<qreal>(1, right - left), qMax<qreal>(1, height() - 2 * pad));
 }
 
@@ -82,7 +74,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
     if (_dimmed)
         p.setOpacity(0.5);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = scaleSize(kRadius);
+    const qreal radius = theme::scaledExact(kRadius);
 
     // White into a breath of the card's colour, with a border of it at 40 %.
     QLinearGradient background(card.topLeft(), card.bottomRight());
@@ -94,7 +86,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
                                            ground.blueF() - (ground.blueF() - _look.main.blueF()) * 0.05));
     QColor border = _look.main;
     border.setAlphaF(0.4);
-    p.setPen(QPen(border, qMax<qreal>(1, scaleSize(1.5))));
+    p.setPen(QPen(border, qMax<qreal>(1, theme::scaledExact(1.5))));
     p.setBrush(background);
     p.drawRoundedRect(card, radius, radius);
 
@@ -105,13 +97,13 @@ void TypeCard::paintEvent(QPaintEvent*) {
     p.setClipPath(clip);
     QColor faint = _look.main;
     faint.setAlphaF(0.12);
-    const qreal big = scaleSize(kFaintSymbol);
+    const qreal big = theme::scaledExact(kFaintSymbol);
     paintSymbol(p, QRectF(card.right() - big * 0.8, card.top() - big * 0.2, big, big), _look.symbol, faint);
     p.restore();
 
-    const qreal pad = scaleSize(kPadding);
+    const qreal pad = theme::scaledExact(kPadding);
     if (_badge) {
-        const qreal side = scaleSize(kBadge);
+        const qreal side = theme::scaledExact(kBadge);
         const QRectF badge(pad, (height() - side) / 2, side, side);
         QLinearGradient fill(badge.topLeft(), badge.bottomRight());
         fill.setColorAt(0, _look.light);
@@ -126,11 +118,11 @@ void TypeCard::paintEvent(QPaintEvent*) {
     // Name, bar and detail, as one block centred in the card's height.
     const QRectF box = nameBox();
     const QFont nameF = nameFont();
-    const QFont detailF = sized(font(), kDetailFont, QFont::Normal);
+    const QFont detailF = theme::font(font(), kDetailFont, QFont::Normal);
     const QStringList lines = shownNameLines();
     const qreal lineH = QFontMetricsF(nameF).height();
-    const qreal barGap = scaleSize(8);
-    const qreal barH = qMax<qreal>(1, scaleSize(kBarHeight));
+    const qreal barGap = theme::scaledExact(8);
+    const qreal barH = qMax<qreal>(1, theme::scaledExact(kBarHeight));
     const qreal detailH = _detail.isEmpty() ? 0 : QFontMetricsF(detailF).height() + barGap;
     const qreal block = lines.size() * lineH + barGap + barH + detailH;
     qreal y = box.top() + qMax<qreal>(0, (box.height() - block) / 2);
@@ -146,7 +138,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
         y += lineH;
     }
     y += barGap;
-    const qreal barW = scaleSize(kBarWidth);
+    const qreal barW = theme::scaledExact(kBarWidth);
     const qreal barX = _rtl ? box.right() - barW : box.left();
     QLinearGradient barFill(QPointF(barX, 0), QPointF(barX + barW, 0));
     barFill.setColorAt(0, _look.main);
@@ -164,7 +156,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
     }
 
     // The forward arrow in a soft circle at the right.
-    const qreal arrow = scaleSize(kArrow);
+    const qreal arrow = theme::scaledExact(kArrow);
     const QRectF arrowBox(width() - pad - arrow, (height() - arrow) / 2, arrow, arrow);
     QColor soft = _look.main;
     soft.setAlphaF(0.12);

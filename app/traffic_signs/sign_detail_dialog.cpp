@@ -4,8 +4,8 @@
 #include "question_views/tap_button.h"
 #include "theme.h"
 #include "traffic_signs/sign_picture.h"
-#include "utils/screen_util.h"
 #include "widgets/overlay_host.h"
+#include "widgets/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,15 +32,6 @@ constexpr double kDescriptionFont = 18;
 constexpr double kNoteFont = 16;
 constexpr double kPictureSide = 230;
 
-QLabel* plainLabel(const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 TapButton* symbolButton(Symbol symbol, const QColor& color, std::function<void()> onClick, QWidget* parent) {
     auto* view = new SymbolView(symbol, color);
     return new TapButton(view, std::move(onClick), parent);
@@ -55,7 +46,7 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
     _header = new QWidget(this);
     _header->setObjectName(QStringLiteral("signDetailHeader"));
     auto* headerRow = new QHBoxLayout(_header);
-    _category = plainLabel(theme::color::onColour, _header);
+    _category = colouredLabel(QString(), theme::color::onColour, _header);
     _category->setObjectName(QStringLiteral("signDetailCategory"));
     _close = symbolButton(
         Symbol::close, theme::color::onColour, [this] { closeDialog(this); }, _header);
@@ -83,22 +74,22 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
 
     auto* centre = new QWidget(this);
     auto* centreColumn = new QVBoxLayout(centre);
-    _position = plainLabel(theme::color::textHint, centre);
+    _position = colouredLabel(QString(), theme::color::textHint, centre);
     _position->setObjectName(QStringLiteral("signDetailPosition"));
     _position->setAlignment(Qt::AlignCenter);
     _picture = new SignPicture(SignPicture::FailureMark::brokenPicture, centre);
     _picture->setObjectName(QStringLiteral("signDetailPicture"));
-    _pictureNote = plainLabel(theme::color::textHint, centre);
+    _pictureNote = colouredLabel(QString(), theme::color::textHint, centre);
     _pictureNote->setObjectName(QStringLiteral("signDetailPictureNote"));
     _pictureNote->setAlignment(Qt::AlignCenter);
-    _name = plainLabel(theme::color::text, centre);
+    _name = colouredLabel(QString(), theme::color::text, centre);
     _name->setObjectName(QStringLiteral("signDetailName"));
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
-    _code = plainLabel(theme::color::textHint, centre);
+    _code = colouredLabel(QString(), theme::color::textHint, centre);
     _code->setObjectName(QStringLiteral("signDetailCode"));
     _code->setAlignment(Qt::AlignCenter);
-    _description = plainLabel(theme::color::textSecondary, nullptr);
+    _description = colouredLabel(QString(), theme::color::textSecondary, nullptr);
     _description->setObjectName(QStringLiteral("signDetailDescription"));
     _description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _description->setWordWrap(true);
@@ -142,12 +133,12 @@ SignDetailDialog::~SignDetailDialog() {
 }
 
 int SignDetailDialog::px(double units) const {
-    return theme::scaledBy(units, _unit);
+    return theme::scaled(units, _unit);
 }
 
 void SignDetailDialog::applyScale() {
     // The page's pixels per unit, unless the whole dialog would not fit 90 % of the window.
-    const double page = scaleSize(1);
+    const double page = theme::scaledExact(1);
     _unit = page;
     if (_surface && _surface->width() > 0 && _surface->height() > 0)
         _unit = qMin(page, qMin(_surface->width() * kWindowShare / kWidthUnits,

@@ -10,7 +10,6 @@
 #include "traffic_signs/sign_picture.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
-#include "utils/screen_util.h"
 #include "widgets/card_grid.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -63,13 +62,6 @@ const QColor& kSidebarBackground = theme::color::sidebar;
 const QColor& kDivider = theme::color::divider;
 const QColor& kSelectionBarColor = theme::color::green800;
 
-QFont sized(const QFont& base, double units, QFont::Weight weight) {
-    QFont f = base;
-    f.setPixelSize(qMax(1, qRound(scaleFontSize(units))));
-    f.setWeight(weight);
-    return f;
-}
-
 // One sidebar entry: the category mark, its name (two lines at most) and its count.
 class CategoryEntry : public QWidget {
 public:
@@ -93,22 +85,23 @@ protected:
         const QColor green = traffic_signs::selectionGreen();
         if (_selected) {
             p.fillRect(rect(), green);
-            p.fillRect(QRectF(0, 0, qMax(2.0, scaleSize(kSelectionBar)), height()), kSelectionBarColor);
+            p.fillRect(QRectF(0, 0, qMax(2.0, theme::scaledExact(kSelectionBar)), height()),
+                       kSelectionBarColor);
         }
         const traffic_signs::CategoryMark mark = traffic_signs::markFor(_type.id);
-        const qreal pad = scaleSize(kSidebarPadding);
-        const qreal side = scaleSize(kMarkSide);
-        paintSymbol(p, QRectF(pad + scaleSize(kSelectionBar), (height() - side) / 2, side, side), mark.symbol,
-                    _selected ? theme::color::onColour : mark.color);
+        const qreal pad = theme::scaledExact(kSidebarPadding);
+        const qreal side = theme::scaledExact(kMarkSide);
+        paintSymbol(p, QRectF(pad + theme::scaledExact(kSelectionBar), (height() - side) / 2, side, side),
+                    mark.symbol, _selected ? theme::color::onColour : mark.color);
 
-        const qreal left = pad * 2 + scaleSize(kSelectionBar) + side;
+        const qreal left = pad * 2 + theme::scaledExact(kSelectionBar) + side;
         const qreal textWidth = qMax<qreal>(1, width() - left - pad);
-        const QFont nameFont = sized(font(), kEntryNameFont, _selected ? QFont::Bold : QFont::Normal);
-        const QFont countFont = sized(font(), kEntryCountFont, QFont::Normal);
+        const QFont nameFont = theme::font(font(), kEntryNameFont, _selected ? QFont::Bold : QFont::Normal);
+        const QFont countFont = theme::font(font(), kEntryCountFont, QFont::Normal);
         const QStringList lines = wrapLines(_type.name, nameFont, textWidth, 2);
         const qreal nameLine = QFontMetricsF(nameFont).height();
         const qreal countLine = QFontMetricsF(countFont).height();
-        const qreal block = lines.size() * nameLine + scaleSize(2) + countLine;
+        const qreal block = lines.size() * nameLine + theme::scaledExact(2) + countLine;
         qreal y = (height() - block) / 2;
         p.setPen(_selected ? theme::color::onColour : theme::color::text);
         p.setFont(nameFont);
@@ -116,7 +109,7 @@ protected:
             p.drawText(QRectF(left, y, textWidth, nameLine), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += nameLine;
         }
-        y += scaleSize(2);
+        y += theme::scaledExact(2);
         p.setPen(_selected ? theme::withAlpha(theme::color::onColour, 220) : theme::color::textHint);
         p.setFont(countFont);
         p.drawText(QRectF(left, y, textWidth, countLine), Qt::AlignLeft | Qt::AlignVCenter,
@@ -140,21 +133,22 @@ public:
     }
     SignPicture* picture() const { return _picture; }
     static int heightFor(int width, const QFont& base) {
-        const QFont font = sized(base, kCellNameFont, QFont::Normal);
-        return qRound(width * kPictureShare + scaleSize(4) + 2 * QFontMetricsF(font).height() + scaleSize(2));
+        const QFont font = theme::font(base, kCellNameFont, QFont::Normal);
+        return qRound(width * kPictureShare + theme::scaledExact(4) + 2 * QFontMetricsF(font).height() +
+                      theme::scaledExact(2));
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         const int side = qRound(width() * kPictureShare);
-        _picture->setGeometry((width() - side) / 2, qRound(scaleSize(2)), side, side);
+        _picture->setGeometry((width() - side) / 2, qRound(theme::scaledExact(2)), side, side);
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QFont font = sized(this->font(), kCellNameFont, QFont::Normal);
+        const QFont font = theme::font(this->font(), kCellNameFont, QFont::Normal);
         const qreal line = QFontMetricsF(font).height();
-        const qreal top = _picture->geometry().bottom() + scaleSize(4);
+        const qreal top = _picture->geometry().bottom() + theme::scaledExact(4);
         p.setPen(theme::color::text);
         p.setFont(font);
         const QStringList lines = wrapLines(_name, font, width() - 4, 2);
@@ -181,7 +175,7 @@ private:
 } // namespace
 
 TrafficSignPage::TrafficSignPage(QWidget* parent)
-    : ScaledPage(PageScaleKeeper::Rules{kPageScale, true, false}, parent) {
+    : ScaledPage(Rules::fixed(kPageScale).notRestoredOnClose(), parent) {
     setObjectName(QStringLiteral("trafficSignPage"));
     setFocusPolicy(Qt::ClickFocus);
 

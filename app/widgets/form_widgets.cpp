@@ -83,9 +83,8 @@ LabeledField::LabeledField(const QString& label, const QString& hint, const QStr
 }
 
 void LabeledField::applyScale(double factor) {
-    using theme::scaledBy;
-    _layout->setSpacing(scaledBy(6, factor));
-    _edit->setMinimumHeight(scaledBy(48, factor));
+    _layout->setSpacing(theme::scaled(6, factor));
+    _edit->setMinimumHeight(theme::scaled(48, factor));
     // 8226 is "•", the mask the design asks for (the platform's default is "●").
     setStyleSheet(QStringLiteral("QLabel#fieldLabel { color: %1; font-size: %2px; }"
                                  "QLineEdit { border: 1px solid %3; border-radius: %4px; padding: 0 %5px;"
@@ -93,11 +92,11 @@ void LabeledField::applyScale(double factor) {
                                  " lineedit-password-character: 8226; }"
                                  "QLineEdit:focus { border: 2px solid %9; background: %10; }")
                       .arg(theme::css(theme::color::textCaption))
-                      .arg(scaledBy(13, factor))
+                      .arg(theme::scaled(13, factor))
                       .arg(theme::css(theme::color::outline))
-                      .arg(scaledBy(12, factor))
-                      .arg(scaledBy(10, factor))
-                      .arg(scaledBy(15, factor))
+                      .arg(theme::scaled(12, factor))
+                      .arg(theme::scaled(10, factor))
+                      .arg(theme::scaled(15, factor))
                       .arg(theme::css(theme::color::fieldBackground), theme::css(theme::color::text),
                            theme::css(theme::color::primary), theme::css(theme::color::surface)));
     placeToggle();

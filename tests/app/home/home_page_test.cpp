@@ -244,19 +244,19 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(globalScale(), HomePage::kPageScale);
         // Laid out again for the new size: the round buttons are 360 units at rate 1.0 and 0.80.
-        QCOMPARE(home->studyButton()->width(), theme::scaledBy(HomePage::kRoundSide, 0.8));
+        QCOMPARE(home->studyButton()->width(), theme::scaled(HomePage::kRoundSide, 0.8));
     }
 
     // Tabs, round buttons and tiles stay centred in a wide window; the header keeps to the edges.
     void wideWindowsCentreTheContent() {
         openHome(QSize(2560, 1080));
-        const int shift = (home->scrollArea()->viewport()->width() - theme::scaledBy(1920, 0.8)) / 2;
+        const int shift = (home->scrollArea()->viewport()->width() - theme::scaled(1920, 0.8)) / 2;
         QVERIFY(shift > 300);
-        QCOMPARE(home->studyButton()->x(), shift + theme::scaledBy(224, 0.8));
-        QCOMPARE(home->tiles()[0]->x(), shift + theme::scaledBy(HomePage::kGridLeft + 8, 0.8));
-        QCOMPARE(home->tabButton(HomePage::Tab::subject1)->x(), shift + theme::scaledBy(100, 0.8));
+        QCOMPARE(home->studyButton()->x(), shift + theme::scaled(224, 0.8));
+        QCOMPARE(home->tiles()[0]->x(), shift + theme::scaled(HomePage::kGridLeft + 8, 0.8));
+        QCOMPARE(home->tabButton(HomePage::Tab::subject1)->x(), shift + theme::scaled(100, 0.8));
         QCOMPARE(home->userCard()->geometry().right() + 1,
-                 home->scrollArea()->viewport()->width() - theme::scaledBy(36, 0.8));
+                 home->scrollArea()->viewport()->width() - theme::scaled(36, 0.8));
     }
 
     // Choosing 货车 in the chooser makes it the vehicle type of home and of the whole application.

@@ -755,7 +755,7 @@ private slots:
         server->setDelays(0, 400);
         press(Qt::Key_Escape);
         resizeWindow(QSize(1280, 720));
-        QTest::qWait(WindowScale::kResizeDelayMs * 3);
+        QTest::qWait(ScaledPage::kResizeDelayMs * 3);
         QVERIFY(page);
         QCOMPARE(globalScale(), 2.0);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);

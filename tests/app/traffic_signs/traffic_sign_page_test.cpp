@@ -274,7 +274,7 @@ private slots:
         resizeWindow(size);
         open();
         QCOMPARE(globalScale(), 3.0);
-        QVERIFY(scaleSize(800) > size.width()); // the design would not fit
+        QVERIFY(theme::scaledExact(800) > size.width()); // the design would not fit
         SignDetailDialog* dialog = openDetail(1);
         QVERIFY(dialog);
         const QRect windowRect = window->rect();

@@ -1,6 +1,5 @@
-// Scaling against a real root widget resized like the window, and the delayed page scale on screen.
+// Scaling against a real root widget resized like the window.
 #include "utils/screen_util.h"
-#include "widgets/delayed_page_scale.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -130,40 +129,6 @@ private slots:
         const ScreenUtil& util = ScreenUtil::getInstance();
         QCOMPARE(util.width, double(screen.width()));
         QCOMPARE(util.height, double(screen.height()));
-    }
-
-    void delayedPageScaleShowsWhiteThenThePage() {
-        setGlobalScale(1.0);
-        auto* page = new QLabel(QStringLiteral("页面"));
-        page->setAutoFillBackground(true);
-        page->setStyleSheet(QStringLiteral("background: red"));
-        DelayedPageScale view(2.0, page);
-        view.resize(200, 100);
-        QSignalSpy ready(&view, &DelayedPageScale::ready);
-
-        const QImage first = view.grab().toImage(); // the first frame
-        QCOMPARE(first.pixelColor(100, 50), QColor(Qt::white));
-        QVERIFY(!view.isReady());
-        QCOMPARE(globalScale(), 1.0);
-
-        view.show();
-        QVERIFY(ready.wait(2000));
-        QCOMPARE(ready.size(), 1);
-        QCOMPARE(globalScale(), 2.0);
-        QVERIFY(page->isVisible());
-        QCOMPARE(page->geometry(), view.rect());
-        QCOMPARE(view.grab().toImage().pixelColor(100, 50), QColor(Qt::red));
-        QTest::qWait(20);
-        QCOMPARE(ready.size(), 1); // later frames do not set it again
-    }
-
-    void delayedPageScaleGoneBeforeItsFrameSetsNothing() {
-        setGlobalScale(1.0);
-        auto* view = new DelayedPageScale(2.5, new QWidget);
-        view->grab();
-        delete view;
-        QTest::qWait(20);
-        QCOMPARE(globalScale(), 1.0);
     }
 };
 
