@@ -282,6 +282,23 @@ private slots:
         saveScreenshot(window.get(), "study_progress_uyghur_1280x720");
         app->configProvider()->updateLan(QStringLiteral("CN"));
     }
+
+    // A wider window lays the same cards out again: nothing is built anew for a new size or factor.
+    void aWiderWindowLaysTheSameCardsOut() {
+        buildFullHistory(true);
+        open(QSize(800, 600));
+        QPointer<QLabel> estimate = page->findChild<QLabel*>(QStringLiteral("estimate"));
+        QPointer<QChartView> chart = page->examChart();
+        QVERIFY(estimate && chart);
+        QWidget* card = estimate->parentWidget();
+        const int widthBefore = card->width();
+
+        window->resize(1280, 720);
+        app->resize(1280, 720);
+        QTRY_VERIFY(estimate && card->width() > widthBefore);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("estimate")), estimate.data());
+        QCOMPARE(page->examChart(), chart.data());
+    }
 };
 
 QTEST_MAIN(ProgressPageTest)
