@@ -5,6 +5,7 @@
 #include "provider/user_provider.h"
 #include "routes.h"
 #include "services/net.h"
+#include "services/study_lists.h"
 #include "theme.h"
 #include "update/upgrade_banner.h"
 #include "update/upgrade_coordinator.h"
@@ -96,7 +97,7 @@ AppRoot::AppRoot(QWidget* parent)
     : QWidget(parent), _userProvider(new UserProvider(this)), _configProvider(new ConfigProvider(this)),
       _upgradeCoordinator(new UpgradeCoordinator(this)), _navigator(new Navigator(this)),
       _upgradeBannerHost(new UpgradeBannerHost(_navigator, _upgradeCoordinator, this)),
-      _overlays(new OverlayHost(this)) {
+      _overlays(new OverlayHost(this)), _studyLists(new StudyLists(this)) {
     setObjectName(QStringLiteral("appRoot"));
     Registry::put(_userProvider);
     Registry::put(_configProvider);

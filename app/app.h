@@ -14,6 +14,7 @@
 class ConfigProvider;
 class Navigator;
 class OverlayHost;
+class StudyLists;
 class UpgradeBannerHost;
 class UpgradeCoordinator;
 class UserProvider;
@@ -39,6 +40,8 @@ public:
     ConfigProvider* configProvider() const { return _configProvider; }
     Navigator* navigator() const { return _navigator; }
     OverlayHost* overlays() const { return _overlays; }
+    // The learner's wrong book and collection, handed to the pages that use them (routes).
+    StudyLists* studyLists() const { return _studyLists; }
     // The update coordinator; its banner host wraps the page stack.
     UpgradeCoordinator* upgradeCoordinator() const { return _upgradeCoordinator; }
     UpgradeBannerHost* upgradeBannerHost() const { return _upgradeBannerHost; }
@@ -70,6 +73,8 @@ private:
     Navigator* _navigator;
     UpgradeBannerHost* _upgradeBannerHost;
     OverlayHost* _overlays;
+    // Made last, so that it is deleted after the pages that still use it.
+    StudyLists* _studyLists;
     QString _appliedLan;
     int _appliedDark = -1;
     QPointer<QWidget> _watchedWindow;

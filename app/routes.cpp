@@ -1,5 +1,6 @@
 #include "routes.h"
 
+#include "app.h"
 #include "exam/exam_page.h"
 #include "exam/exam_result_page.h"
 #include "home/home_page.h"
@@ -16,6 +17,16 @@
 #include "widgets/navigator.h"
 
 namespace routes {
+
+namespace {
+// The learner's lists of the app root that holds `context`.
+StudyLists* studyListsOf(QWidget* context) {
+    for (QWidget* w = context; w; w = w->parentWidget())
+        if (auto* root = qobject_cast<AppRoot*>(w))
+            return root->studyLists();
+    return nullptr;
+}
+} // namespace
 
 QWidget* newLoginPage() {
     return new LoginPage();
@@ -36,8 +47,9 @@ void replaceWithPostLogin(QWidget* from) {
 }
 
 void replaceWithHome(QWidget* from) {
-    if (Navigator* nav = Navigator::of(from))
-        nav->replace(new HomePage(), Transition::instant);
+    StudyLists* lists = studyListsOf(from);
+    if (Navigator* nav = Navigator::of(from); nav && lists)
+        nav->replace(new HomePage(lists), Transition::instant);
 }
 
 void openStudyMode(QWidget* context, StudyMode mode) {
@@ -72,7 +84,11 @@ void openTrafficSigns(QWidget* context) {
 
 QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
                                VehicleType vehicle, std::shared_ptr<QuestionList> questions, bool replace) {
-    auto* page = new PracticePage(session, std::move(subject), std::move(vehicle), std::move(questions));
+    StudyLists* lists = studyListsOf(context);
+    if (!lists)
+        co_return;
+    auto* page =
+        new PracticePage(lists, session, std::move(subject), std::move(vehicle), std::move(questions));
     if (replace)
         co_await pushAndReplacePage(context, page);
     else
@@ -81,8 +97,11 @@ QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectTy
 
 QCoro::Task<void> openExam(QWidget* context, SubjectType subject, VehicleType vehicle,
                            ExamSettingModel setting, QuestionList questions, bool replace) {
+    StudyLists* lists = studyListsOf(context);
+    if (!lists)
+        co_return;
     auto* page =
-        new ExamPage(std::move(subject), std::move(vehicle), std::move(setting), std::move(questions));
+        new ExamPage(lists, std::move(subject), std::move(vehicle), std::move(setting), std::move(questions));
     if (replace)
         co_await pushAndReplacePage(context, page);
     else

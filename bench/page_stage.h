@@ -1,6 +1,7 @@
 #pragma once
 // What the page benchmarks share: the median of a run's figures, and a window set up as the app root
 // sets it up (a page stack with overlays) for a page to be pushed onto.
+#include "services/study_lists.h"
 #include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/screen_util.h"
@@ -30,8 +31,10 @@ inline void settle() {
     }
 }
 
-// The window the page lives in, as the app root gives it: a page stack with overlays.
+// The window the page lives in, as the app root gives it: a page stack with overlays, and the learner's
+// lists.
 struct Stage {
+    StudyLists lists;
     QWidget window;
     Navigator* navigator;
     Stage() {

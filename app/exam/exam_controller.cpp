@@ -5,8 +5,8 @@
 #include "question_views/wrong_question_dialog.h"
 #include "services/audio_player.h"
 #include "services/question_service.h"
-#include "services/study_counts.h"
 #include "services/study_history.h"
+#include "services/study_lists.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -31,31 +31,17 @@ int wholeMinutes(const ExamSettingModel& setting) {
     return setting.examMinutes > 0 ? setting.examMinutes : 0;
 }
 
-// Adds `wrongIds` to the stored wrong book of (lan, exam, vehicleId) and announces its new size. Works on
-// copies only, so it finishes after the exam page and its controller have gone.
-QCoro::Task<void> mergeWrongIds(QString lan, QString exam, int vehicleId, QSet<int> wrongIds) {
-    StudyListChanges changes;
-    for (int id : std::as_const(wrongIds))
-        changes.add(id);
-    co_await saveWrongQuestionChanges(lan, exam, vehicleId, changes);
-    const QString key = question_service::recordKey(QStringLiteral("wrong_question"), lan, exam, vehicleId);
-    const QList<int> stored = question_service::localIds(key);
-    const QSet<int> merged(stored.cbegin(), stored.cend());
-    debugPrint(QStringLiteral("更新错题数据结果 ") + idsText(merged));
-    StudyCounts::instance()->announceWrongCount(lan, exam, vehicleId, int(merged.size()));
-}
-
 QCoro::Task<void> nothingToDo() {
     co_return;
 }
 
 } // namespace
 
-ExamController::ExamController(QWidget* pageContext, SubjectType subject, VehicleType vehicle,
-                               ExamSettingModel setting, QuestionList questions, AudioPlayer* audioPlayer,
-                               QObject* parent)
-    : QObject(parent), _pageContext(pageContext), _subject(std::move(subject)), _vehicle(std::move(vehicle)),
-      _setting(std::move(setting)), _questions(std::move(questions)),
+ExamController::ExamController(StudyLists* lists, QWidget* pageContext, SubjectType subject,
+                               VehicleType vehicle, ExamSettingModel setting, QuestionList questions,
+                               AudioPlayer* audioPlayer, QObject* parent)
+    : QObject(parent), _lists(lists), _pageContext(pageContext), _subject(std::move(subject)),
+      _vehicle(std::move(vehicle)), _setting(std::move(setting)), _questions(std::move(questions)),
       _audioPlayer(audioPlayer ? audioPlayer : new MediaAudioPlayer(this)) {
     if (!_audioPlayer->parent())
         _audioPlayer->setParent(this);
@@ -218,8 +204,8 @@ void ExamController::updateRightWrong(std::optional<int> id, bool isRight) {
         // Pending in the wrong book at once: the hand-in merges it again, and an application that ends
         // before the hand-in does not lose it.
         if (!_subject.exam.isEmpty())
-            keepWrongQuestionChange(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
-                                    *id, true);
+            _lists->keepWrongBookChange(question_service::currentLan(), _subject.exam,
+                                        _vehicle.id.value_or(0), *id, true);
         if (!_wrongOrder.contains(*id))
             _wrongOrder.append(*id);
         if (_sessionRightIds.remove(*id))
@@ -300,8 +286,8 @@ QCoro::Task<void> ExamController::mergeWrongBook() {
         debugPrint(QStringLiteral("科目或车辆类型为空，无法更新错题数据"));
         return nothingToDo();
     }
-    return mergeWrongIds(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
-                         _sessionWrongIds);
+    return _lists->addToWrongBook(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
+                                  _sessionWrongIds);
 }
 
 void ExamController::finishExam() {

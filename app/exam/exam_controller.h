@@ -18,6 +18,7 @@
 #include <optional>
 
 class AudioPlayer;
+class StudyLists;
 class QWidget;
 
 class ExamController : public QObject {
@@ -29,11 +30,13 @@ public:
     // The wrong answer that offers hand-in (once per exam).
     static constexpr int kWrongOfferCount = 5;
 
-    // `pageContext` is the exam page (dialogs open over its window, and hand-in replaces it). `setting` is
-    // the paper's setting (paperSetting). `questions` is not empty. The controller takes `audioPlayer` (a
-    // real player when null) as its child unless it already has a parent.
-    ExamController(QWidget* pageContext, SubjectType subject, VehicleType vehicle, ExamSettingModel setting,
-                   QuestionList questions, AudioPlayer* audioPlayer = nullptr, QObject* parent = nullptr);
+    // `lists` is the learner's lists (the wrong answers go into its wrong book). `pageContext` is the exam
+    // page (dialogs open over its window, and hand-in replaces it). `setting` is the paper's setting
+    // (paperSetting). `questions` is not empty. The controller takes `audioPlayer` (a real player when null)
+    // as its child unless it already has a parent.
+    ExamController(StudyLists* lists, QWidget* pageContext, SubjectType subject, VehicleType vehicle,
+                   ExamSettingModel setting, QuestionList questions, AudioPlayer* audioPlayer = nullptr,
+                   QObject* parent = nullptr);
     ~ExamController() override;
 
     // The controller of the open exam page, or null.
@@ -116,6 +119,7 @@ private:
     QCoro::Task<void> offerHandIn(bool fromWrongOffer);
     void finishExam();
 
+    StudyLists* _lists;
     QPointer<QWidget> _pageContext;
     SubjectType _subject;
     VehicleType _vehicle;

@@ -46,8 +46,8 @@ protected:
 };
 } // namespace
 
-ExamPage::ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel setting, QuestionList questions,
-                   AudioPlayer* audioPlayer, QWidget* parent)
+ExamPage::ExamPage(StudyLists* lists, SubjectType subject, VehicleType vehicle, ExamSettingModel setting,
+                   QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
     : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【模拟考试页】")), parent) {
     setObjectName(QStringLiteral("examPage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
@@ -55,7 +55,8 @@ ExamPage::ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel se
 
     const QString subtitle = vehicleName(vehicle);
     const ExamSettingModel paper = paperSetting(setting, questions);
-    _controller = new ExamController(this, subject, vehicle, paper, std::move(questions), audioPlayer, this);
+    _controller =
+        new ExamController(lists, this, subject, vehicle, paper, std::move(questions), audioPlayer, this);
 
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("examContent"));

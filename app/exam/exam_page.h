@@ -28,6 +28,8 @@ class ExamQuestionPanel;
 class QuestionHeaderBar;
 class ZoomableImage;
 
+class StudyLists;
+
 class ExamPage : public ScaledPage, public WindowCloseGuard {
     Q_OBJECT
 public:
@@ -43,8 +45,8 @@ public:
 
     // `setting` is the exam's setting; the page sits the paper made of `questions` (not empty), whose
     // counts and pass mark come from paperSetting. `audioPlayer` is for tests.
-    ExamPage(SubjectType subject, VehicleType vehicle, ExamSettingModel setting, QuestionList questions,
-             AudioPlayer* audioPlayer = nullptr, QWidget* parent = nullptr);
+    ExamPage(StudyLists* lists, SubjectType subject, VehicleType vehicle, ExamSettingModel setting,
+             QuestionList questions, AudioPlayer* audioPlayer = nullptr, QWidget* parent = nullptr);
     ~ExamPage() override;
 
     ExamController* controller() const { return _controller; }

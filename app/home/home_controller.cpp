@@ -8,8 +8,8 @@
 #include "services/http_exception.h"
 #include "services/question_service.h"
 #include "services/special_bank_service.h"
-#include "services/study_counts.h"
 #include "services/study_history.h"
+#include "services/study_lists.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -95,21 +95,21 @@ void logDropped(const QString& what) {
 
 } // namespace
 
-HomeController::HomeController(QWidget* context, QObject* parent) : QObject(parent), _context(context) {
+HomeController::HomeController(StudyLists* lists, QWidget* context, QObject* parent)
+    : QObject(parent), _lists(lists), _context(context) {
     Registry::put<HomeController>(this);
     _sessions = new SessionStarter(this, context);
-    StudyCounts* counts = StudyCounts::instance();
-    connect(counts, &StudyCounts::wrongCountChanged, this,
+    connect(_lists, &StudyLists::wrongCountChanged, this,
             [this](const QString& lan, const QString& exam, int vehicleId, int count) {
                 takeCounts({lan, exam, vehicleId}, count, std::nullopt);
             });
-    connect(counts, &StudyCounts::collectionCountChanged, this,
+    connect(_lists, &StudyLists::collectionCountChanged, this,
             [this](const QString& lan, const QString& exam, int vehicleId, int count) {
                 takeCounts({lan, exam, vehicleId}, std::nullopt, count);
             });
     // The counts a practice page saves when it is left: taken over when they are the ones shown
     // (language, subject, vehicle type), else the shown ones are read again.
-    connect(counts, &StudyCounts::listsSaved, this,
+    connect(_lists, &StudyLists::listsSaved, this,
             [this](const QString& lan, const QString& exam, int vehicleId, int wrongCount,
                    int collectionCount, const std::optional<QList<int>>& wrongIds) {
                 takeCounts({lan, exam, vehicleId}, wrongCount, collectionCount, wrongIds);
@@ -412,8 +412,8 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
     });
     logCountsStart(key.exam, key.vehicleId, key.lan);
     // Both lists are asked at once: the tasks start running when they are made.
-    QCoro::Task<QList<int>> collectionTask = getCollectionList(key.lan, key.exam, key.vehicleId);
-    QCoro::Task<QList<int>> wrongTask = getWrongQuestionList(key.lan, key.exam, key.vehicleId);
+    QCoro::Task<QList<int>> collectionTask = _lists->collection(key.lan, key.exam, key.vehicleId);
+    QCoro::Task<QList<int>> wrongTask = _lists->wrongBook(key.lan, key.exam, key.vehicleId);
     QList<int> collection, wrong;
     QString failure;
     try {
@@ -489,9 +489,7 @@ void HomeController::takeCounts(const CountsKey& key, std::optional<int> wrong, 
     if (collection)
         setCollectionCount(*collection);
     if (wrong) {
-        _wrongBookIds = wrongIds ? *wrongIds
-                                 : question_service::localIds(question_service::recordKey(
-                                       QStringLiteral("wrong_question"), key.lan, key.exam, key.vehicleId));
+        _wrongBookIds = wrongIds ? *wrongIds : _lists->storedWrongBook(key.lan, key.exam, key.vehicleId);
         _wrongBookKey = key;
         refreshDueReviewCount();
     }

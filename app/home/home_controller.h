@@ -25,12 +25,15 @@
 #include <functional>
 #include <optional>
 
+class StudyLists;
+
 class HomeController : public QObject {
     Q_OBJECT
 public:
     // `context` is the home page: toasts appear in its window and sessions open over it (only while it is
     // the current page). Registers itself for lookup by type.
-    explicit HomeController(QWidget* context, QObject* parent = nullptr);
+    // `lists` is the learner's lists (counts shown, sessions started from them).
+    HomeController(StudyLists* lists, QWidget* context, QObject* parent = nullptr);
     ~HomeController() override;
     static HomeController* of();
 
@@ -58,6 +61,7 @@ public:
     // Starts the sessions home offers from this state (practice, mock exams, the learner's lists, the
     // special banks).
     SessionStarter* sessions() const { return _sessions; }
+    StudyLists* studyLists() const { return _lists; }
     // Shows a toast over the home page and tells toastShown().
     void toast(const QString& text);
 
@@ -129,6 +133,7 @@ private:
     void onConfigChanged();
     void announceIfFilled();
 
+    StudyLists* _lists;
     QPointer<QWidget> _context;
     SessionStarter* _sessions = nullptr;
 

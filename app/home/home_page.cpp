@@ -77,7 +77,7 @@ QRect unitsRect(double x, double y, double w, double h) {
 
 // Home sets its factor as it is built and again each time it shows; it keeps no factor to put back
 // (it sets 1.0 when it goes) and Escape does not leave it.
-HomePage::HomePage(QWidget* parent)
+HomePage::HomePage(StudyLists* lists, QWidget* parent)
     : ScaledPage(Rules::fixed(kPageScale)
                      .setAtOnce()
                      .notReappliedWhenCurrent()
@@ -86,7 +86,7 @@ HomePage::HomePage(QWidget* parent)
                  parent) {
     setObjectName(QStringLiteral("homePage"));
     debugPrint(QStringLiteral("【主页面】页面创建，设置倍率为 0.80"));
-    _controller = new HomeController(this, this);
+    _controller = new HomeController(lists, this, this);
 
     buildScroller();
     buildHeader();

@@ -21,6 +21,7 @@ class QMenu;
 class QAction;
 class QScrollArea;
 class Spinner;
+class StudyLists;
 class TapButton;
 
 namespace home_ui {
@@ -59,7 +60,8 @@ public:
     // The four tabs, in their order.
     enum class Tab { subject1, subject4, fullScore, licenseRestore };
 
-    explicit HomePage(QWidget* parent = nullptr);
+    // `lists` is the learner's lists, whose counts home shows.
+    explicit HomePage(StudyLists* lists, QWidget* parent = nullptr);
     ~HomePage() override;
 
     HomeController* controller() const { return _controller; }

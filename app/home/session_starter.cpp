@@ -11,6 +11,7 @@
 #include "services/question_service.h"
 #include "services/special_bank_service.h"
 #include "services/study_history.h"
+#include "services/study_lists.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -92,14 +93,15 @@ QString emptyListText(StudySession session) {
 
 // Sends the changes of the learner's list (wrong book or collection) still waiting in the preferences;
 // nothing at all when none wait. Never throws: what cannot be sent keeps waiting.
-QCoro::Task<void> sendPendingChanges(StudySession session, SubjectType subject, VehicleType vehicle) {
+QCoro::Task<void> sendPendingChanges(StudyLists* lists, StudySession session, SubjectType subject,
+                                     VehicleType vehicle) {
     const QString lan = question_service::currentLan();
     const QString exam = subject.exam.isEmpty() ? QStringLiteral("1") : subject.exam;
     const int vehicleId = vehicle.id.value_or(0);
     if (session == StudySession::collection)
-        co_await saveCollectionChanges(lan, exam, vehicleId, {});
+        co_await lists->saveCollection(lan, exam, vehicleId, {});
     else
-        co_await saveWrongQuestionChanges(lan, exam, vehicleId, {});
+        co_await lists->saveWrongBook(lan, exam, vehicleId, {});
 }
 
 HomeSession makeSession(StudySession kind, const SubjectType& subject, const VehicleType& vehicle,
@@ -193,7 +195,7 @@ QCoro::Task<void> SessionStarter::startExam(StudySession session) {
         else {
             // What the server has not heard of yet (a save that did not get through, an application that
             // ended in the middle of a session) goes first: the list opened is then the list counted.
-            co_await sendPendingChanges(session, subject, vehicle);
+            co_await sendPendingChanges(_home->studyLists(), session, subject, vehicle);
             questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(session));
         }
     } catch (const std::exception& e) {

@@ -1,8 +1,8 @@
 #include "practice/practice_controller.h"
 
 #include "services/audio_player.h"
-#include "services/study_counts.h"
 #include "services/study_history.h"
+#include "services/study_lists.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -50,17 +50,17 @@ QSet<int> withChanges(const QList<int>& loaded, const StudyListChanges& changes)
     return ids;
 }
 
-int storedCount(const QString& name, const QString& lan, const QString& exam, int vehicleId) {
-    const QList<int> ids =
-        question_service::localIds(question_service::recordKey(name, lan, exam, vehicleId));
+int distinctCount(const QList<int>& ids) {
     return int(QSet<int>(ids.cbegin(), ids.cend()).size());
 }
 
 } // namespace
 
-PracticeController::PracticeController(std::shared_ptr<QuestionList> questions, VehicleType licenseType,
-                                       SubjectType subjectType, AudioPlayer* audioPlayer, QObject* parent)
-    : QObject(parent), _questions(questions ? std::move(questions) : std::make_shared<QuestionList>()),
+PracticeController::PracticeController(StudyLists* lists, std::shared_ptr<QuestionList> questions,
+                                       VehicleType licenseType, SubjectType subjectType,
+                                       AudioPlayer* audioPlayer, QObject* parent)
+    : QObject(parent), _lists(lists),
+      _questions(questions ? std::move(questions) : std::make_shared<QuestionList>()),
       _licenseType(std::move(licenseType)), _subjectType(std::move(subjectType)),
       _audioPlayer(audioPlayer ? audioPlayer : new MediaAudioPlayer(this)) {
     if (!_audioPlayer->parent())
@@ -113,7 +113,7 @@ QCoro::Task<void> PracticeController::initPageInfo() {
 
 QCoro::Task<void> PracticeController::loadCollection() {
     QPointer<PracticeController> self(this);
-    const QList<int> ids = co_await getCollectionList(lan(), exam(), vehicleId());
+    const QList<int> ids = co_await _lists->collection(lan(), exam(), vehicleId());
     if (!self)
         co_return;
     _collectionLoaded = true;
@@ -122,7 +122,7 @@ QCoro::Task<void> PracticeController::loadCollection() {
 
 QCoro::Task<void> PracticeController::loadWrongBook() {
     QPointer<PracticeController> self(this);
-    const QList<int> ids = co_await getWrongQuestionList(lan(), exam(), vehicleId());
+    const QList<int> ids = co_await _lists->wrongBook(lan(), exam(), vehicleId());
     if (!self)
         co_return;
     _wrongBookLoaded = true;
@@ -221,14 +221,14 @@ void PracticeController::judge(std::optional<int> id, bool isRight, const QDateT
         if (leavesBook) {
             book.remove(*id);
             _wrongBookChanges.remove(*id);
-            keepWrongQuestionChange(lan(), exam(), vehicleId(), *id, false);
+            _lists->keepWrongBookChange(lan(), exam(), vehicleId(), *id, false);
         }
     } else {
         wrong.insert(*id);
         right.remove(*id);
         book.insert(*id);
         _wrongBookChanges.add(*id);
-        keepWrongQuestionChange(lan(), exam(), vehicleId(), *id, true);
+        _lists->keepWrongBookChange(lan(), exam(), vehicleId(), *id, true);
     }
     setSessionRightIds(right);
     setSessionWrongIds(wrong);
@@ -247,7 +247,7 @@ void PracticeController::toggleCollection() {
     } else {
         _collectionChanges.remove(id);
     }
-    keepCollectionChange(lan(), exam(), vehicleId(), id, collect);
+    _lists->keepCollectionChange(lan(), exam(), vehicleId(), id, collect);
     setCollectionIds(ids);
 }
 
@@ -376,26 +376,25 @@ QCoro::Task<void> PracticeController::saveAndReport(std::shared_ptr<PracticeExit
     const StudyListChanges wrongBook = _wrongBookChanges;
 
     if (!collection.isEmpty()) {
-        co_await saveCollectionChanges(lan, exam, vehicleId, collection);
+        co_await _lists->saveCollection(lan, exam, vehicleId, collection);
         if (!self)
             co_return;
     }
-    co_await saveWrongQuestionChanges(lan, exam, vehicleId, wrongBook);
+    co_await _lists->saveWrongBook(lan, exam, vehicleId, wrongBook);
     if (!self)
         co_return;
 
     // Before the lists arrived the shown sets hold only this session's changes; the stored lists, which
     // the saves just wrote with the changes applied, are then the better count.
-    const int wrongCount = _wrongBookLoaded
-                               ? int(_wrongIds.size())
-                               : storedCount(QStringLiteral("wrong_question"), lan, exam, vehicleId);
+    const int wrongCount = _wrongBookLoaded ? int(_wrongIds.size())
+                                            : distinctCount(_lists->storedWrongBook(lan, exam, vehicleId));
     const int collectionCount = _collectionLoaded
                                     ? int(_collectionIds.size())
-                                    : storedCount(QStringLiteral("collection"), lan, exam, vehicleId);
+                                    : distinctCount(_lists->storedCollection(lan, exam, vehicleId));
     emit studyCountsChanged(wrongCount, collectionCount);
     if (!self)
         co_return;
-    StudyCounts::instance()->announceSavedLists(
+    _lists->announceSavedLists(
         lan, exam, vehicleId, wrongCount, collectionCount,
         wrongCount == int(_wrongIds.size()) ? std::optional<QList<int>>(_wrongIds.values()) : std::nullopt);
 }

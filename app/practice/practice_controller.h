@@ -21,6 +21,7 @@
 #include <optional>
 
 class AudioPlayer;
+class StudyLists;
 class PracticeExitRun;
 
 class PracticeController : public QObject {
@@ -31,10 +32,11 @@ public:
     // Delay between a right answer and the automatic move to the next question.
     static constexpr int kAutoNextDelayMs = 200;
 
-    // `questions` is shared with the caller, which sees the learner's answers in the same records; the
-    // practice page is opened with a non-empty list. The controller takes `audioPlayer` (a real player
-    // when null) as its child unless it already has a parent.
-    PracticeController(std::shared_ptr<QuestionList> questions, VehicleType licenseType,
+    // `lists` is the learner's lists, which the session reads and saves. `questions` is shared with the
+    // caller, which sees the learner's answers in the same records; the practice page is opened with a
+    // non-empty list. The controller takes `audioPlayer` (a real player when null) as its child unless it
+    // already has a parent.
+    PracticeController(StudyLists* lists, std::shared_ptr<QuestionList> questions, VehicleType licenseType,
                        SubjectType subjectType, AudioPlayer* audioPlayer = nullptr,
                        QObject* parent = nullptr);
     ~PracticeController() override;
@@ -170,6 +172,7 @@ private:
     QString exam() const;
     int vehicleId() const;
 
+    StudyLists* _lists;
     std::shared_ptr<QuestionList> _questions;
     VehicleType _licenseType;
     SubjectType _subjectType;

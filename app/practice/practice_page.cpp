@@ -38,7 +38,7 @@ QString vehicleName(const VehicleType& vehicle) {
 }
 } // namespace
 
-PracticePage::PracticePage(StudySession session, SubjectType subject, VehicleType vehicle,
+PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType subject, VehicleType vehicle,
                            std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent)
     : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【做题页】")), parent), _session(session) {
     setObjectName(QStringLiteral("practicePage"));
@@ -47,7 +47,7 @@ PracticePage::PracticePage(StudySession session, SubjectType subject, VehicleTyp
 
     const QString title = studySessionTitle(session);
     const QString subtitle = vehicleName(vehicle);
-    _controller = new PracticeController(std::move(questions), std::move(vehicle), std::move(subject),
+    _controller = new PracticeController(lists, std::move(questions), std::move(vehicle), std::move(subject),
                                          audioPlayer, this);
     _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);
     _controller->start();

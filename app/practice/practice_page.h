@@ -29,6 +29,8 @@ class QuestionBodyView;
 class QuestionHeaderBar;
 class QVBoxLayout;
 
+class StudyLists;
+
 class PracticePage : public ScaledPage, public WindowCloseGuard {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ public:
 
     // `questions` is shared with the caller (it sees the learner's answers) and holds at least one
     // question. `audioPlayer` is for tests; the controller makes a real one when it is null.
-    PracticePage(StudySession session, SubjectType subject, VehicleType vehicle,
+    PracticePage(StudyLists* lists, StudySession session, SubjectType subject, VehicleType vehicle,
                  std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer = nullptr,
                  QWidget* parent = nullptr);
     ~PracticePage() override;

@@ -109,8 +109,9 @@ bool inside(const QWidget* w, const QWidget* area) {
 double openExam(Stage& stage, QuestionList questions, ExamPage** out = nullptr) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new ExamPage(SubjectType{"1", QStringLiteral("科目一")}, VehicleType::defaultType(),
-                              setting(), std::move(questions), new SilentAudioPlayer);
+    auto* page =
+        new ExamPage(&stage.lists, SubjectType{"1", QStringLiteral("科目一")}, VehicleType::defaultType(),
+                     setting(), std::move(questions), new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
     // Disconnected before `drawn` goes out of scope: the page redraws its question again later.
@@ -129,8 +130,9 @@ double openExam(Stage& stage, QuestionList questions, ExamPage** out = nullptr) 
 double openPractice(Stage& stage, const std::shared_ptr<QuestionList>& questions) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new PracticePage(StudySession::mockExam, SubjectType{"1", QStringLiteral("科目一")},
-                                  VehicleType::defaultType(), questions, new SilentAudioPlayer);
+    auto* page =
+        new PracticePage(&stage.lists, StudySession::mockExam, SubjectType{"1", QStringLiteral("科目一")},
+                         VehicleType::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
     const QMetaObject::Connection watch =

@@ -10,6 +10,7 @@
 #include "provider/config_provider.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
+#include "services/study_lists.h"
 #include "services/vehicle_type_service.h"
 #include "sign_in/login_page.h"
 #include "utils/app_settings.h"
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    const auto makeHome = [] { return new HomePage; };
+    StudyLists lists;
+    const auto makeHome = [&lists] { return new HomePage(&lists); };
     const auto homeComplete = [](QWidget* page) {
         const HomeController* controller = static_cast<HomePage*>(page)->controller();
         return controller->isFilled() && controller->questionCount() > 0;

@@ -82,8 +82,9 @@ size_t heapInUse() {
 double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, PracticePage** out = nullptr) {
     QElapsedTimer timer;
     timer.start();
-    auto* page = new PracticePage(StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
-                                  VehicleType::defaultType(), questions, new SilentAudioPlayer);
+    auto* page =
+        new PracticePage(&stage.lists, StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
+                         VehicleType::defaultType(), questions, new SilentAudioPlayer);
     stage.navigator->push(page);
     bool drawn = false;
     // Disconnected before `drawn` goes out of scope: the page redraws its question again later.

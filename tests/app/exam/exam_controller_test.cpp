@@ -12,8 +12,8 @@
 #include "question_views/text_block_view.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "services/study_counts.h"
 #include "services/study_history.h"
+#include "services/study_lists.h"
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
@@ -76,6 +76,8 @@ ExamSettingModel setting(int minutes = 45) {
 
 class ExamControllerTest : public QObject {
     Q_OBJECT
+    StudyLists lists;
+
 private:
     std::unique_ptr<StudyListServer> server;
     std::unique_ptr<QWidget> window;
@@ -89,7 +91,7 @@ private:
         page = new QWidget;
         app->navigator()->push(page);
         const ExamSettingModel paper = paperSetting(setting(minutes), list);
-        controller = new ExamController(page, kSubject, vehicle(), paper, std::move(list),
+        controller = new ExamController(&lists, page, kSubject, vehicle(), paper, std::move(list),
                                         new RecordingAudioPlayer, page);
         controller->start();
         return controller;
@@ -245,7 +247,7 @@ private slots:
     }
     void theFifthWrongAnswerOffersHandInOnce() {
         QFETCH(bool, confirm);
-        QSignalSpy merged(StudyCounts::instance(), &StudyCounts::wrongCountChanged);
+        QSignalSpy merged(&lists, &StudyLists::wrongCountChanged);
         open(singles(10));
         QSignalSpy handedIn(controller, &ExamController::handedIn);
         for (int i = 0; i < 4; ++i) {
@@ -342,7 +344,7 @@ private slots:
 
     void handInStoresTheRecordOnceAndMergesTheWrongBook() {
         server->setWrong({77});
-        QSignalSpy announced(StudyCounts::instance(), &StudyCounts::wrongCountChanged);
+        QSignalSpy announced(&lists, &StudyLists::wrongCountChanged);
         open(singles(4));
         QSignalSpy handedIn(controller, &ExamController::handedIn);
         answerAndNext("A", false);

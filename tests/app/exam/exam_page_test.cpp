@@ -118,7 +118,8 @@ private:
         resizeWindow(size);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        page = new ExamPage(kSubjectOne, car(), setting(minutes), std::move(list), new RecordingAudioPlayer);
+        page = new ExamPage(app->studyLists(), kSubjectOne, car(), setting(minutes), std::move(list),
+                            new RecordingAudioPlayer);
         QSignalSpy shown(page.data(), &ExamPage::questionShown);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && !shown.isEmpty(), 5000);

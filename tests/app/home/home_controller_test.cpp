@@ -10,7 +10,7 @@
 #include "home/home_controller.h"
 #include "provider/config_provider.h"
 #include "services/net.h"
-#include "services/study_counts.h"
+#include "services/study_lists.h"
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
@@ -212,6 +212,8 @@ private:
 
 class HomeControllerTest : public QObject {
     Q_OBJECT
+    StudyLists lists;
+
 private:
     ConfigProvider config;
     std::unique_ptr<BankServer> server;
@@ -222,7 +224,7 @@ private:
     // A controller filled in for `v` (subject 1), its first loads finished.
     void start(const VehicleType& v = vehicle(1, QStringLiteral("小车"), QStringLiteral("xiaoche"))) {
         config.updateCurrentLicenseType(v);
-        controller = std::make_unique<HomeController>(nullptr);
+        controller = std::make_unique<HomeController>(&lists, nullptr);
         controller->sessions()->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
         connect(controller.get(), &HomeController::toastShown, this,
                 [this](const QString& t) { toasts << t; });
@@ -519,7 +521,7 @@ private slots:
         QFETCH(QString, toast);
         if (situation == "no vehicle") {
             config.updateCurrentLicenseType(std::nullopt);
-            controller = std::make_unique<HomeController>(nullptr);
+            controller = std::make_unique<HomeController>(&lists, nullptr);
             connect(controller.get(), &HomeController::toastShown, this,
                     [this](const QString& t) { toasts << t; });
             controller->sessions()->setSessionOpener([this](HomeSession s) { opened << std::move(s); });
@@ -600,12 +602,12 @@ private slots:
         start();
         QTRY_COMPARE(controller->wrongQuestionCount(), 2);
         const int reads = server->listReads("cuoti");
-        StudyCounts::instance()->announceWrongCount("CN", "1", 1, 5);
+        lists.announceWrongCount("CN", "1", 1, 5);
         QCOMPARE(controller->wrongQuestionCount(), 5);
         QCOMPARE(server->listReads("cuoti"), reads);
 
         server->setWrong({1, 2, 3});
-        StudyCounts::instance()->announceWrongCount("CN", "4", 1, 9); // another subject
+        lists.announceWrongCount("CN", "4", 1, 9); // another subject
         QTRY_COMPARE(controller->wrongQuestionCount(), 3);
         QCOMPARE(server->listReads("cuoti"), reads + 1);
 

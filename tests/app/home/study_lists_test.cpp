@@ -93,7 +93,7 @@ private:
                     bank << *q.id;
             QVERIFY(bank.size() >= 4);
         }
-        home = new HomePage;
+        home = new HomePage(app->studyLists());
         app->navigator()->push(home);
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 5000);
     }

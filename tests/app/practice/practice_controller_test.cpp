@@ -11,6 +11,7 @@
 #include "practice/practice_controller.h"
 #include "services/net.h"
 #include "services/question_service.h"
+#include "services/study_lists.h"
 #include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
@@ -81,6 +82,8 @@ QSet<int> storedIds(const char* name) {
 
 class PracticeControllerTest : public QObject {
     Q_OBJECT
+    StudyLists lists;
+
 private:
     std::unique_ptr<StudyListServer> server;
     std::shared_ptr<QuestionList> questions;
@@ -90,7 +93,8 @@ private:
         questions = std::make_shared<QuestionList>(std::move(list));
         auto* recorder = new RecordingAudioPlayer;
         player = recorder;
-        auto controller = std::make_unique<PracticeController>(questions, vehicle(), kSubject, recorder);
+        auto controller =
+            std::make_unique<PracticeController>(&lists, questions, vehicle(), kSubject, recorder);
         controller->start();
         return controller;
     }
@@ -392,7 +396,7 @@ private slots:
     void realPlayerFailureIsLogged() {
         questions = std::make_shared<QuestionList>(
             QuestionList{question(1, "1", "A", "/uploads/voice/missing.mp3"), question(2, "1", "A")});
-        PracticeController c(questions, vehicle(), kSubject);
+        PracticeController c(&lists, questions, vehicle(), kSubject);
         c.start();
         c.setAutoNext(false);
         c.handlePlayQuestionContent();

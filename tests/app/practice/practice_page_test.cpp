@@ -127,7 +127,7 @@ private:
         questions = std::make_shared<QuestionList>(std::move(list));
         auto* recorder = new RecordingAudioPlayer;
         player = recorder;
-        auto* p = new PracticePage(session, kSubject, vehicle(), questions, recorder);
+        auto* p = new PracticePage(app->studyLists(), session, kSubject, vehicle(), questions, recorder);
         app->navigator()->push(p);
         if (!QTest::qWaitFor([p] { return p->isReady() && p->body()->isVisible(); }, 5000))
             return nullptr;
@@ -585,7 +585,7 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         questions = std::make_shared<QuestionList>(sessionQuestions());
-        page = new PracticePage(StudySession::sequential, kSubject, vehicle(), questions,
+        page = new PracticePage(app->studyLists(), StudySession::sequential, kSubject, vehicle(), questions,
                                 new RecordingAudioPlayer);
         app->navigator()->push(page);
         if (reads > 0) // leave once the lists are on their way, however long the page took to ask

@@ -76,8 +76,8 @@ class ExamVisualTest : public QObject {
     }
 
     void openPage(QuestionList list, int minutes = 45) {
-        page = new ExamPage(exam_fixture::kSubjectOne, exam_fixture::car(), exam_fixture::setting(minutes),
-                            std::move(list), new RecordingAudioPlayer);
+        page = new ExamPage(app->studyLists(), exam_fixture::kSubjectOne, exam_fixture::car(),
+                            exam_fixture::setting(minutes), std::move(list), new RecordingAudioPlayer);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady(), 5000);
         QTest::qWait(50);

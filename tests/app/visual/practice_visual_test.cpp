@@ -152,8 +152,9 @@ class PracticeVisualTest : public QObject {
     }
 
     void openPage(QuestionList list, StudySession session = StudySession::sequential) {
-        page = new PracticePage(session, SubjectType{"1", QStringLiteral("科目一")}, smallCar(),
-                                std::make_shared<QuestionList>(std::move(list)), new RecordingAudioPlayer);
+        page = new PracticePage(app->studyLists(), session, SubjectType{"1", QStringLiteral("科目一")},
+                                smallCar(), std::make_shared<QuestionList>(std::move(list)),
+                                new RecordingAudioPlayer);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && page->body()->isVisible(), 5000);
         QTest::qWait(PracticePage::kWatchDelayMs + 50);

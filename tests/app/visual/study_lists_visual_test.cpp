@@ -58,7 +58,7 @@ private:
         QVERIFY(runTask(
             app->userProvider()->login(QStringLiteral("xiaowang"), QStringLiteral("mima12345"), false)));
         app->configProvider()->adoptVehicleTypes(runTask(VehicleTypeService::load()));
-        home = new HomePage;
+        home = new HomePage(app->studyLists());
         app->navigator()->push(home);
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 5000);
     }

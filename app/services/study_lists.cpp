@@ -1,0 +1,71 @@
+#include "services/study_lists.h"
+
+#include "utils/logger_util.h"
+
+#include <QPointer>
+
+namespace {
+const QString kWrongBook = QStringLiteral("wrong_question");
+const QString kCollection = QStringLiteral("collection");
+
+QString idsText(const QSet<int>& ids) {
+    QList<int> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList parts;
+    for (int id : sorted)
+        parts << QString::number(id);
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+} // namespace
+
+StudyLists::StudyLists(QObject* parent) : QObject(parent) {}
+
+QCoro::Task<QList<int>> StudyLists::wrongBook(const QString& lan, const QString& exam, int vehicleId) const {
+    return getWrongQuestionList(lan, exam, vehicleId);
+}
+
+QCoro::Task<QList<int>> StudyLists::collection(const QString& lan, const QString& exam, int vehicleId) const {
+    return getCollectionList(lan, exam, vehicleId);
+}
+
+QList<int> StudyLists::storedWrongBook(const QString& lan, const QString& exam, int vehicleId) const {
+    return question_service::localIds(question_service::recordKey(kWrongBook, lan, exam, vehicleId));
+}
+
+QList<int> StudyLists::storedCollection(const QString& lan, const QString& exam, int vehicleId) const {
+    return question_service::localIds(question_service::recordKey(kCollection, lan, exam, vehicleId));
+}
+
+void StudyLists::keepWrongBookChange(const QString& lan, const QString& exam, int vehicleId, int id,
+                                     bool inList) {
+    keepWrongQuestionChange(lan, exam, vehicleId, id, inList);
+}
+
+void StudyLists::keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id,
+                                      bool inList) {
+    ::keepCollectionChange(lan, exam, vehicleId, id, inList);
+}
+
+QCoro::Task<void> StudyLists::saveWrongBook(const QString& lan, const QString& exam, int vehicleId,
+                                            StudyListChanges changes) {
+    return saveWrongQuestionChanges(lan, exam, vehicleId, std::move(changes));
+}
+
+QCoro::Task<void> StudyLists::saveCollection(const QString& lan, const QString& exam, int vehicleId,
+                                             StudyListChanges changes) {
+    return saveCollectionChanges(lan, exam, vehicleId, std::move(changes));
+}
+
+QCoro::Task<void> StudyLists::addToWrongBook(QString lan, QString exam, int vehicleId, QSet<int> ids) {
+    QPointer<StudyLists> self(this);
+    StudyListChanges changes;
+    for (int id : std::as_const(ids))
+        changes.add(id);
+    co_await saveWrongQuestionChanges(lan, exam, vehicleId, changes);
+    const QList<int> stored =
+        question_service::localIds(question_service::recordKey(kWrongBook, lan, exam, vehicleId));
+    const QSet<int> merged(stored.cbegin(), stored.cend());
+    debugPrint(QStringLiteral("更新错题数据结果 ") + idsText(merged));
+    if (self)
+        self->announceWrongCount(lan, exam, vehicleId, int(merged.size()));
+}

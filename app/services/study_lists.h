@@ -1,0 +1,58 @@
+#pragma once
+// The learner's two lists, the wrong book and the collection, for each language, subject and vehicle
+// type: reading them (the server's list, else the local copy, with the changes not sent yet applied),
+// noting a session's decisions at once, saving what a session changed, and announcing new sizes so that
+// screens showing the counts (home) follow saves that finish after the screen that started them has gone.
+//
+// One instance lives as long as the app root, which owns it and hands it to the pages and controllers
+// that use the lists; tests make their own.
+#include "services/question_service.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class StudyLists : public QObject {
+    Q_OBJECT
+public:
+    explicit StudyLists(QObject* parent = nullptr);
+
+    // The ids of the list with the pending changes applied. Never throws.
+    QCoro::Task<QList<int>> wrongBook(const QString& lan, const QString& exam, int vehicleId) const;
+    QCoro::Task<QList<int>> collection(const QString& lan, const QString& exam, int vehicleId) const;
+    // The local copies as last stored.
+    QList<int> storedWrongBook(const QString& lan, const QString& exam, int vehicleId) const;
+    QList<int> storedCollection(const QString& lan, const QString& exam, int vehicleId) const;
+
+    // A decision of a running session (`inList`: put the id in, or take it out), kept as pending at once.
+    void keepWrongBookChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
+    void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
+    // Sends what a session changed, and what earlier saves left pending (see saveWrongQuestionChanges).
+    QCoro::Task<void> saveWrongBook(const QString& lan, const QString& exam, int vehicleId,
+                                    StudyListChanges changes);
+    QCoro::Task<void> saveCollection(const QString& lan, const QString& exam, int vehicleId,
+                                     StudyListChanges changes);
+    // Adds `ids` to the wrong book and announces its new size; finishes after its caller has gone.
+    QCoro::Task<void> addToWrongBook(QString lan, QString exam, int vehicleId, QSet<int> ids);
+
+    // A practice session left and saved its lists: both sizes at once, with the wrong book's ids when the
+    // session knew the whole book.
+    void announceSavedLists(const QString& lan, const QString& exam, int vehicleId, int wrongCount,
+                            int collectionCount, const std::optional<QList<int>>& wrongIds) {
+        emit listsSaved(lan, exam, vehicleId, wrongCount, collectionCount, wrongIds);
+    }
+    void announceWrongCount(const QString& lan, const QString& exam, int vehicleId, int count) {
+        emit wrongCountChanged(lan, exam, vehicleId, count);
+    }
+    void announceCollectionCount(const QString& lan, const QString& exam, int vehicleId, int count) {
+        emit collectionCountChanged(lan, exam, vehicleId, count);
+    }
+
+signals:
+    void wrongCountChanged(const QString& lan, const QString& exam, int vehicleId, int count);
+    void collectionCountChanged(const QString& lan, const QString& exam, int vehicleId, int count);
+    void listsSaved(const QString& lan, const QString& exam, int vehicleId, int wrongCount,
+                    int collectionCount, const std::optional<QList<int>>& wrongIds);
+};
