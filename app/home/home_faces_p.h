@@ -226,7 +226,4 @@ private:
     QRect _tabStrip;
 };
 
-// A white book on `color`, filling `box`: the stand-in for a tile picture.
-void paintBookSymbol(QPainter& painter, const QRectF& box);
-
 } // namespace home_ui
