@@ -52,6 +52,21 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
     _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);
     _controller->start();
 
+    buildContent(title, subtitle);
+    setDelayedContent(_content);
+    connectControls();
+    connectController();
+
+    // The timers belong to the page: they never fire once it is gone.
+    QTimer::singleShot(kLoadDelayMs, this, [this] {
+        if (!_leaving)
+            runDetached(_controller->initPageInfo());
+    });
+    QTimer::singleShot(kWatchDelayMs, this, &PracticePage::startWatchingAnalysis);
+}
+
+// The header, the question card and the bottom bar in one column.
+void PracticePage::buildContent(const QString& title, const QString& subtitle) {
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("practiceContent"));
     _content->setAutoFillBackground(true);
@@ -75,9 +90,10 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
     _cardArea->addWidget(_card);
     column->addLayout(_cardArea, 1);
     column->addWidget(_bottomBar);
+}
 
-    setDelayedContent(_content);
-
+// Taps and keys of the page's controls go to the controller (none once leaving has started).
+void PracticePage::connectControls() {
     connect(_header, &QuestionHeaderBar::backClicked, this, &PracticePage::leave);
     // The page's buttons take the keyboard from Tab only, never from a click: after a click the page keeps
     // it, and the arrows, Enter and the letters go on working. Scrollers would take ← and → for
@@ -122,7 +138,10 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
             break;
         }
     });
+}
 
+// What the controller changes is redrawn once per turn of the event loop.
+void PracticePage::connectController() {
     connect(_controller, &PracticeController::currentIndexChanged, this, &PracticePage::scheduleRefresh);
     connect(_controller, &PracticeController::selectedAnswersChanged, this, &PracticePage::scheduleRefresh);
     connect(_controller, &PracticeController::currentQuestionChanged, this, &PracticePage::scheduleRefresh);
@@ -141,13 +160,6 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
     refreshCollected();
     refreshTally();
     refreshProgress();
-
-    // The timers belong to the page: they never fire once it is gone.
-    QTimer::singleShot(kLoadDelayMs, this, [this] {
-        if (!_leaving)
-            runDetached(_controller->initPageInfo());
-    });
-    QTimer::singleShot(kWatchDelayMs, this, &PracticePage::startWatchingAnalysis);
 }
 
 PracticePage::~PracticePage() {

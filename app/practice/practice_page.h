@@ -82,6 +82,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The page is built in these steps, in this order.
+    void buildContent(const QString& title, const QString& subtitle);
+    void connectControls();
+    void connectController();
     QCoro::Task<void> leaveAndClose();
     QCoro::Task<void> presentAnalysisDialog(QuestionModel question);
     void onScaleReady() override;

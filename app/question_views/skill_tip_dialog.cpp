@@ -22,6 +22,70 @@ constexpr double kTextMinUnits = 107;
 constexpr double kTextMaxShare = 0.37; // of the window's height
 constexpr double kPaddingUnits = 14;
 constexpr double kTextFontUnits = 13;
+// The title row: "语音技巧" and the "重播" button.
+QHBoxLayout* skillHeader(QFrame* card, std::function<void()> onReplay) {
+    auto* header = new QHBoxLayout;
+    auto* title = plainLabel(QStringLiteral("语音技巧"), card);
+    title->setObjectName(QStringLiteral("skillTitle"));
+    title->setFont(theme::font(card, 16, kSemiBold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* replayContent = new QWidget;
+    auto* replayRow = new QHBoxLayout(replayContent);
+    replayRow->setContentsMargins(theme::scaled(4), theme::scaled(2), theme::scaled(4), theme::scaled(2));
+    replayRow->setSpacing(theme::scaled(3));
+    auto* replayIcon = new IconView(IconView::Kind::replay, theme::color::primary, replayContent);
+    replayIcon->setSide(theme::scaled(16));
+    auto* replayText = plainLabel(QStringLiteral("重播"), replayContent);
+    replayText->setFont(theme::font(card, 13, kSemiBold));
+    replayText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::primary)));
+    replayRow->addWidget(replayIcon);
+    replayRow->addWidget(replayText);
+    auto* replay = new TapButton(
+        replayContent,
+        [onReplay] {
+            if (onReplay)
+                onReplay();
+        },
+        card);
+    replay->setObjectName(QStringLiteral("skillReplay"));
+    replay->setAccessibleName(QStringLiteral("重播"));
+    header->addWidget(replay);
+    return header;
+}
+
+// The skill text, inserted run by run so that the explanation shows as written, markup and all.
+TextBlockView* skillText(const QuestionModel& question, QFrame* card) {
+    auto* text = new TextBlockView;
+    text->setObjectName(QStringLiteral("skillText"));
+    QTextCursor cursor(text->document());
+    QTextBlockFormat block = lineHeightBlock(theme::font(card, kTextFontUnits).pixelSize(), 1.5);
+    // A Uyghur skill reads from the right, "技巧：" first, whatever the interface language.
+    const Qt::LayoutDirection direction =
+        textDirectionOf(question.explain.value_or(QString()), QGuiApplication::layoutDirection());
+    block.setLayoutDirection(direction);
+    cursor.setBlockFormat(block);
+    QTextCharFormat normal;
+    normal.setFont(theme::font(card, kTextFontUnits));
+    normal.setForeground(theme::color::text);
+    QTextCharFormat highlighted;
+    highlighted.setFont(theme::font(card, kTextFontUnits, QFont::Bold));
+    highlighted.setForeground(theme::color::danger);
+    QList<TextRun> runs = skillTextRuns(question.explain.value_or(QString()));
+    if (direction == Qt::RightToLeft) {
+        // "技巧：" stays one unit at the start of a right-to-left line; a number after it would join it.
+        for (const QString& prefix : {QStringLiteral("技巧："), QStringLiteral("技巧:")})
+            if (runs.first().text.startsWith(prefix)) {
+                runs.first().text.replace(0, prefix.size(), leftToRightUnit(prefix));
+                break;
+            }
+    }
+    for (const TextRun& run : std::as_const(runs))
+        cursor.insertText(run.text, run.highlighted ? highlighted : normal);
+    return text;
+}
+
 } // namespace
 
 QString skillAnswerLine(const QuestionModel& question) {
@@ -55,64 +119,10 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     close->setOnClick([close] { closeDialog(close); });
     close->setFixedSize(theme::scaled(100), theme::scaled(34));
 
-    auto* header = new QHBoxLayout;
-    auto* title = plainLabel(QStringLiteral("语音技巧"), card);
-    title->setObjectName(QStringLiteral("skillTitle"));
-    title->setFont(theme::font(card, 16, kSemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* replayContent = new QWidget;
-    auto* replayRow = new QHBoxLayout(replayContent);
-    replayRow->setContentsMargins(theme::scaled(4), theme::scaled(2), theme::scaled(4), theme::scaled(2));
-    replayRow->setSpacing(theme::scaled(3));
-    auto* replayIcon = new IconView(IconView::Kind::replay, theme::color::primary, replayContent);
-    replayIcon->setSide(theme::scaled(16));
-    auto* replayText = plainLabel(QStringLiteral("重播"), replayContent);
-    replayText->setFont(theme::font(card, 13, kSemiBold));
-    replayText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::primary)));
-    replayRow->addWidget(replayIcon);
-    replayRow->addWidget(replayText);
-    auto* replay = new TapButton(
-        replayContent,
-        [onReplay] {
-            if (onReplay)
-                onReplay();
-        },
-        card);
-    replay->setObjectName(QStringLiteral("skillReplay"));
-    replay->setAccessibleName(QStringLiteral("重播"));
-    header->addWidget(replay);
-    column->addLayout(header);
+    column->addLayout(skillHeader(card, std::move(onReplay)));
     column->addWidget(hairline(card));
 
-    // The skill text: inserted run by run, so the explanation shows as written, markup and all.
-    auto* text = new TextBlockView;
-    text->setObjectName(QStringLiteral("skillText"));
-    QTextCursor cursor(text->document());
-    QTextBlockFormat block = lineHeightBlock(theme::font(card, kTextFontUnits).pixelSize(), 1.5);
-    // A Uyghur skill reads from the right, "技巧：" first, whatever the interface language.
-    const Qt::LayoutDirection direction =
-        textDirectionOf(question.explain.value_or(QString()), QGuiApplication::layoutDirection());
-    block.setLayoutDirection(direction);
-    cursor.setBlockFormat(block);
-    QTextCharFormat normal;
-    normal.setFont(theme::font(card, kTextFontUnits));
-    normal.setForeground(theme::color::text);
-    QTextCharFormat highlighted;
-    highlighted.setFont(theme::font(card, kTextFontUnits, QFont::Bold));
-    highlighted.setForeground(theme::color::danger);
-    QList<TextRun> runs = skillTextRuns(question.explain.value_or(QString()));
-    if (direction == Qt::RightToLeft) {
-        // "技巧：" stays one unit at the start of a right-to-left line; a number after it would join it.
-        for (const QString& prefix : {QStringLiteral("技巧："), QStringLiteral("技巧:")})
-            if (runs.first().text.startsWith(prefix)) {
-                runs.first().text.replace(0, prefix.size(), leftToRightUnit(prefix));
-                break;
-            }
-    }
-    for (const TextRun& run : std::as_const(runs))
-        cursor.insertText(run.text, run.highlighted ? highlighted : normal);
+    TextBlockView* text = skillText(question, card);
     column->addWidget(scrollingBlock(text, width - 2 * padding, theme::scaled(kTextMinUnits),
                                      int(windowSize.height() * kTextMaxShare), card));
     column->addWidget(hairline(card));

@@ -168,6 +168,57 @@ QCoro::Task<QByteArray> Net::requestRaw(QString path, QVariantMap params, Method
     });
 }
 
+namespace {
+// The request for `path` on the server at `baseUrl`, with the query and the token header.
+QNetworkRequest requestFor(const QString& baseUrl, const QString& path, const QVariantMap& params,
+                           const QString& token) {
+    QUrl url(baseUrl + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path));
+    if (!params.isEmpty())
+        url.setQuery(QString::fromLatin1(Net::encodeForm(params)), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    if (!token.isEmpty())
+        request.setRawHeader("token", token.toUtf8());
+    // Every redirect is looked at: the token travels in the headers (and, on 307/308, in the body),
+    // so only redirects that stay on the configured server are followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    return request;
+}
+
+// Limits a running reply: `interrupt` cuts it short when nothing has moved for `idleMs`, when it grows past
+// `maxBytes`, or when it is redirected off the configured server. Returns the idle timer (the reply's).
+QTimer* watchReply(QNetworkReply* raw, const QUrl& base, int idleMs, qint64 maxBytes,
+                   const std::function<void(const QString&)>& interrupt) {
+    // Qt does not tell when the connection is up (it reports the sent request only together with the
+    // answer), so one idle limit covers connecting and receiving: the transfer fails when nothing
+    // has moved for the receive time-out. The timer belongs to the reply and goes with it.
+    auto* idle = new QTimer(raw);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(QStringLiteral("请求超时")); });
+    idle->start(idleMs);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, idle, [idle, idleMs] { idle->start(idleMs); });
+    QObject::connect(
+        raw, &QNetworkReply::downloadProgress, idle,
+        [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
+            idle->start(idleMs);
+            if (received > maxBytes || total > maxBytes)
+                interrupt(QStringLiteral("服务器回复过大（超过 %1 MB）").arg(maxBytes / (1024 * 1024)));
+        });
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, base, interrupt](const QUrl& target) {
+        const QUrl resolved = raw->url().resolved(target);
+        if (Net::sameOrigin(base, resolved))
+            emit raw->redirectAllowed();
+        else
+            interrupt(QStringLiteral("服务器把请求转到了其他地址（%1），已拒绝").arg(resolved.host()));
+    });
+
+    return idle;
+}
+
+} // namespace
+
 QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Method method,
                                          std::optional<QVariantMap> data, QString methodText) {
     QElapsedTimer clock;
@@ -201,17 +252,7 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
     LoggerUtil::instance().api(path, methodText, requestLog);
 
     const QUrl base(_baseUrl);
-    QUrl url(_baseUrl + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path));
-    if (!params.isEmpty())
-        url.setQuery(QString::fromLatin1(encodeForm(params)), QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    if (!token.isEmpty())
-        request.setRawHeader("token", token.toUtf8());
-    // Every redirect is looked at: the token travels in the headers (and, on 307/308, in the body),
-    // so only redirects that stay on the configured server are followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkRequest request = requestFor(_baseUrl, path, params, token);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
     if (method == Method::get) {
@@ -235,30 +276,8 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
         QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     };
 
-    // Qt does not tell when the connection is up (it reports the sent request only together with the
-    // answer), so one idle limit covers connecting and receiving: the transfer fails when nothing
-    // has moved for the receive time-out. The timer belongs to the reply and goes with it.
-    auto* idle = new QTimer(raw);
-    idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(QStringLiteral("请求超时")); });
-    const int idleMs = _receiveTimeoutMs;
-    idle->start(idleMs);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, idle, [idle, idleMs] { idle->start(idleMs); });
+    QTimer* idle = watchReply(raw, base, _receiveTimeoutMs, _maxReplyBytes, interrupt);
     const qint64 maxBytes = _maxReplyBytes;
-    QObject::connect(
-        raw, &QNetworkReply::downloadProgress, idle,
-        [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
-            idle->start(idleMs);
-            if (received > maxBytes || total > maxBytes)
-                interrupt(QStringLiteral("服务器回复过大（超过 %1 MB）").arg(maxBytes / (1024 * 1024)));
-        });
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, base, interrupt](const QUrl& target) {
-        const QUrl resolved = raw->url().resolved(target);
-        if (sameOrigin(base, resolved))
-            emit raw->redirectAllowed();
-        else
-            interrupt(QStringLiteral("服务器把请求转到了其他地址（%1），已拒绝").arg(resolved.host()));
-    });
 
     co_await raw;
     idle->stop();

@@ -42,7 +42,31 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
     : QWidget(parent), _signs(std::move(signs)), _index(qBound(0, index, int(_signs.size()) - 1)),
       _surface(surface) {
     setObjectName(QStringLiteral("signDetailDialog"));
+    buildHeader();
+    buildArrows();
+    QWidget* centre = buildCentre();
 
+    auto* row = new QHBoxLayout;
+    row->addWidget(_previousSlot, 0, Qt::AlignVCenter);
+    row->addWidget(centre, 1);
+    row->addWidget(_nextSlot, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_header);
+    column->addLayout(row, 1);
+
+    QWidget::setTabOrder(_close, _previous);
+    QWidget::setTabOrder(_previous, _next);
+    connect(_picture, &SignPicture::settled, this, &SignDetailDialog::refreshPictureNote);
+    if (_surface)
+        _surface->installEventFilter(this);
+    applyScale();
+    showSign();
+}
+
+// The green band: the sign's category and the close button.
+void SignDetailDialog::buildHeader() {
     _header = new QWidget(this);
     _header->setObjectName(QStringLiteral("signDetailHeader"));
     auto* headerRow = new QHBoxLayout(_header);
@@ -54,7 +78,10 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
     _close->setAccessibleName(QStringLiteral("关闭"));
     headerRow->addWidget(_category, 1);
     headerRow->addWidget(_close, 0, Qt::AlignVCenter);
+}
 
+// The previous and next buttons beside the sign.
+void SignDetailDialog::buildArrows() {
     _previousSlot = new QWidget(this);
     _previous = symbolButton(
         Symbol::previous, kBandGreen, [this] { showPrevious(); }, _previousSlot);
@@ -71,7 +98,10 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
     }
     _previousSlot->layout()->addWidget(_previous);
     _nextSlot->layout()->addWidget(_next);
+}
 
+// The sign: its place in the list, the picture, its name, code and description.
+QWidget* SignDetailDialog::buildCentre() {
     auto* centre = new QWidget(this);
     auto* centreColumn = new QVBoxLayout(centre);
     _position = colouredLabel(QString(), theme::color::textHint, centre);
@@ -107,24 +137,7 @@ SignDetailDialog::SignDetailDialog(QList<TrafficSign> signs, int index, QWidget*
     centreColumn->addWidget(_name);
     centreColumn->addWidget(_code);
     centreColumn->addWidget(_descriptionScroller, 1);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(_previousSlot, 0, Qt::AlignVCenter);
-    row->addWidget(centre, 1);
-    row->addWidget(_nextSlot, 0, Qt::AlignVCenter);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_header);
-    column->addLayout(row, 1);
-
-    QWidget::setTabOrder(_close, _previous);
-    QWidget::setTabOrder(_previous, _next);
-    connect(_picture, &SignPicture::settled, this, &SignDetailDialog::refreshPictureNote);
-    if (_surface)
-        _surface->installEventFilter(this);
-    applyScale();
-    showSign();
+    return centre;
 }
 
 SignDetailDialog::~SignDetailDialog() {

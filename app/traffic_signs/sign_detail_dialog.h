@@ -59,6 +59,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The dialog is built in these steps.
+    void buildHeader();
+    void buildArrows();
+    QWidget* buildCentre();
     void showSign();
     void refreshPictureNote();
     void applyScale();

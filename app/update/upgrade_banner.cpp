@@ -85,7 +85,21 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     setObjectName(QStringLiteral("upgradeBanner"));
     setStyleSheet(panelStyle());
     setAttribute(Qt::WA_TranslucentBackground);
+    buildPanel();
+    buildExpandButton();
 
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_panel);
+    outer->addWidget(_expand, 0, Qt::AlignRight | Qt::AlignBottom);
+    connectButtons();
+    if (_coordinator)
+        connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBanner::refresh);
+    refresh();
+}
+
+// The open banner: icon, status, collapse button, progress and the three actions.
+void UpgradeBanner::buildPanel() {
     _panel->setObjectName(QStringLiteral("upgradePanel"));
     _panel->setAttribute(Qt::WA_StyledBackground);
     auto* shadow = new QGraphicsDropShadowEffect(_panel);
@@ -132,19 +146,19 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     column->addLayout(row);
     column->addWidget(_progress);
     column->addLayout(buttons);
+}
 
+// The round button that opens the collapsed banner again.
+void UpgradeBanner::buildExpandButton() {
     _expand->setObjectName(QStringLiteral("upgradeExpand"));
     _expand->setToolTip(QStringLiteral("版本更新"));
     _expand->setIcon(QIcon(systemUpdateIcon(theme::color::onBanner, 24)));
     _expand->setIconSize(QSize(24, 24));
     _expand->setFixedSize(48, 48);
     _expand->setCursor(Qt::PointingHandCursor);
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_panel);
-    outer->addWidget(_expand, 0, Qt::AlignRight | Qt::AlignBottom);
-
+void UpgradeBanner::connectButtons() {
     connect(_collapse, &QToolButton::clicked, this, [this] {
         if (_coordinator)
             _coordinator->setCollapsed(true);
@@ -162,9 +176,6 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
             runDetached(_coordinator->retryDownload());
     });
     connect(_install, &QPushButton::clicked, this, [this] { runDetached(confirmAndInstall()); });
-    if (_coordinator)
-        connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBanner::refresh);
-    refresh();
 }
 
 UpgradeBanner::~UpgradeBanner() = default;

@@ -29,6 +29,10 @@ signals:
     void layoutChanged();
 
 private:
+    // The banner is built in these steps.
+    void buildPanel();
+    void buildExpandButton();
+    void connectButtons();
     void refresh();
     QCoro::Task<void> confirmAndInstall();
 

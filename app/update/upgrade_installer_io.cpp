@@ -68,50 +68,34 @@ struct DownloadResult {
     qint64 appended = 0; // bytes written by this try
 };
 
-// One GET of `url` from `offset` into `path`. See downloadInstallerFile for the rules.
-QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url, QString path, qint64 offset,
-                                         PackageDigest* digest, std::function<void(double)> onProgress) {
-    DownloadResult result;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutSlot().receiveMs);
-    if (offset > 0)
-        request.setRawHeader("range", "bytes=" + QByteArray::number(offset) + "-");
+// One GET into the package file: what the reply's handlers share while it runs.
+struct RangedGet {
+    RangedGet(QNetworkReply* reply, QString filePath, qint64 from, PackageDigest* packageDigest,
+              std::function<void(double)> progress)
+        : r(reply), path(std::move(filePath)), offset(from), digest(packageDigest),
+          onProgress(std::move(progress)) {}
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        client->get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    // Without a cap Qt keeps reading the socket into memory as fast as it can.
-    reply->setReadBufferSize(kChunk);
-
-    QFile file(path);
+    QNetworkReply* r;
+    QString path;
+    qint64 offset;
+    PackageDigest* digest;
+    std::function<void(double)> onProgress;
+    QFile file{path};
     bool headersChecked = false;
     bool headersSeen = false;
-    qint64 total = -1, received = 0;
+    qint64 total = -1;
+    qint64 received = 0;
+    qint64 appended = 0;
     QString error;
-    QNetworkReply* r = reply.get();
 
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, r, [&] {
-        if (!headersSeen && error.isEmpty()) {
-            error = QStringLiteral("connect timed out");
-            r->abort();
-        }
-    });
-    connectTimer.start(timeoutSlot().connectMs);
-    const QMetaObject::Connection metaData = QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
-        headersSeen = true;
-        connectTimer.stop();
-    });
-
-    auto fail = [&](const QString& why) {
+    void fail(const QString& why) {
         if (error.isEmpty())
             error = why;
         r->abort();
-    };
+    }
 
     // Status and headers are checked before a single byte reaches the file.
-    auto checkHeaders = [&]() -> bool {
+    bool checkHeaders() {
         if (headersChecked)
             return true;
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -142,9 +126,9 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
         }
         headersChecked = true;
         return true;
-    };
+    }
 
-    auto drain = [&] {
+    void drain() {
         if (!error.isEmpty() || !checkHeaders())
             return;
         bool any = false;
@@ -158,7 +142,7 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
             }
             digest->addData(chunk.constData(), chunk.size());
             received += chunk.size();
-            result.appended += chunk.size();
+            appended += chunk.size();
             any = true;
         }
         if (any && onProgress) {
@@ -167,33 +151,71 @@ QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url
             else
                 onProgress(qBound(0.0, double(offset + received) / double(offset + total), 1.0));
         }
-    };
-    const QMetaObject::Connection readyRead = QObject::connect(r, &QNetworkReply::readyRead, r, drain);
+    }
+
+    // The reply finished: what is left to read, and whether all of it came.
+    void finish() {
+        if (error.isEmpty() && r->error() == QNetworkReply::NoError)
+            drain();
+        if (error.isEmpty() && r->error() != QNetworkReply::NoError) {
+            const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            error = status != 0 && status != 200 && status != 206
+                        ? QStringLiteral("HTTP status %1").arg(status)
+                        : r->errorString();
+        }
+        if (error.isEmpty() && !headersChecked)
+            checkHeaders(); // an empty body
+        if (error.isEmpty() && total >= 0 && received != total)
+            error = QStringLiteral("connection closed after %1 of %2 bytes").arg(received).arg(total);
+        if (file.isOpen()) {
+            if (!file.flush() && error.isEmpty())
+                error = QStringLiteral("write failed: ") + file.errorString();
+            file.close();
+        }
+    }
+};
+
+// One GET of `url` from `offset` into `path`. See downloadInstallerFile for the rules.
+QCoro::Task<DownloadResult> downloadFrom(QNetworkAccessManager* client, QUrl url, QString path, qint64 offset,
+                                         PackageDigest* digest, std::function<void(double)> onProgress) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutSlot().receiveMs);
+    if (offset > 0)
+        request.setRawHeader("range", "bytes=" + QByteArray::number(offset) + "-");
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        client->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    // Without a cap Qt keeps reading the socket into memory as fast as it can.
+    reply->setReadBufferSize(kChunk);
+    QNetworkReply* r = reply.get();
+    RangedGet get(r, path, offset, digest, std::move(onProgress));
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, r, [&get, r] {
+        if (!get.headersSeen && get.error.isEmpty()) {
+            get.error = QStringLiteral("connect timed out");
+            r->abort();
+        }
+    });
+    connectTimer.start(timeoutSlot().connectMs);
+    const QMetaObject::Connection metaData =
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&get, &connectTimer] {
+            get.headersSeen = true;
+            connectTimer.stop();
+        });
+    const QMetaObject::Connection readyRead =
+        QObject::connect(r, &QNetworkReply::readyRead, r, [&get] { get.drain(); });
 
     if (!r->isFinished())
         co_await qCoro(r, &QNetworkReply::finished);
     connectTimer.stop();
-    if (error.isEmpty() && r->error() == QNetworkReply::NoError)
-        drain();
-    if (error.isEmpty() && r->error() != QNetworkReply::NoError) {
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        error = status != 0 && status != 200 && status != 206 ? QStringLiteral("HTTP status %1").arg(status)
-                                                              : r->errorString();
-    }
-    if (error.isEmpty() && !headersChecked)
-        checkHeaders(); // an empty body
-    if (error.isEmpty() && total >= 0 && received != total)
-        error = QStringLiteral("connection closed after %1 of %2 bytes").arg(received).arg(total);
-    if (file.isOpen()) {
-        if (!file.flush() && error.isEmpty())
-            error = QStringLiteral("write failed: ") + file.errorString();
-        file.close();
-    }
+    get.finish();
     // The handlers refer to this frame; the reply itself goes later.
     QObject::disconnect(readyRead);
     QObject::disconnect(metaData);
-    result.error = error;
-    co_return result;
+    co_return DownloadResult{get.error, get.appended};
 }
 } // namespace
 
