@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     bool get = method == "GET" || method == "HEAD";
     std::string target = path;
-    if (get && !body.empty())
-        target += (target.find('?') == std::string::npos ? "?" : "&") + requestTarget(body);
+    if (get && !body.empty()) {
+        target += target.find('?') == std::string::npos ? '?' : '&';
+        target += requestTarget(body);
+    }
 
     std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (flag != "anon")
