@@ -87,6 +87,8 @@ public:
     // Serves until stop(). Returns false when the server could not run.
     bool run();
     void stop();
+    // Serves one already-connected socket on the calling thread and closes it (after bind()).
+    void serveConnection(int fd) { _http.serveConnection(fd); }
 
     const ServerOptions& options() const { return _options; }
     Database& db() { return _db; }

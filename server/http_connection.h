@@ -47,6 +47,11 @@ public:
     // The body of the answer to a request head that was too large or too slow (status 431 or 408).
     std::function<std::string(int status)> headErrorBody;
 
+    // Serves one connection accepted elsewhere (a socket pair in the fuzz harnesses) on the calling
+    // thread, exactly as an accepted one, and closes it. The server must be bound: a stopped server
+    // ends its connections.
+    void serveConnection(socket_t sock) { process_and_close_socket(sock); }
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 
