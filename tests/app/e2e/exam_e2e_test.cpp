@@ -2,11 +2,10 @@
 // the real bank as the home screen assembles it (true/false, then single choice), answers some questions
 // right and some wrong, hands in through the confirmation, sees the result page in place of the exam, and
 // the server holds the exam log and the wrong answers in the wrong book.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "domain/vehicle_rules.h"
+#include "page_test_base.h"
 #include "reference_server.h"
-#include "test_env.h"
 #include "vehicles.h"
 
 #include "app.h"
@@ -20,7 +19,6 @@
 #include "services/net.h"
 #include "services/question_service.h"
 #include "sign_in/login_page.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/prefs.h"
 #include "widgets/navigator.h"
@@ -46,12 +44,10 @@ QString letterThatIs(const QuestionModel& q, bool right) {
 }
 } // namespace
 
-class ExamE2ETest : public QObject {
+class ExamE2ETest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
 
     QWidget* dialogContent(const QString& objectName) const {
         for (DialogLayer* layer : app->overlays()->dialogs())
@@ -68,18 +64,15 @@ private:
         QTRY_VERIFY(!dialogContent(objectName));
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
+        useServer(server->baseUrl());
     }
 
+private slots:
     void sitAFullCarExamAndFindItOnTheServer() {
         QVERIFY(server->addUser(QStringLiteral("kaosheng01"), QStringLiteral("mima12345")));
         const QVariantMap login{{QStringLiteral("account"), QStringLiteral("kaosheng01")},
@@ -88,7 +81,6 @@ private slots:
         const QString token = data.toObject().value("token").toString();
         QVERIFY(!token.isEmpty());
         Net::session().setToken(token);
-        Prefs::store().clear();
 
         // The paper as the home screen builds it: true/false first, then single choice.
         const ExamSettingModel setting = vehicle_rules::rebuildExamSettings(smallCar()).at(0);
@@ -101,7 +93,7 @@ private slots:
             loadQuestionListForSimulatedExam(kSubject1, smallCar(), setting.multipleChoiceCount, 3));
         QCOMPARE(paper.size(), 100); // the demo bank holds a full paper
 
-        app = openAppWindow(window);
+        openApp();
         Net::session().setToken(token);
         QApplication::setActiveWindow(window.get());
         // The window settles on the login page (no stored sign-in); the exam is sat over it.

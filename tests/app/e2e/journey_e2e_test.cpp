@@ -4,8 +4,8 @@
 // (one wrong) and hand-in, the result page, 本次考试错题重练 in its place and back home, 满分学习 and its
 // practice, the interface in Uyghur and back, and logging out to the login page alone. A picture of
 // every step lands in build/screenshots/journey_NN_*.png.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -30,9 +30,7 @@
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
-#include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -60,26 +58,11 @@ QString letterJudged(const QuestionModel& q, bool right) {
 }
 } // namespace
 
-class JourneyE2ETest : public QObject {
+class JourneyE2ETest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     int step = 0;
-
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        // Home scrolls: what the learner taps is brought into view first.
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
-                scroll->ensureWidgetVisible(w);
-                break;
-            }
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
 
     void shot(const QString& name) {
         QTest::qWait(DialogLayer::kTransitionMs + 150); // transitions settle
@@ -101,14 +84,6 @@ private:
                            name + QStringLiteral(".png")));
     }
 
-    template <typename Page> Page* currentPage(int timeoutMs = 8000) {
-        if (!QTest::qWaitFor(
-                [this] { return qobject_cast<Page*>(app->navigator()->currentPage()) != nullptr; },
-                timeoutMs))
-            return nullptr;
-        return qobject_cast<Page*>(app->navigator()->currentPage());
-    }
-
     // Back from the practice page to home (its header's back button).
     void leavePractice(PracticePage* page, HomePage* home) {
         QPointer<PracticePage> guard(page);
@@ -124,28 +99,19 @@ private:
         home->userMenu()->close();
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
-        QApplication::setQuitOnLastWindowClosed(false);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Prefs::store().clear();
+        useServer(server->baseUrl());
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-    }
-
+private slots:
     void registerPractiseExamAndLogOut() {
-        app = openAppWindow(window);
+        openApp();
         QApplication::setActiveWindow(window.get());
 
         // Register on the login page.
@@ -165,7 +131,7 @@ private slots:
         clickOn(dialog->findChild<QPushButton*>("registerSubmit"));
 
         // Home: 科目一 of the car, its total and counts filled in.
-        HomePage* home = currentPage<HomePage>();
+        HomePage* home = waitForPage<HomePage>();
         QVERIFY(home);
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
         QCOMPARE(home->controller()->currentSubject()->exam, QStringLiteral("1"));
@@ -199,7 +165,7 @@ private slots:
 
         // 去学习: three answers, the second one wrong.
         clickOn(home->studyButton());
-        PracticePage* practice = currentPage<PracticePage>();
+        PracticePage* practice = waitForPage<PracticePage>();
         QVERIFY(practice);
         QTRY_VERIFY_WITH_TIMEOUT(practice->isReady() && practice->body()->isVisible(), 5000);
         QTest::qWait(PracticePage::kWatchDelayMs);
@@ -234,7 +200,7 @@ private slots:
 
         // 去考试: the truck's subject-4 paper, 40 true/false, 40 single and 20 multiple choice.
         clickOn(home->examButton());
-        QPointer<ExamPage> exam = currentPage<ExamPage>();
+        QPointer<ExamPage> exam = waitForPage<ExamPage>();
         QVERIFY(exam);
         ExamController* sitting = exam->controller();
         const ExamSettingModel& paper = sitting->setting();
@@ -269,7 +235,7 @@ private slots:
         QTest::qWait(DialogLayer::kTransitionMs + 80);
         shot(QStringLiteral("exam_hand_in"));
         clickOn(app->findChild<QWidget*>("examFinishDialog")->findChild<QWidget*>("examFinishConfirm"));
-        ExamResultPage* result = currentPage<ExamResultPage>();
+        ExamResultPage* result = waitForPage<ExamResultPage>();
         QVERIFY(result);
         QTRY_VERIFY(!exam);
         QCOMPARE(result->outcome().wrongIds.size(), 1);
@@ -281,7 +247,7 @@ private slots:
         // 本次考试错题重练: the practice page in the result page's place; back leads home.
         QPointer<ExamResultPage> resultGuard(result);
         clickOn(result->retryButton());
-        practice = currentPage<PracticePage>();
+        practice = waitForPage<PracticePage>();
         QVERIFY(practice);
         QTRY_VERIFY(!resultGuard);
         QCOMPARE(practice->controller()->questions()->size(), 1);
@@ -299,7 +265,7 @@ private slots:
                                  8000);
         shot(QStringLiteral("full_score"));
         clickOn(home->studyButton());
-        practice = currentPage<PracticePage>();
+        practice = waitForPage<PracticePage>();
         QVERIFY(practice);
         QTRY_VERIFY_WITH_TIMEOUT(practice->isReady() && practice->body()->isVisible(), 5000);
         QCOMPARE(practice->controller()->subjectType().exam, QStringLiteral("1"));
@@ -319,7 +285,7 @@ private slots:
         QTRY_VERIFY(home->userMenu()->isVisible());
         shotWithMenu(home, QStringLiteral("user_menu"));
         home->userMenu()->findChild<QAction*>("menuLogout")->trigger();
-        QVERIFY(currentPage<LoginPage>());
+        QVERIFY(waitForPage<LoginPage>());
         QCOMPARE(app->navigator()->depth(), 1);
         QVERIFY(!app->navigator()->pop());
         QVERIFY(!app->userProvider()->userInfo());

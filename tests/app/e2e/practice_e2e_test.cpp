@@ -1,8 +1,8 @@
 // End to end against the reference server: sign in, open 顺序练习 from home (科目一, the car), answer
 // three questions on the practice page (one of them wrong), leave, and read the wrong book back from the
 // server.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "test_env.h"
 #include "vehicles.h"
@@ -20,9 +20,7 @@
 #include "services/net.h"
 #include "services/question_service.h"
 #include "sign_in/login_page.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
-#include "utils/prefs.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -56,43 +54,25 @@ QString rightLetter(const QuestionModel& q) {
 }
 } // namespace
 
-class PracticeE2ETest : public QObject {
+class PracticeE2ETest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
 
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
+        useServer(server->baseUrl());
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        Net::session().clear();
-    }
-
+private slots:
     void practiseInOrderAndReadTheWrongBookBack() {
         QVERIFY(server->addUser(QStringLiteral("lianxi01"), QStringLiteral("mima12345")));
-        Prefs::store().clear();
-        app = openAppWindow(window);
+        openApp();
         QApplication::setActiveWindow(window.get());
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
                                  8000);

@@ -1,20 +1,17 @@
 // The progress page against the real reference server: the learner's exam logs kept on the server show on
 // the score chart of a machine that has none stored, and an exam stored here that the server logged too
 // is shown once.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "screenshots.h"
-#include "test_env.h"
 #include "vehicles.h"
 
 #include "progress/progress_page.h"
 #include "provider/user_provider.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
-#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
@@ -47,18 +44,16 @@ QList<int> scoresOf(const QList<ExamPoint>& exams) {
 }
 } // namespace
 
-class ProgressHistoryE2eTest : public QObject {
+class ProgressHistoryE2eTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<ProgressPage> page;
 
     // A new learner signed in on a machine with nothing stored.
     void signInAs(const QString& name) {
         QVERIFY(server->addUser(name, kPassword));
-        app = openAppWindow(window);
+        openApp();
         QApplication::setActiveWindow(window.get());
         QTRY_VERIFY(app->navigator()->currentPage());
         QVERIFY(runTask(app->userProvider()->login(name, kPassword, false)));
@@ -72,29 +67,15 @@ private:
         QTest::qWait(50);
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("drovana-server is not built");
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
+        useServer(server->baseUrl());
     }
 
-    void init() {
-        Prefs::store().clear();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        setGlobalScale(1.0);
-    }
-
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        QTest::qWait(10);
-    }
-
+private slots:
     void serverLogsShowOnTheChartOfAnotherMachine() {
         signInAs(QStringLiteral("lianxi_a"));
         for (int score : {95, 80, 92})

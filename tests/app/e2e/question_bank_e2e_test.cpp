@@ -3,15 +3,14 @@
 #include "coro_wait.h"
 #include "domain/vehicle_rules.h"
 #include "models/special_bank_questions.h"
+#include "page_test_base.h"
 #include "reference_server.h"
-#include "test_env.h"
 
 #include "provider/config_provider.h"
 #include "services/net.h"
 #include "services/question_service.h"
 #include "services/special_bank_service.h"
 #include "services/three_ability_service.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 
@@ -56,31 +55,29 @@ const SubjectType kSubject1{"1", QStringLiteral("科目一")};
 const SubjectType kSubject4{"4", QStringLiteral("科目四")};
 } // namespace
 
-class QuestionBankE2eTest : public QObject {
+class QuestionBankE2eTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
     ConfigProvider config;
     const VehicleType xiaoche = car(1, "xiaoche");
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("drovana-server is not built");
-        TestEnv::isolate();
         Registry::put(&config);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
         QVERIFY(server->addUser(QStringLiteral("xuesheng"), QStringLiteral("kaoshi2024")));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
+        useServer(server->baseUrl());
         const QVariantMap login{{QStringLiteral("account"), QStringLiteral("xuesheng")},
                                 {QStringLiteral("password"), QStringLiteral("kaoshi2024")}};
         const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {}, login));
-        Net::session().setToken(data.toObject().value("token").toString());
+        useToken(data.toObject().value("token").toString());
         QVERIFY(!Net::session().token().isEmpty());
     }
 
+private slots:
     void loadsEveryMode() {
         const QuestionList all = runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche));
         QCOMPARE(all.size(), 123); // the demo bank's subject 1: 52 true/false, 71 single choice

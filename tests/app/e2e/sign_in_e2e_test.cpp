@@ -1,7 +1,7 @@
 // End to end against the reference server: register, log out, log in again, restart signed in; the
 // remember box decides whether the next start signs in by itself.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "test_env.h"
 
@@ -13,9 +13,7 @@
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
-#include "utils/prefs.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -31,20 +29,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class SignInE2ETest : public QObject {
+class SignInE2ETest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
-
-    void startApp() { app = openAppWindow(window); }
-
-    void stopApp() {
-        window.reset();
-        app = nullptr;
-        Net::session().clear();
-    }
 
     // The server's answer code to userSession with `token`.
     int sessionCode(const QString& token) {
@@ -64,23 +52,19 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<T*>() && app->findChild<T*>()->isVisible(), 8000);
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
+        useServer(server->baseUrl());
     }
 
-    void cleanup() { stopApp(); }
-
+private slots:
     void registerLogoutLoginRestart() {
-        startApp();
+        openApp();
         waitFor<LoginPage>();
         QTRY_VERIFY(app->findChild<QPushButton*>("registerButton")->isVisible());
         QTest::mouseClick(app->findChild<QPushButton*>("registerButton"), Qt::LeftButton);
@@ -111,8 +95,7 @@ private slots:
         waitFor<HomePage>();
 
         // A new run restores the session from the stored token.
-        stopApp();
-        startApp();
+        restartApp();
         waitFor<HomePage>();
         QVERIFY(!app->findChild<LoginPage*>());
         QCOMPARE(app->userProvider()->userInfo()->username,
@@ -127,10 +110,9 @@ private slots:
 
     void rememberBoxDecidesTheNextStart() {
         QFETCH(bool, remember);
-        Prefs::store().clear();
         const QString account = remember ? QStringLiteral("jizhu01") : QStringLiteral("bujizhu01");
         QVERIFY(server->addUser(account, QStringLiteral("mima12345")));
-        startApp();
+        openApp();
         waitFor<LoginPage>();
         auto* box = app->findChild<QCheckBox*>("rememberBox");
         QVERIFY(box->isChecked()); // ticked until the learner says otherwise
@@ -143,8 +125,7 @@ private slots:
         waitFor<HomePage>();
 
         // A new start: a fresh app root with nothing of this run but the stored preferences.
-        stopApp();
-        startApp();
+        restartApp();
         if (remember) {
             waitFor<HomePage>();
             QVERIFY(!app->findChild<LoginPage*>());

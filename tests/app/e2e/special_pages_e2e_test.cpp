@@ -2,9 +2,9 @@
 // page starts its practice and its mock exam, the question-type page and both special bank pages start a
 // practice, and the traffic-sign browser shows every demo sign with its picture — fetched once: a second
 // visit takes them from the disk cache (requests counted on the wire by a proxy in front of the server).
-#include "app_window.h"
 #include "coro_wait.h"
 #include "counting_proxy.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "test_env.h"
 #include "vehicles.h"
@@ -25,9 +25,7 @@
 #include "special_banks/three_ability_page.h"
 #include "traffic_signs/sign_picture.h"
 #include "traffic_signs/traffic_sign_page.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
-#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
@@ -38,31 +36,23 @@
 
 namespace {} // namespace
 
-class SpecialPagesE2eTest : public QObject {
+class SpecialPagesE2eTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<ReferenceServer> server;
     std::unique_ptr<CountingProxy> proxy;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QWidget* home = nullptr;
 
-    QWidget* current() const { return app->navigator()->currentPage(); }
-    void clickOn(QWidget* w) {
-        QVERIFY(w && w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
     void backHome() {
-        while (current() != home)
-            Navigator::popPage(current());
-        QTRY_COMPARE(current(), home);
+        while (currentPage() != home)
+            Navigator::popPage(currentPage());
+        QTRY_COMPARE(currentPage(), home);
     }
 
     // Opens the browser and visits every category until each of its pictures is on screen; returns the
     // number of signs seen.
     int browseEverySign() {
         routes::openTrafficSigns(home);
-        auto* page = qobject_cast<TrafficSignPage*>(current());
+        auto* page = qobject_cast<TrafficSignPage*>(currentPage());
         if (!page)
             return -1;
         if (!QTest::qWaitFor([page] { return page->isReady() && !page->isLoading(); }, 10000))
@@ -79,53 +69,49 @@ class SpecialPagesE2eTest : public QObject {
         return seen;
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         QDir(mediaCacheFolder()).removeRecursively();
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
         QVERIFY(server->addUser(QStringLiteral("sanli01"), QStringLiteral("mima12345")));
         proxy = std::make_unique<CountingProxy>(quint16(QUrl(server->baseUrl()).port()));
-        AppSettings::setServerBaseUrl(proxy->baseUrl());
-        Net::reset();
+        useServer(proxy->baseUrl());
         const QVariantMap login{{QStringLiteral("account"), QStringLiteral("sanli01")},
                                 {QStringLiteral("password"), QStringLiteral("mima12345")}};
         const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {}, login));
-        Net::session().setToken(data.toObject().value("token").toString());
+        useToken(data.toObject().value("token").toString());
         QVERIFY(!Net::session().token().isEmpty());
+    }
 
-        app = openAppWindow(window);
+    // A blank page stands for home, with the small car chosen; the session stays: the test signed in
+    // through the request layer.
+    void initPage() override {
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        // The session stays: the test signed in through the request layer.
         app->configProvider()->updateCurrentLicenseType(smallCar());
         home = new QWidget;
         app->navigator()->push(home);
     }
 
-    void cleanupTestCase() {
-        window.reset();
-        setGlobalScale(1.0);
-    }
-
+private slots:
     void threeAbility() {
         routes::openStudyMode(home, StudyMode::threeAbility);
-        auto* page = qobject_cast<ThreeAbilityPage*>(current());
+        auto* page = qobject_cast<ThreeAbilityPage*>(currentPage());
         QVERIFY(page);
         clickOn(page->practiceButton());
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 8000);
-        const QuestionList& list = *qobject_cast<PracticePage*>(current())->controller()->questions();
+        QVERIFY(waitForPage<PracticePage>());
+        const QuestionList& list = *qobject_cast<PracticePage*>(currentPage())->controller()->questions();
         QCOMPARE(list.size(), 24); // the whole demo bank, in order
-        Navigator::popPage(current());
-        QTRY_COMPARE(current(), page);
+        Navigator::popPage(currentPage());
+        QTRY_COMPARE(currentPage(), page);
 
         clickOn(page->mockButton());
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ExamPage*>(current()), 8000);
-        ExamController* exam = qobject_cast<ExamPage*>(current())->controller();
+        QVERIFY(waitForPage<ExamPage>());
+        ExamController* exam = qobject_cast<ExamPage*>(currentPage())->controller();
         QCOMPARE(exam->questionCount(), 20);
         QCOMPARE(exam->setting().trueFalseCount, 10);
         QCOMPARE(exam->setting().singleChoiceCount, 10);
@@ -136,12 +122,12 @@ private slots:
 
     void questionTypes() {
         routes::openQuestionTypes(home, SubjectType{"1", QStringLiteral("科目一")});
-        auto* page = qobject_cast<QuestionTypePage*>(current());
+        auto* page = qobject_cast<QuestionTypePage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->isReady() && page->tileButtons().size() == 3);
         clickOn(page->tileButtons()[1]); // 判断题
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 8000);
-        const QuestionList& list = *qobject_cast<PracticePage*>(current())->controller()->questions();
+        QVERIFY(waitForPage<PracticePage>());
+        const QuestionList& list = *qobject_cast<PracticePage*>(currentPage())->controller()->questions();
         QVERIFY(!list.isEmpty());
         for (const QuestionModel& q : list)
             QCOMPARE(q.type, QStringLiteral("2"));
@@ -156,7 +142,7 @@ private slots:
     void specialBanks() {
         QFETCH(int, mode);
         routes::openStudyMode(home, StudyMode(mode));
-        auto* page = qobject_cast<SpecialBankPage*>(current());
+        auto* page = qobject_cast<SpecialBankPage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && !page->cardButtons().isEmpty(), 8000);
         QCOMPARE(page->selectedCategoryId(), std::optional<int>(1));
@@ -164,8 +150,8 @@ private slots:
         const QuestionTypeCount first = page->statistics()->types.first();
         QVERIFY(first.count > 0);
         clickOn(page->cardButtons().first());
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 8000);
-        auto* practice = qobject_cast<PracticePage*>(current());
+        QVERIFY(waitForPage<PracticePage>());
+        auto* practice = qobject_cast<PracticePage*>(currentPage());
         QCOMPARE(practice->session(), StudySession::untitled);
         QCOMPARE(practice->controller()->questions()->size(), qMin(first.count, 50));
         QCOMPARE(practice->controller()->subjectType().name, studyModeTitle(StudyMode(mode)));

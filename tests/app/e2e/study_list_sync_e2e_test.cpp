@@ -4,13 +4,12 @@
 // than the server's. Also: changes made offline are sent once the server answers again, and an id the
 // bank no longer holds does not hold up the ones after it.
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
-#include "test_env.h"
 
 #include "provider/config_provider.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 
@@ -48,7 +47,7 @@ QCoro::Task<void> saveChanges(bool wrongBook, const StudyListChanges& changes) {
 }
 } // namespace
 
-class StudyListSyncE2eTest : public QObject {
+class StudyListSyncE2eTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
@@ -60,22 +59,13 @@ private:
     void signInAsNewUser() {
         const QString name = QStringLiteral("xueyuan%1").arg(++users);
         QVERIFY(server->addUser(name, QStringLiteral("kaoshi2024")));
-        pointAt(server->baseUrl());
+        useServer(server->baseUrl());
         const QVariantMap login{{QStringLiteral("account"), name},
                                 {QStringLiteral("password"), QStringLiteral("kaoshi2024")}};
         const QJsonValue data = runTask(Net::post(QStringLiteral("/api/user/pcLogin"), {}, login));
         Net::session().setToken(data.toObject().value("token").toString());
         QVERIFY(!Net::session().token().isEmpty());
         Prefs::store().clear();
-    }
-
-    // Points the request layer at another address, keeping the session.
-    static void pointAt(const QString& baseUrl) {
-        const QString token = Net::session().token();
-        AppSettings::setServerBaseUrl(baseUrl);
-        Net::reset();
-        if (!token.isEmpty())
-            Net::session().setToken(token);
     }
 
     QList<int> idsAt(const QList<int>& positions) const {
@@ -107,15 +97,14 @@ private:
         return ids;
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("drovana-server is not built");
-        TestEnv::isolate();
         Registry::put(&config);
         // Generated questions on top of the demo bank, so that a list can be longer than one page (200).
         server = std::make_unique<ReferenceServer>(QStringList{"--synthetic", "400"});
         QVERIFY2(server->ok(), qPrintable(server->error()));
+        useServer(server->baseUrl());
         signInAsNewUser();
         for (const QuestionModel& q : runTask(loadQuestionListByMode(kSubject1, xiaoche(), "order")))
             bank.append(q.id.value_or(-1));
@@ -123,8 +112,7 @@ private slots:
         QVERIFY(!bank.contains(kStaleId));
     }
 
-    void cleanup() { pointAt(server->baseUrl()); }
-
+private slots:
     // The read fails (offline) and answers the local copy, which is empty on a new machine; the session
     // then changes one id. Only that id may change on the server.
     void failedReadIsNeverPushed_data() {
@@ -147,9 +135,9 @@ private slots:
         signInAsNewUser();
         flipOnServer(wrongBook, idsAt(before));
 
-        pointAt(kUnreachable);
+        useServer(kUnreachable);
         QCOMPARE(runTask(readList(wrongBook)), QList<int>{}); // the fall-back: nothing on this machine yet
-        pointAt(server->baseUrl());
+        useServer(server->baseUrl());
 
         StudyListChanges changes;
         for (int id : idsAt(added))
@@ -204,7 +192,7 @@ private slots:
         const QList<int> ids = idsAt({20, 21, 22});
         flipOnServer(false, {ids[0]});
 
-        pointAt(kUnreachable);
+        useServer(kUnreachable);
         StudyListChanges stale;
         stale.add(kStaleId);
         runTask(saveChanges(false, stale));
@@ -214,7 +202,7 @@ private slots:
         runTask(saveChanges(false, real));
         QCOMPARE(setOf(runTask(readList(false))), (QSet<int>{kStaleId, ids[1]}));
 
-        pointAt(server->baseUrl());
+        useServer(server->baseUrl());
         QCOMPARE(onServer(false), QList<int>{ids[0]}); // nothing sent yet
         QCOMPARE(setOf(runTask(readList(false))), (QSet<int>{kStaleId, ids[1]}));
 

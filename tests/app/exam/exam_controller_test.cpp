@@ -2,10 +2,9 @@
 // and the exam log: taps that only record, judging on "下一题", the wrong-question dialog and the move on,
 // the five-wrong offer, hand-in (counts, the confirmation at 0 and its repeats, the record stored once,
 // the wrong book merged even when the page is gone), and the countdown that stops with the page.
-#include "app_window.h"
+#include "page_test_base.h"
 #include "recording_audio_player.h"
 #include "study_list_server.h"
-#include "test_env.h"
 
 #include "exam/exam_controller.h"
 #include "question_views/tap_button.h"
@@ -14,7 +13,6 @@
 #include "services/question_service.h"
 #include "services/study_history.h"
 #include "services/study_lists.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 #include "widgets/navigator.h"
@@ -74,20 +72,18 @@ ExamSettingModel setting(int minutes = 45) {
 
 } // namespace
 
-class ExamControllerTest : public QObject {
+class ExamControllerTest : public PageTest {
     Q_OBJECT
     StudyLists lists;
 
 private:
     std::unique_ptr<StudyListServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<QWidget> page;
     QPointer<ExamController> controller;
 
     // An app window with a plain page on it; the controller works over that page.
     ExamController* open(QuestionList list, int minutes = 45) {
-        app = openAppWindow(window);
+        openApp();
         page = new QWidget;
         app->navigator()->push(page);
         const ExamSettingModel paper = paperSetting(setting(minutes), list);
@@ -127,29 +123,19 @@ private:
             closeWrongDialog();
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initSuite() override { useToken(QStringLiteral("tok")); }
 
-    void init() {
-        Prefs::store().clear();
+    // A server of its own per test, answering the wrong book and the exam log.
+    void initPage() override {
         server = std::make_unique<StudyListServer>();
         server->http().on("/api/index/examlog",
                           [](const RecordedRequest&) { return HttpFixture::envelope(1); });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        QTest::qWait(10);
-        server.reset();
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void startSetsTheFullTimeAndTicksFromOneAndAHalfSeconds() {
         QElapsedTimer clock;
         clock.start();
@@ -371,7 +357,8 @@ private slots:
 
         QTRY_COMPARE(server->wrong(), (QSet<int>{77, 2}));
         QTRY_COMPARE(announced.count(), 1);
-        QCOMPARE(announced.at(0).at(3).toInt(), 2);
+        const int announcedCount = announced.at(0).at(3).toInt(); // (lan, exam, vehicleId, count)
+        QCOMPARE(announcedCount, 2);
         QVERIFY(question_service::pendingChanges(key).isEmpty());
         const QStringList history = Prefs::store().value(question_service::historyKey("1", 1)).toStringList();
         QCOMPARE(history.size(), 1);

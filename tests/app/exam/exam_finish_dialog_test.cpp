@@ -1,7 +1,7 @@
 // The exam terminal's dialogs in a real window: "考试确认窗口" (what it says, its size, how each way of
 // closing it answers, the keyboard) and the question before leaving an exam.
 #include "../question_views/view_stage.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "exam/exam_finish_dialog.h"
 #include "exam/exam_leave_dialog.h"
@@ -53,15 +53,11 @@ QString lineText(Stage& stage, int line) {
 
 } // namespace
 
-class ExamFinishDialogTest : public QObject {
+class ExamFinishDialogTest : public PageTest {
     Q_OBJECT
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
-        useAppFonts();
-    }
-    void cleanup() { setGlobalScale(1.0); }
+    void initSuite() override { useAppFonts(); }
 
+private slots:
     void sayWhatHappens() {
         Stage stage;
         stage.show();

@@ -4,11 +4,10 @@
 // "交卷" to the result page, leaving by back, Escape and a window close (asked first, wrong answers
 // kept, countdown stopped, scale restored), closing the page while its dialogs are open, and the
 // keyboard.
-#include "app_window.h"
 #include "exam_paper_fixture.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "recording_audio_player.h"
-#include "test_env.h"
 
 #include "app.h"
 #include "exam/exam_candidate_panel.h"
@@ -23,8 +22,6 @@
 #include "question_views/zoomable_image.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "utils/app_settings.h"
-#include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -104,17 +101,15 @@ public:
 
 } // namespace
 
-class ExamPageTest : public QObject {
+class ExamPageTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<WrongBookServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<ExamPage> page;
 
     // Opens the app window at `size` and an exam page of `list` on it; returns once the page is drawn.
     void open(QuestionList list = paper(20, 20, 10), QSize size = QSize(1280, 720), int minutes = 45) {
-        app = openAppWindow(window);
+        openApp();
         resizeWindow(size);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -135,17 +130,8 @@ private:
     ExamQuestionGrid* grid() const { return page->grid(); }
     ExamAnswerRow* answers() const { return page->answerRow(); }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(window->windowHandle(), key, modifiers);
-    }
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
     // The answer row and the grid show the controller's state (they redraw on the next turn).
-    void waitForPage() {
+    void waitForAnswerRow() {
         QCoreApplication::processEvents();
         QTRY_VERIFY(answers()->chosenText().endsWith(controller()->selectedAnswers().join(QString())));
         QCoreApplication::processEvents(); // the row laid out again for the question's buttons
@@ -162,9 +148,9 @@ private:
     }
     // Answers the current question with `letter` and judges it with "下一题".
     void answerAndJudge(const QString& letter) {
-        waitForPage();
+        waitForAnswerRow();
         clickOn(answers()->answerButton(letter));
-        waitForPage();
+        waitForAnswerRow();
         clickOn(answers()->nextButton());
     }
 
@@ -175,21 +161,23 @@ private:
         return image.pixelColor(QPoint(cell->width() / 5, cell->height() / 2) * dpr);
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initSuite() override { useToken(QStringLiteral("tok")); }
 
-    void init() {
-        Prefs::store().clear();
+    // A server of its own per test: a save left waiting by one test cannot answer in the next.
+    void initPage() override {
         server = std::make_unique<WrongBookServer>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        setGlobalScale(1.0);
+        useServer(server->baseUrl());
         consoleLines().clear();
         qInstallMessageHandler(captureConsole);
+    }
+
+    void cleanupPage() override {
+        qInstallMessageHandler(nullptr);
+        if (QTest::currentTestFailed()) // what the page wrote, to see how it got there
+            for (const QString& line : std::as_const(consoleLines()))
+                if (!line.startsWith(QStringLiteral("api")) && !line.startsWith(QLatin1Char('{')))
+                    qInfo().noquote() << line;
+        server.reset();
     }
 
 private:
@@ -205,18 +193,6 @@ private:
     }
 
 private slots:
-    void cleanup() {
-        qInstallMessageHandler(nullptr);
-        if (QTest::currentTestFailed()) // what the page wrote, to see how it got there
-            for (const QString& line : std::as_const(consoleLines()))
-                if (!line.startsWith(QStringLiteral("api")) && !line.startsWith(QLatin1Char('{')))
-                    qInfo().noquote() << line;
-        window.reset();
-        app = nullptr;
-        QTest::qWait(10); // deferred deletions
-        server.reset();
-    }
-
     void gridBlocks_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("current");
@@ -308,7 +284,7 @@ private slots:
 
         // Chosen but not judged: blue letter, light blue cell.
         clickOn(answers()->answerButton("B"));
-        waitForPage();
+        waitForAnswerRow();
         QCOMPARE(answers()->answerButton("B")->state(), Button::chosen);
         QCOMPARE(answers()->answerButton("B")->fillColor(), QColor(0x40, 0x9E, 0xFF));
         QCOMPARE(answers()->answerButton("A")->state(), Button::plain);
@@ -335,11 +311,11 @@ private slots:
         QTRY_COMPARE(controller()->currentIndex(), 3);
         QCOMPARE(cells[2]->state(), Cell::right);
         controller()->handleTapTargetIndex(2);
-        waitForPage();
+        waitForAnswerRow();
         QCOMPARE(answers()->answerButton("A")->state(), Button::right);
         QCOMPARE(answers()->answerButton("A")->fillColor(), QColor(0x44, 0xA7, 0x47));
         controller()->handleTapTargetIndex(0);
-        waitForPage();
+        waitForAnswerRow();
         QCOMPARE(answers()->answerButton("B")->state(), Button::wrong);
         QCOMPARE(answers()->answerButton("B")->fillColor(), QColor(0xF3, 0x3A, 0x2F));
         QCOMPARE(answers()->answerButton("A")->state(), Button::plain);
@@ -351,13 +327,13 @@ private slots:
         controller()->handleTapTargetIndex(4);
         clickOn(answers()->answerButton("B"));
         clickOn(answers()->answerButton("A"));
-        waitForPage();
+        waitForAnswerRow();
         QCOMPARE(answers()->chosenText(), QStringLiteral("您选择的答案：AB"));
         QCOMPARE(answers()->rightText(), QStringLiteral("正确答案："));
         clickOn(answers()->nextButton());
         closeWrongDialog();
         controller()->handleTapTargetIndex(4);
-        waitForPage();
+        waitForAnswerRow();
         QCOMPARE(answers()->answerButton("A")->state(), Button::right);
         QCOMPARE(answers()->answerButton("B")->state(), Button::wrong);
         QCOMPARE(answers()->answerButton("C")->state(), Button::plain);
@@ -656,7 +632,7 @@ private slots:
         QCOMPARE(controller()->selectedAnswers(), (QStringList{"A", "D"}));
 
         // Tab visits every control in reading order, the grid's cells included.
-        waitForPage();
+        waitForAnswerRow();
         QStringList visited;
         for (int i = 0; i < 15; ++i) {
             press(Qt::Key_Tab);

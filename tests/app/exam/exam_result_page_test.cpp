@@ -3,9 +3,8 @@
 // papers; the retry of this exam's wrong questions, the restart of the same paper and the way home,
 // each in place and once however often it is pressed; Escape refused; the page factor and the one put
 // back; and the page in Uyghur, right to left.
-#include "app_window.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 #include "vehicles.h"
 
 #include "app.h"
@@ -20,8 +19,6 @@
 #include "routes.h"
 #include "services/net.h"
 #include "theme.h"
-#include "utils/app_settings.h"
-#include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -115,19 +112,17 @@ private:
 
 } // namespace
 
-class ExamResultPageTest : public QObject {
+class ExamResultPageTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<QWidget> startPage;
     QPointer<ExamResultPage> page;
 
     // An app window with the screen that started the exam, the exam page over it, and hand-in: the
     // result page in the exam page's place. Returns before the page's first frame.
     void handIn(ExamOutcome outcome, QSize size = QSize(1280, 720), const QString& language = "CN") {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -149,42 +144,23 @@ private:
         QTest::qWait(20); // laid out at the page's scale
     }
 
-    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
     QString styleColor(QLabel* label) const {
         const QString sheet = label->styleSheet();
         const int at = sheet.indexOf(QStringLiteral("color: "));
         return at < 0 ? QString() : sheet.mid(at + 7, 7);
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
+    void initSuite() override {
         server = std::make_unique<HttpFixture>();
         // The practice page reads the wrong book and the collection when it opens.
         server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"list":[],"total":0})");
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() { Prefs::store().clear(); }
-
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        QTest::qWait(10); // deferred deletions
-        setGlobalScale(1.0);
-    }
-
+private slots:
     void computingThenScore_data() {
         QTest::addColumn<ExamOutcome>("outcome");
         QTest::addColumn<QString>("score");

@@ -5,14 +5,12 @@
 // collection counts following saves.
 #include "coro_wait.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "home/home_controller.h"
 #include "provider/config_provider.h"
 #include "services/net.h"
 #include "services/study_lists.h"
-#include "utils/app_settings.h"
-#include "utils/prefs.h"
 #include "utils/registry.h"
 
 #include <QJsonArray>
@@ -210,7 +208,7 @@ private:
 
 } // namespace
 
-class HomeControllerTest : public QObject {
+class HomeControllerTest : public PageTest {
     Q_OBJECT
     StudyLists lists;
 
@@ -241,28 +239,26 @@ private:
         return {};
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         Registry::put(&config);
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
-        Prefs::store().clear();
+    // A bank server of its own per test.
+    void initPage() override {
         config.updateLan(QStringLiteral("CN"));
         server = std::make_unique<BankServer>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
         opened.clear();
         toasts.clear();
     }
 
-    void cleanup() {
+    void cleanupPage() override {
         controller.reset();
         server.reset();
     }
 
+private slots:
     void initialStateAndTotal() {
         server->setTotal("1", R"({"total":123})");
         server->setWrong({4, 5, 6});
@@ -399,20 +395,25 @@ private slots:
     void simulatedExamPerVehicleClass_data() {
         QTest::addColumn<VehicleType>("v");
         QTest::addColumn<QString>("exam");
-        QTest::addColumn<QList<int>>("counts"); // true/false, single, multiple; then points of each
-        QTest::newRow("car, 科目一") << vehicle(1, QStringLiteral("小车")) << "1" << QList<int>{40, 60, 0, 1};
-        QTest::newRow("motorcycle id 4, 科目一") << vehicle(4) << "1" << QList<int>{20, 30, 0, 2};
+        QTest::addColumn<int>("trueFalse");
+        QTest::addColumn<int>("single");
+        QTest::addColumn<int>("multiple");
+        QTest::addColumn<int>("trueFalsePoints");
+        QTest::newRow("car, 科目一") << vehicle(1, QStringLiteral("小车")) << "1" << 40 << 60 << 0 << 1;
+        QTest::newRow("motorcycle id 4, 科目一") << vehicle(4) << "1" << 20 << 30 << 0 << 2;
         QTest::newRow("摩托 with a truck id")
-            << vehicle(2, QStringLiteral("三轮摩托车")) << "4" << QList<int>{20, 20, 10, 2};
+            << vehicle(2, QStringLiteral("三轮摩托车")) << "4" << 20 << 20 << 10 << 2;
         QTest::newRow("客车 with id 9, 科目四")
-            << vehicle(9, QStringLiteral("大型客车")) << "4" << QList<int>{40, 40, 20, 1};
-        QTest::newRow("car, 科目四") << vehicle(1, QStringLiteral("小车")) << "4"
-                                     << QList<int>{20, 20, 10, 2};
+            << vehicle(9, QStringLiteral("大型客车")) << "4" << 40 << 40 << 20 << 1;
+        QTest::newRow("car, 科目四") << vehicle(1, QStringLiteral("小车")) << "4" << 20 << 20 << 10 << 2;
     }
     void simulatedExamPerVehicleClass() {
         QFETCH(VehicleType, v);
         QFETCH(QString, exam);
-        QFETCH(QList<int>, counts);
+        QFETCH(int, trueFalse);
+        QFETCH(int, single);
+        QFETCH(int, multiple);
+        QFETCH(int, trueFalsePoints);
         start(v);
         controller->updateCurrentSubject(subject(exam));
         settle();
@@ -424,15 +425,16 @@ private slots:
         QCOMPARE(s.setting->kemu, exam);
         QCOMPARE((QList<int>{s.setting->trueFalseCount, s.setting->singleChoiceCount,
                              s.setting->multipleChoiceCount}),
-                 counts.mid(0, 3));
+                 (QList<int>{trueFalse, single, multiple}));
         QCOMPARE(s.setting->totalScore(), 100);
-        QCOMPARE(s.setting->trueFalsePoints, counts[3]);
+        QCOMPARE(s.setting->trueFalsePoints, trueFalsePoints);
         // True/false first, then single, then multiple choice.
-        QCOMPARE(s.questions.size(), counts[0] + counts[1] + counts[2]);
+        QCOMPARE(s.questions.size(), trueFalse + single + multiple);
         QCOMPARE(s.questions.front().type, QStringLiteral("2"));
-        QCOMPARE(s.questions[counts[0]].type, QStringLiteral("1"));
-        QCOMPARE(s.questions.back().type, counts[2] ? QStringLiteral("3") : QStringLiteral("1"));
-        QCOMPARE(int(server->requests(kExam).size()), counts[2] ? 3 : 2);
+        const int firstSingle = trueFalse;
+        QCOMPARE(s.questions[firstSingle].type, QStringLiteral("1"));
+        QCOMPARE(s.questions.back().type, multiple ? QStringLiteral("3") : QStringLiteral("1"));
+        QCOMPARE(int(server->requests(kExam).size()), multiple ? 3 : 2);
     }
 
     // The full-score mock of a truck: the bank has 12 multiple-choice questions, the ordinary subject-4
@@ -450,8 +452,12 @@ private slots:
         QCOMPARE(s.setting->totalScore(), 100);
         QCOMPARE(s.subject.exam, QStringLiteral("1"));
         QCOMPARE(s.questions.size(), 100);
-        QCOMPARE(s.questions[80].id, std::optional<int>(5300)); // the bank's own come first
-        QCOMPARE(s.questions[92].id, std::optional<int>(3000)); // then the ordinary bank's
+        // The multiple-choice part follows 40 true/false and 40 single-choice questions: the bank's own
+        // 12 first, then the ordinary bank's.
+        const int firstMultiple = 40 + 40;
+        const int firstToppedUp = firstMultiple + 12;
+        QCOMPARE(s.questions[firstMultiple].id, std::optional<int>(5300));
+        QCOMPARE(s.questions[firstToppedUp].id, std::optional<int>(3000));
         const auto topUp = server->requests(kExam);
         QCOMPARE(int(topUp.size()), 1);
         QCOMPARE(topUp.front().form.value("exam"), QStringLiteral("4"));

@@ -3,12 +3,11 @@
 // each mode, 安全驾驶 without a subject, busy starts, the vehicle chooser's choice applied, the vehicle
 // button and icon rules, the user card's name, the Uyghur interface, the page scale around a practice
 // page, the centring in wide windows, the about band, and logging out.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "models/special_bank_questions.h"
+#include "page_test_base.h"
 #include "reference_server.h"
-#include "test_env.h"
 
 #include "app.h"
 #include "exam/exam_page.h"
@@ -27,7 +26,6 @@
 #include "sign_in/login_page.h"
 #include "special_banks/three_ability_page.h"
 #include "theme.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -53,18 +51,16 @@ VehicleType named(const QString& name, std::optional<int> id = 9) {
 }
 } // namespace
 
-class HomePageTest : public QObject {
+class HomePageTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<HomePage> home;
     QTemporaryDir settingsDir;
 
     // A signed-in learner with the server's vehicle types on a home page at `size`, filled in.
     void openHome(QSize size = QSize(1280, 720)) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -77,15 +73,6 @@ private:
             home->controller()->currentSubject() && home->controller()->questionCount() > 0, 5000);
     }
 
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        // Scrolled into view first, as a learner would.
-        home->scrollArea()->ensureWidgetVisible(w);
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
     TapButton* tile(const QString& key) const { return app->findChild<TapButton*>("practiceTile_" + key); }
 
     void writeSettings(const QString& text) {
@@ -94,37 +81,19 @@ private:
         file.write(text.toUtf8());
     }
 
-    template <typename Page> Page* waitForPage() {
-        if (!QTest::qWaitFor([this] { return qobject_cast<Page*>(app->navigator()->currentPage()); }, 8000))
-            return nullptr;
-        return qobject_cast<Page*>(app->navigator()->currentPage());
-    }
-
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
         QVERIFY(server->addUser(QStringLiteral("jiazhao"), QStringLiteral("mima12345")));
+        useServer(server->baseUrl());
         qputenv("DROVANA_SETTINGS_FILE", settingsDir.filePath("settings.ini").toLocal8Bit());
     }
 
-    void init() {
-        Prefs::store().clear();
-        writeSettings(QString());
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-    }
+    void initPage() override { writeSettings(QString()); }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        setGlobalScale(1.0);
-    }
-
+private slots:
     void gridAndAboutBandAsDeployed() {
         openHome();
         QStringList names;
@@ -348,8 +317,7 @@ private slots:
         accounts.on("/api/user/pcLogin", [info](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"token":"t","userInfo":)" + info.toUtf8() + "}");
         });
-        AppSettings::setServerBaseUrl(accounts.baseUrl());
-        Net::reset();
+        useServer(accounts.baseUrl());
         if (!info.isEmpty())
             QVERIFY(runTask(users.login(QStringLiteral("a"), QStringLiteral("123456"), false)));
         QCOMPARE(HomePage::displayName(), shown);

@@ -4,10 +4,9 @@
 // study mode is chosen); the review takes the due questions first and moves them through the boxes,
 // where a right answer keeps a question in the wrong book unless it was in the last box, while ordinary
 // wrong-book practice takes it out at once. The review clock is fixed.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
-#include "test_env.h"
 
 #include "app.h"
 #include "domain/review_schedule.h"
@@ -23,9 +22,6 @@
 #include "services/question_service.h"
 #include "services/study_history.h"
 #include "services/vehicle_type_service.h"
-#include "utils/app_settings.h"
-#include "utils/prefs.h"
-#include "utils/screen_util.h"
 #include "utils/study_clock.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -61,12 +57,10 @@ QString letterFor(const QuestionModel& q, bool right) {
 }
 } // namespace
 
-class StudyListsTest : public QObject {
+class StudyListsTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<HomePage> home;
     int users = 0;
     // Single-choice and true/false questions of subject 1 for small cars (judged at one tap).
@@ -79,7 +73,7 @@ private:
     void openHome(QSize size = QSize(1280, 720)) {
         const QString name = QStringLiteral("xueyuan%1").arg(++users);
         QVERIFY(server->addUser(name, QStringLiteral("mima12345")));
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -130,19 +124,9 @@ private:
         return std::nullopt;
     }
 
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
     PracticePage* waitForPractice() {
-        if (!QTest::qWaitFor([this] { return qobject_cast<PracticePage*>(app->navigator()->currentPage()); },
-                             8000))
-            return nullptr;
-        auto* page = qobject_cast<PracticePage*>(app->navigator()->currentPage());
-        if (!QTest::qWaitFor([page] { return page->isReady(); }, 5000))
+        auto* page = waitForPage<PracticePage>();
+        if (!page || !QTest::qWaitFor([page] { return page->isReady(); }, 5000))
             return nullptr;
         return page;
     }
@@ -161,32 +145,20 @@ private:
         QTRY_COMPARE(app->navigator()->currentPage(), home.data());
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
+        useServer(server->baseUrl());
     }
 
-    void init() {
-        Prefs::store().clear();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        S::load(AppLocale::zhCN());
+    // The review clock is fixed; resetAppState() puts the system clock back.
+    void initPage() override {
         study_clock::setForTest([] { return kToday; });
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        StudyHistory::closeCurrent();
-        study_clock::setForTest({});
-        setGlobalScale(1.0);
-    }
-
+private slots:
     // The entries show the server's counts, open practice over the list's own questions, and take over
     // what the practice page saved when it is left.
     void entriesOpenTheirListsAndFollowPractice() {

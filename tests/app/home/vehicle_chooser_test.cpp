@@ -2,19 +2,16 @@
 // first and the server's a moment later (kept in the configuration), the local category file when the
 // server fails (the current type still marked, nothing stored), the failure message and its retry, the
 // Uyghur names, and what tapping or closing returns.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "app.h"
 #include "home/vehicle_chooser_dialog.h"
 #include "provider/config_provider.h"
 #include "question_views/tap_button.h"
 #include "services/net.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
-#include "utils/prefs.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -34,6 +31,11 @@ const QByteArray kServerTypes =
     R"({"id":2,"type":"huoche","name":"货车","ug_name":"يۈك ماشىنىسى","type_text":"A2/B2"},)"
     R"({"id":3,"type":"keche","name":"客车"}]})";
 
+// The cards of the server's list, in its order (the two-type lists put 小车 and 货车 first too).
+constexpr int kCarCard = 0;
+constexpr int kTruckCard = 1;
+constexpr int kCoachCard = 2;
+
 VehicleType vehicle(std::optional<int> id, const char* name, const char* typeText = nullptr,
                     const char* desc = nullptr) {
     VehicleType v;
@@ -49,14 +51,12 @@ VehicleType vehicle(std::optional<int> id, const char* name, const char* typeTex
 
 } // namespace
 
-class VehicleChooserTest : public QObject {
+class VehicleChooserTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
     std::atomic<int> configStatus{200};
     std::atomic<bool> withCategories{true};
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<QWidget> page;
     QTemporaryDir root;
     std::optional<std::optional<VehicleType>> result;
@@ -89,34 +89,24 @@ private:
         return n;
     }
 
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         server = std::make_unique<HttpFixture>();
         server->on(kConfig, [this](const RecordedRequest&) {
             FixtureReply r = HttpFixture::envelope(1, withCategories ? kServerTypes : QByteArray("{}"));
             r.status = configStatus;
             return r;
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
+        useServer(server->baseUrl());
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
-        Prefs::store().clear();
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+    // The current type is 货车, and the chooser opens over a blank page.
+    void initPage() override {
         server->clearRequests();
         configStatus = 200;
         withCategories = true;
         QFile::remove(root.filePath("category/category.json"));
-        app = openAppWindow(window);
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         config()->setConfigRootForTest(root.path());
@@ -125,11 +115,7 @@ private slots:
         app->navigator()->push(page);
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-    }
-
+private slots:
     void badges_data() {
         QTest::addColumn<VehicleType>("v");
         QTest::addColumn<int>("index");
@@ -159,18 +145,18 @@ private slots:
         QVERIFY(chooser);
         QTRY_COMPARE(chooser->shownList().size(), 2);
         QCOMPARE(configRequests(), 0);
-        QVERIFY(chooser->isCardSelected(1));
+        QVERIFY(chooser->isCardSelected(kTruckCard));
         QTRY_COMPARE(chooser->shownList().size(), 3);
         QCOMPARE(configRequests(), 1);
         QCOMPARE(config()->categories().size(), 3);
-        QCOMPARE(chooser->cardBadge(0), QStringLiteral("C1/C2/C3"));
-        QCOMPARE(chooser->cardBadge(2), QStringLiteral("A1/A3/B1"));
-        QVERIFY(chooser->isCardSelected(1));
-        QVERIFY(!chooser->isCardSelected(0));
+        QCOMPARE(chooser->cardBadge(kCarCard), QStringLiteral("C1/C2/C3"));
+        QCOMPARE(chooser->cardBadge(kCoachCard), QStringLiteral("A1/A3/B1"));
+        QVERIFY(chooser->isCardSelected(kTruckCard));
+        QVERIFY(!chooser->isCardSelected(kCarCard));
         QTRY_COMPARE(QApplication::focusWidget(),
-                     chooser->cards()[1]); // the keyboard starts on the current type
+                     chooser->cards()[kTruckCard]); // the keyboard starts on the current type
         QTest::qWait(DialogLayer::kTransitionMs + 50);
-        clickOn(chooser->cards()[2]);
+        clickOn(chooser->cards()[kCoachCard]);
         QTRY_VERIFY(result.has_value());
         QVERIFY(result->has_value());
         QCOMPARE((*result)->name, std::optional<QString>("客车"));
@@ -195,7 +181,7 @@ private slots:
         VehicleChooserDialog* chooser = open();
         QTRY_COMPARE(chooser->state(), VehicleChooserDialog::State::list);
         QCOMPARE(chooser->shownList().size(), 2);
-        QVERIFY(chooser->isCardSelected(1));
+        QVERIFY(chooser->isCardSelected(kTruckCard));
         QVERIFY(config()->categories().isEmpty());
         QTest::qWait(DialogLayer::kTransitionMs + 50);
         clickOn(chooser->closeButton());
@@ -247,9 +233,9 @@ private slots:
         config()->updateLan(QStringLiteral("UG"));
         VehicleChooserDialog* chooser = open();
         QTRY_COMPARE(chooser->shownList().size(), 3);
-        QCOMPARE(chooser->cardName(0), QStringLiteral("پىكاپ"));
-        QVERIFY(chooser->isCardRightToLeft(0));
-        QCOMPARE(chooser->cardName(2), QString()); // no Uyghur name: an empty line
+        QCOMPARE(chooser->cardName(kCarCard), QStringLiteral("پىكاپ"));
+        QVERIFY(chooser->isCardRightToLeft(kCarCard));
+        QCOMPARE(chooser->cardName(kCoachCard), QString()); // no Uyghur name: an empty line
         config()->updateLan(QStringLiteral("CN"));
     }
 };

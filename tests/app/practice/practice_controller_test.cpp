@@ -4,15 +4,14 @@
 // destroyed with work pending, and two controllers registered at once.
 #include "coro_wait.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "recording_audio_player.h"
 #include "study_list_server.h"
-#include "test_env.h"
 
 #include "practice/practice_controller.h"
 #include "services/net.h"
 #include "services/question_service.h"
 #include "services/study_lists.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 
@@ -80,7 +79,7 @@ QSet<int> storedIds(const char* name) {
 
 } // namespace
 
-class PracticeControllerTest : public QObject {
+class PracticeControllerTest : public PageTest {
     Q_OBJECT
     StudyLists lists;
 
@@ -104,24 +103,22 @@ private:
             c.handleAnswer(letter);
     }
 
-private slots:
-    void initTestCase() { TestEnv::isolate(); }
+    void initSuite() override { useToken(QStringLiteral("tok")); }
 
-    void init() {
-        Prefs::store().clear();
+    // A server of its own per test; the console is captured.
+    void initPage() override {
         server = std::make_unique<StudyListServer>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
         consoleLines().clear();
         qInstallMessageHandler(captureConsole);
     }
 
-    void cleanup() {
+    void cleanupPage() override {
         qInstallMessageHandler(nullptr);
         server.reset();
     }
 
+private slots:
     void startShowsFirstQuestionAndRegisters() {
         auto c = makeController();
         QCOMPARE(c->currentIndex(), 0);

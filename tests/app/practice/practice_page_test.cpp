@@ -3,12 +3,11 @@
 // keyboard, the answer card and its colours, the settings, the skill dialog after wrong answers, leaving
 // by back, Escape and a window close (one save; also right after opening against a slow server), the
 // page scale and its restoring, the titles, and a second practice page over the first.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "recording_audio_player.h"
 #include "study_list_server.h"
-#include "test_env.h"
 #include "vehicles.h"
 
 #include "app.h"
@@ -23,8 +22,6 @@
 #include "question_views/text_block_view.h"
 #include "services/net.h"
 #include "theme.h"
-#include "utils/app_settings.h"
-#include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -102,12 +99,10 @@ const QString kReads = QStringLiteral("/api/index/flutterQuestions");
 
 } // namespace
 
-class PracticePageTest : public QObject {
+class PracticePageTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<StudyListServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     std::shared_ptr<QuestionList> questions;
     QPointer<RecordingAudioPlayer> player;
     QPointer<PracticePage> page;
@@ -115,7 +110,7 @@ private:
     // Opens the app window at `size` and a practice page on it; returns once the page is drawn at its scale.
     void open(QuestionList list = sessionQuestions(), StudySession session = StudySession::sequential,
               QSize size = QSize(1280, 720)) {
-        app = openAppWindow(window);
+        openApp();
         resizeWindow(size);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -142,17 +137,6 @@ private:
 
     PracticeController* controller() const { return page->controller(); }
 
-    // Keys go where the keyboard focus is, as they do at the keyboard.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(window->windowHandle(), key, modifiers);
-    }
-    // A click where `w` is drawn in the window (whatever lies on top there gets it).
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible()); // widgets added to a shown layout appear at the next turn
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
     void clickOption(const QString& letter) { clickOn(page->body()->optionButton(letter)); }
     void clickTool(PracticeBottomBar::Tool tool) { clickOn(page->bottomBar()->toolButton(tool)); }
 
@@ -187,31 +171,22 @@ private:
     // Until the last dialog has scaled out and gone (while it scales out it still covers the page).
     void waitForNoDialog() { QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty()); }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initSuite() override { useToken(QStringLiteral("tok")); }
 
-    void init() {
-        Prefs::store().clear();
+    // A server of its own per test: a save left waiting by one test cannot answer in the next.
+    void initPage() override {
         server = std::make_unique<StudyListServer>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        setGlobalScale(1.0);
+        useServer(server->baseUrl());
         consoleLines().clear();
         qInstallMessageHandler(captureConsole);
     }
 
-    void cleanup() {
+    void cleanupPage() override {
         qInstallMessageHandler(nullptr);
-        window.reset();
-        app = nullptr;
-        QTest::qWait(10); // deferred deletions
         server.reset();
     }
 
+private slots:
     void answerByClick() {
         open();
         QCOMPARE(page->bottomBar()->progressText(), QStringLiteral("1/6"));
@@ -557,8 +532,10 @@ private slots:
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
         QCOMPARE(counts.size(), 1);
-        QCOMPARE(counts.first().at(0).toInt(), 2); // 1 and 9
-        QCOMPARE(counts.first().at(1).toInt(), 0);
+        const int wrongCount = counts.first().at(0).toInt();
+        const int collectionCount = counts.first().at(1).toInt();
+        QCOMPARE(wrongCount, 2); // 1 and 9
+        QCOMPARE(collectionCount, 0);
         QCOMPARE(server->wrong(), (QSet<int>{1, 9}));
         QCOMPARE(server->count(kCuoti), 2);
         QCOMPARE(app->navigator()->depth(), 1);
@@ -581,7 +558,7 @@ private slots:
         QFETCH(int, afterMs);
         QFETCH(int, reads);
         server->setDelays(1500, 1500);
-        app = openAppWindow(window);
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         questions = std::make_shared<QuestionList>(sessionQuestions());
@@ -708,7 +685,7 @@ private slots:
     }
 
     void windowCloseWithoutPracticeClosesAtOnce() {
-        app = openAppWindow(window);
+        openApp();
         QVERIFY(window->close());
         QVERIFY(!app->isClosePending());
     }

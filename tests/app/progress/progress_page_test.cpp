@@ -2,10 +2,9 @@
 // mock exams and answers in every category (points, pass rate, bars, coverage once the bank's sizes
 // arrive), the verdict both ways, a server that cannot tell the sizes, the server's exam logs joining the
 // local ones (or failing quietly, or arriving after the page is gone), Uyghur; screenshots of each.
-#include "app_window.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "screenshots.h"
-#include "test_env.h"
 #include "vehicles.h"
 
 #include "progress/progress_page.h"
@@ -13,7 +12,6 @@
 #include "question_views/question_header_bar.h"
 #include "services/net.h"
 #include "services/question_service.h"
-#include "utils/app_settings.h"
 #include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -51,17 +49,15 @@ void addAnswers(int categoryId, int answered, int right, int distinct) {
 }
 } // namespace
 
-class ProgressPageTest : public QObject {
+class ProgressPageTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<ProgressPage> page;
     int historyUser = 0;
 
     void open(QSize size = QSize(1280, 720)) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -88,36 +84,23 @@ private:
         }
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initSuite() override { useToken(QStringLiteral("tok")); }
 
-    void init() {
-        Prefs::store().clear();
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
         server->on("/api/qutyarapi/getLeimuQuestions", [](const RecordedRequest& r) {
             const int categoryId = r.form.value("leimu").toInt();
             return HttpFixture::envelope(1, QByteArray("{\"list\":[],\"total\":") +
                                                 QByteArray::number(100 + categoryId * 10) + "}");
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        // Each test writes into a history of its own.
-        StudyHistory::closeCurrent();
+        useServer(server->baseUrl());
+        // Each test writes into a history of its own (resetAppState() closed the last one).
         QFile::remove(StudyHistory::pathForUser(QStringLiteral("guest")));
-        setGlobalScale(1.0);
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        QTest::qWait(10);
-        server.reset();
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void emptyHistorySaysWhatToDo() {
         open();
         QVERIFY(!page->showsExamChart());
@@ -202,7 +185,7 @@ private slots:
             reply.delayMs = 300;
             return reply;
         });
-        app = openAppWindow(window);
+        openApp();
         QTRY_VERIFY(app->navigator()->currentPage());
         page = new ProgressPage(kSubject, smallCar());
         QCOMPARE(page->data().exams.size(), 1);
@@ -249,7 +232,7 @@ private slots:
             reply.delayMs = 400;
             return reply;
         });
-        app = openAppWindow(window);
+        openApp();
         QTRY_VERIFY(app->navigator()->currentPage());
         page = new ProgressPage(kSubject, smallCar());
         app->navigator()->push(page);
@@ -268,7 +251,7 @@ private slots:
     void uyghur() {
         buildFullHistory(true);
         Prefs::store().setValue(QStringLiteral("lan"), QStringLiteral("UG"));
-        app = openAppWindow(window);
+        openApp();
         if (ConfigProvider* config = app->configProvider())
             config->updateLan(QStringLiteral("UG"));
         QApplication::setActiveWindow(window.get());

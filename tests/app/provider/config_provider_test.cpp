@@ -1,5 +1,5 @@
 // Configuration state: vehicle-type decoding, the local category file, language, theme, titles.
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "generated/intl/l10n.h"
 #include "models/vehicle_type.h"
@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class ConfigProviderTest : public QObject {
+class ConfigProviderTest : public PageTest {
     Q_OBJECT
 private:
     QTemporaryDir dir;
@@ -29,8 +29,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { TestEnv::isolate(); }
-
     void idDecoding_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("id"); // -1 = null

@@ -1,11 +1,10 @@
 // Account operations against an in-process server: login, registration, restore, remembered login.
 #include "coro_wait.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "provider/user_provider.h"
 #include "services/net.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/prefs.h"
 
@@ -23,7 +22,7 @@ QCoro::Task<void> flagWhenDone(QCoro::Task<bool> task, bool* finished) {
     *finished = true;
 }
 
-class UserProviderTest : public QObject {
+class UserProviderTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
@@ -38,18 +37,14 @@ private:
         });
     }
 
-private slots:
-    void initTestCase() { TestEnv::isolate(); }
-
-    void init() {
-        prefs().clear();
+    // A server of its own per test.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().clear();
+        useServer(server->baseUrl());
         loginCalls = 0;
     }
 
+private slots:
     void loginStoresSessionProtected() {
         acceptLogin();
         UserProvider users;

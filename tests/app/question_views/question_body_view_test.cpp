@@ -1,5 +1,6 @@
 // The question body as a learner meets it: which options show, colours that agree with the verdict,
 // taps and keys, plain texts, the key-word marker and the picture that enlarges.
+#include "page_test_base.h"
 #include "test_env.h"
 #include "view_stage.h"
 
@@ -8,7 +9,6 @@
 #include "question_views/text_block_view.h"
 #include "question_views/zoomable_image.h"
 #include "theme.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
 
 #include <QSignalSpy>
@@ -55,16 +55,15 @@ const QStringList kFour = {"保持安全距离", "鸣喇叭", "开启危险报�
 
 } // namespace
 
-class QuestionBodyViewTest : public QObject {
+class QuestionBodyViewTest : public PageTest {
     Q_OBJECT
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         useAppFonts();
-        AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+        useServer(QStringLiteral("http://127.0.0.1:9/"));
     }
 
+private slots:
     void optionsShown_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("texts");

@@ -1,5 +1,6 @@
 // The skill-tip and wrong-question dialogs in a real window: what they say, how each one closes, and
 // the keyboard.
+#include "page_test_base.h"
 #include "test_env.h"
 #include "view_stage.h"
 
@@ -79,15 +80,14 @@ QString skillTextShown(const TextBlockView* view) {
 
 } // namespace
 
-class QuestionDialogsTest : public QObject {
+class QuestionDialogsTest : public PageTest {
     Q_OBJECT
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         useAppFonts();
     }
 
+private slots:
     void answersShown_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("right");

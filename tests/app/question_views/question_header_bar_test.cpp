@@ -1,5 +1,6 @@
 // The blue header bar of the practice and exam screens: the back button by mouse and keyboard, the
 // subtitle only when there is one, and the title centred over the bar without covering the button.
+#include "page_test_base.h"
 #include "test_env.h"
 #include "view_stage.h"
 
@@ -12,15 +13,14 @@
 
 using namespace view_stage;
 
-class QuestionHeaderBarTest : public QObject {
+class QuestionHeaderBarTest : public PageTest {
     Q_OBJECT
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         useAppFonts();
     }
 
+private slots:
     void backButton() {
         Stage stage;
         auto* bar = new QuestionHeaderBar(QStringLiteral("模拟考试"), QStringLiteral("小车"));

@@ -2,6 +2,7 @@
 // came, a torn picture when it cannot come, and pictures seen once shown again without the network.
 // Web pictures come from an in-process server; local ones from the cache folder and the resources.
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "test_env.h"
 #include "view_stage.h"
 
@@ -9,7 +10,6 @@
 #include "services/image_loader.h"
 #include "services/media_url.h"
 #include "theme.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
 
 #include <QBuffer>
@@ -67,26 +67,26 @@ QuestionImage* showPicture(Stage& stage, const QString& path) {
 
 } // namespace
 
-class QuestionImageTest : public QObject {
+class QuestionImageTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         // Nothing left from an earlier run: the first load of every picture must reach the server.
         QDir(mediaCacheFolder()).removeRecursively();
         QDir().mkpath(mediaCacheFolder());
     }
 
-    void init() {
+    // A server of its own per test.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
+        useServer(server->baseUrl());
     }
 
-    void cleanup() { server.reset(); }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     // Grey with a crossed-out picture while it loads, then the picture fitted into the box.
     void webPictureLoads() {
         server->on("/uploads/slow.png",

@@ -3,6 +3,7 @@
 // half chosen and judged, a picture question and its enlarged picture, the key-word marker, both
 // dialogs, and the Uyghur interface read from the right.
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "screenshots.h"
 #include "test_env.h"
 #include "view_stage.h"
@@ -16,7 +17,6 @@
 #include "question_views/zoomable_image.h"
 #include "services/media_url.h"
 #include "theme.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 
@@ -156,13 +156,11 @@ struct PracticeFrame {
 
 } // namespace
 
-class QuestionViewsVisualTest : public QObject {
+class QuestionViewsVisualTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         useAppFonts();
         QDir(mediaCacheFolder()).removeRecursively();
@@ -174,10 +172,10 @@ private slots:
             reply.contentType = "image/png";
             return reply;
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        S::load(AppLocale::zhCN());
+        useServer(server->baseUrl());
     }
 
+private slots:
     void bodyStates() {
         PracticeFrame frame;
         frame.body->setContent({single(), 12});

@@ -1,6 +1,8 @@
 #pragma once
 // A 1280 x 720 window scaled the way the practice and exam screens scale themselves (page factor 2 ÷
 // the window factor), with an overlay host for dialogs, and helpers to read what a learner sees.
+#include "page_test_base.h"
+
 #include "utils/fonts.h"
 #include "utils/screen_util.h"
 #include "widgets/overlay_host.h"
@@ -46,9 +48,7 @@ struct Stage {
         QTest::keyClick(window.windowHandle(), key, modifiers);
     }
     // A click at the point of the window where `w` is drawn (whatever is on top there gets it).
-    void clickOn(QWidget* w, QPoint at = {}) {
-        clickAt(w->mapTo(&window, at.isNull() ? w->rect().center() : at));
-    }
+    void clickOn(QWidget* w, QPoint at = {}) { mouseClickOn(w, at); }
     void clickAt(QPoint windowPoint) {
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint);
     }

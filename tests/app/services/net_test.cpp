@@ -1,10 +1,10 @@
 // The request layer against an in-process server: token handling, envelope decoding, failures.
 #include "coro_wait.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "test_env.h"
 
 #include "services/net.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
 
 #include <QDir>
@@ -13,39 +13,33 @@
 #include <QScopeGuard>
 #include <QTest>
 
-class NetTest : public QObject {
+class NetTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
     int unauthorizedCalls = 0;
     QMetaObject::Connection unauthorizedConnection;
 
-    void useServer(const QString& url) {
-        AppSettings::setServerBaseUrl(url);
-        Net::reset();
-    }
-
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
     }
 
-    void init() {
+    // A server of its own per test; the session's sign-outs are counted.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
         useServer(server->baseUrl());
-        Net::session().clear();
         unauthorizedCalls = 0;
         unauthorizedConnection =
             connect(&Net::session(), &Session::unauthorized, this, [this] { ++unauthorizedCalls; });
     }
 
-    void cleanup() {
+    void cleanupPage() override {
         disconnect(unauthorizedConnection);
         server.reset();
     }
 
+private slots:
     void publicPathWithoutTokenSendsNoToken() {
         server->on("/api/user/pcLogin",
                    [](const RecordedRequest&) { return HttpFixture::envelope(1, R"({"token":"abc"})"); });

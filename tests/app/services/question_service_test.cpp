@@ -4,7 +4,7 @@
 #include "coro_wait.h"
 #include "domain/vehicle_rules.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "provider/config_provider.h"
 #include "services/net.h"
@@ -120,7 +120,7 @@ const SubjectType kSubject1{"1", QStringLiteral("科目一")};
 const SubjectType kSubject4{"4", QStringLiteral("科目四")};
 } // namespace
 
-class QuestionUtilTest : public QObject {
+class QuestionUtilTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
@@ -147,23 +147,21 @@ private:
                          : saveCollectionChanges(QStringLiteral("CN"), exam, vehicleId, changes);
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         Registry::put(&config);
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
-        Prefs::store().clear();
+    // A server of its own per test.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
         config.updateLan(QStringLiteral("CN"));
     }
 
-    void cleanup() { server.reset(); }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void carCode_data() {
         QTest::addColumn<int>("id");       // -1 = none
         QTest::addColumn<QString>("type"); // "<none>" = none

@@ -2,12 +2,11 @@
 // through (full-score and cancellation recovery) and who never does (three abilities).
 #include "coro_wait.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "services/net.h"
 #include "services/special_bank_service.h"
 #include "services/three_ability_service.h"
-#include "utils/app_settings.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -24,23 +23,22 @@ QByteArray sanliQuestions(int firstId, int count, int questionType) {
 }
 } // namespace
 
-class SpecialBankServicesTest : public QObject {
+class SpecialBankServicesTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
 
-private slots:
-    void initTestCase() { TestEnv::isolate(); }
+    void initSuite() override { useToken(QStringLiteral("tok")); }
 
-    void init() {
+    // A server of its own per test.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
     }
 
-    void cleanup() { server.reset(); }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void bodiesOfBothBanks() {
         for (const QString& prefix :
              {QStringLiteral("/api/manfenxuexiapi/"), QStringLiteral("/api/zhuxiaohuifuapi/")})

@@ -1,9 +1,9 @@
 // The start-up and sign-in screens driven like a learner would, against an in-process server:
 // splash, gate, login form, registration dialog, post-login page, home, logout, unauthorized; the
 // keyboard, small windows and the language switch.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "test_env.h"
 
 #include "app.h"
@@ -16,7 +16,6 @@
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
 #include "theme.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
@@ -57,15 +56,13 @@ bool interfaceFontsInstalled() {
 }
 } // namespace
 
-class SignInFlowTest : public QObject {
+class SignInFlowTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QByteArray settingsAnswer;
 
-    void startApp() { app = openAppWindow(window); }
+    void startApp() { openApp(); }
 
     // The app root inside a window's layout, as the host puts it: the page's minimum size becomes
     // the window's.
@@ -137,19 +134,15 @@ private:
         QTest::keyClicks(pwd, password);
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
     }
 
-    void init() {
-        Prefs::store().clear();
-        Net::session().clear();
+    // A server of its own per test, answering the sign-in and the settings.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
+        useServer(server->baseUrl());
         settingsAnswer = R"({"register_enabled":1})";
         server->on("/api/pcsettingapi/getSettings",
                    [this](const RecordedRequest&) { return HttpFixture::envelope(1, settingsAnswer); });
@@ -162,12 +155,9 @@ private slots:
                    [](const RecordedRequest&) { return HttpFixture::envelope(1, kCategories); });
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        server.reset();
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void firstStartShowsLoginAndStoresLanguage() {
         startApp();
         QCOMPARE(app->navigator()->currentPage()->objectName(), QStringLiteral("splashPage"));

@@ -1,8 +1,8 @@
 // The question-type page (专项练习) driven through its widgets in an app window against an in-process
 // server: the tiles per subject, a tap into practice, no vehicle type, taps while loading, failed and
 // empty loads, the page factor and the keys.
-#include "app_window.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "test_env.h"
 #include "vehicles.h"
 
@@ -16,9 +16,7 @@
 #include "services/net.h"
 #include "special_banks/question_type_page.h"
 #include "special_banks/type_card.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
-#include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -38,23 +36,15 @@ QByteArray questionList(int count) {
 }
 } // namespace
 
-class QuestionTypePageTest : public QObject {
+class QuestionTypePageTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QWidget* home = nullptr;
     QPointer<QuestionTypePage> page;
     int questions = 3;
     int status = 200;
     int delayMs = 0;
 
-    QWidget* current() const { return app->navigator()->currentPage(); }
-    void clickOn(QWidget* w) {
-        QVERIFY(w && w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
     int questionRequests() const {
         int n = 0;
         for (const RecordedRequest& r : server->requests())
@@ -63,18 +53,18 @@ class QuestionTypePageTest : public QObject {
     }
     void open(const QString& exam) {
         routes::openQuestionTypes(home, SubjectType{exam, QStringLiteral("科目")});
-        page = qobject_cast<QuestionTypePage*>(current());
+        page = qobject_cast<QuestionTypePage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->isReady() && !page->tileButtons().isEmpty());
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
+    // A blank page stands for home (at the home screen's factor) with the small car chosen.
+    void initPage() override {
         questions = 3;
         status = 200;
         delayMs = 0;
@@ -88,11 +78,8 @@ private slots:
             reply.delayMs = delayMs;
             return reply;
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        Prefs::store().clear();
-        app = openAppWindow(window);
+        useServer(server->baseUrl());
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         app->configProvider()->updateCurrentLicenseType(smallCar());
@@ -101,13 +88,9 @@ private slots:
         setGlobalScale(0.8);
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        server.reset();
-        setGlobalScale(1.0);
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void tiles_data() {
         QTest::addColumn<QString>("exam");
         QTest::addColumn<QList<int>>("ids");
@@ -164,8 +147,8 @@ private slots:
         QFETCH(QString, mode);
         open("4");
         clickOn(page->tileButtons()[tile]);
-        QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
-        auto* practice = qobject_cast<PracticePage*>(current());
+        QVERIFY(waitForPage<PracticePage>(5000));
+        auto* practice = qobject_cast<PracticePage*>(currentPage());
         QCOMPARE(practice->session(), StudySession::questionType);
         QCOMPARE(practice->controller()->questions()->size(), 3);
         QCOMPARE(server->requests().front().form.value("mode"), mode);
@@ -180,20 +163,20 @@ private slots:
         clickOn(page->tileButtons()[0]);
         QTest::qWait(200);
         QCOMPARE(questionRequests(), 0);
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
 
         app->configProvider()->updateCurrentLicenseType(smallCar());
         questions = 0;
         clickOn(page->tileButtons()[1]);
         QTRY_COMPARE(questionRequests(), 1);
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
         QVERIFY(app->overlays()->currentToastText().isEmpty());
 
         status = 500;
         clickOn(page->tileButtons()[1]);
         QTRY_COMPARE(app->overlays()->currentToastText(), QuestionTypePage::kLoadFailedText);
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
     }
 
     // Taps while a type loads are ignored: one practice page, not two.
@@ -205,7 +188,7 @@ private slots:
         QVERIFY(page->tileCard(1)->isDimmed());
         clickOn(page->tileButtons()[0]);
         clickOn(page->tileButtons()[1]);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(currentPage()), 3000);
         QTest::qWait(600);
         QCOMPARE(app->navigator()->depth(), 4);
         QVERIFY(!page->tileCard(1)->isDimmed());
@@ -216,9 +199,9 @@ private slots:
         delayMs = 400;
         clickOn(page->tileButtons()[0]);
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
         QTest::qWait(700);
-        QCOMPARE(current(), home);
+        QCOMPARE(currentPage(), home);
     }
 
     // Page factor 2 while shown, again after a page with its own; the one found is back when it closes.
@@ -232,7 +215,7 @@ private slots:
         Navigator::popPage(above);
         QCOMPARE(globalScale(), 2.0);
         clickOn(page->titleBar()->backButton());
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
         QCOMPARE(globalScale(), 0.8);
     }
 
@@ -244,7 +227,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), tile);
         }
         QTest::keyClick(window->windowHandle(), Qt::Key_Enter);
-        QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
+        QVERIFY(waitForPage<PracticePage>(5000));
         QCOMPARE(server->requests().front().form.value("mode"), QStringLiteral("pic"));
     }
 };

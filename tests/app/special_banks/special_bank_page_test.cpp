@@ -1,8 +1,8 @@
 // The full-score and cancellation-recovery pages (one implementation, two banks) driven through their
 // widgets in an app window against an in-process server: the category choice, the type cards, practice of
 // a type, the snack-bar messages, taps while loading, an empty bank and the page factor.
-#include "app_window.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "special_pages_data.h"
 #include "test_env.h"
 #include "vehicles.h"
@@ -17,7 +17,6 @@
 #include "services/net.h"
 #include "special_banks/special_bank_page.h"
 #include "special_banks/type_card.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/screen_util.h"
@@ -36,22 +35,14 @@ const char* prefixOf(StudyMode mode) {
 }
 } // namespace
 
-class SpecialBankPageTest : public QObject {
+class SpecialBankPageTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
     std::shared_ptr<SpecialBank> fullScore;
     std::shared_ptr<SpecialBank> licenseRestore;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QWidget* home = nullptr;
     QPointer<SpecialBankPage> page;
 
-    QWidget* current() const { return app->navigator()->currentPage(); }
-    void clickOn(QWidget* w) {
-        QVERIFY(w && w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
     std::vector<RecordedRequest> requestsTo(const QString& path) const {
         std::vector<RecordedRequest> out;
         for (const RecordedRequest& r : server->requests())
@@ -64,7 +55,7 @@ class SpecialBankPageTest : public QObject {
     }
     void open(StudyMode mode, bool waitForCards = true) {
         routes::openStudyMode(home, mode);
-        page = qobject_cast<SpecialBankPage*>(current());
+        page = qobject_cast<SpecialBankPage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->isReady() && !page->isLoading());
         if (waitForCards)
@@ -76,23 +67,21 @@ class SpecialBankPageTest : public QObject {
         QTest::newRow("注销恢复") << int(StudyMode::licenseRestore);
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
+    // A blank page stands for home (at the home screen's factor) with the small car chosen.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
         fullScore = serveSpecialBank(*server, QStringLiteral("/api/manfenxuexiapi/"));
         licenseRestore = serveSpecialBank(*server, QStringLiteral("/api/zhuxiaohuifuapi/"));
         server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"list":[],"total":0})");
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        app = openAppWindow(window);
+        useServer(server->baseUrl());
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         app->configProvider()->updateCurrentLicenseType(smallCar());
@@ -101,13 +90,9 @@ private slots:
         setGlobalScale(0.8);
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        server.reset();
-        setGlobalScale(1.0);
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void chooseCategory_data() {
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<int>("wanted"); // 0: none
@@ -183,8 +168,8 @@ private slots:
             app->configProvider()->updateCurrentLicenseType(std::nullopt);
         open(StudyMode(mode));
         clickOn(page->cardButtons()[1]);
-        QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
-        auto* practice = qobject_cast<PracticePage*>(current());
+        QVERIFY(waitForPage<PracticePage>(5000));
+        auto* practice = qobject_cast<PracticePage*>(currentPage());
         QCOMPARE(practice->session(), StudySession::untitled);
         PracticeController* controller = practice->controller();
         QCOMPARE(controller->questions()->size(), 50);
@@ -215,7 +200,7 @@ private slots:
         bank.questions = 0;
         clickOn(page->cardButtons()[0]);
         QTRY_COMPARE(app->overlays()->currentSnackBarText(), SpecialBankPage::kNoQuestionsText);
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
         QVERIFY(!page->isLoading());
 
         bank.questions = 5;
@@ -223,9 +208,9 @@ private slots:
         clickOn(page->cardButtons()[0]);
         QTRY_VERIFY(
             app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::kQuestionsFailedPrefix));
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
         page->leave();
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
 
         open(StudyMode(mode), false);
         QTRY_VERIFY(app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::kConfigFailedPrefix));
@@ -268,7 +253,7 @@ private slots:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                           card->mapTo(window.get(), card->rect().center()));
         runDetached(page->startPractice(QuestionTypeCount{2, QStringLiteral("单选题"), 80}));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(currentPage()), 3000);
         QTest::qWait(600);
         QCOMPARE(requestsTo("/api/manfenxuexiapi/getTestQuestions").size(), size_t(1));
         QCOMPARE(app->navigator()->depth(), 4);
@@ -289,7 +274,7 @@ private slots:
         QCOMPARE(globalScale(), mode == int(StudyMode::licenseRestore) ? 2.0 : 1.5);
         setGlobalScale(2.0);
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
         QCOMPARE(globalScale(), 0.8);
     }
 };

@@ -1,9 +1,9 @@
 // The three-ability page driven through its widgets in an app window, against an in-process server: the
 // mock exam's 20-question rule, practice in order, the error line, inert buttons while loading, closing
 // while loading, the page factor, the mock exam's scores, and the keyboard.
-#include "app_window.h"
 #include "http_fixture.h"
 #include "models/special_bank_questions.h"
+#include "page_test_base.h"
 #include "special_pages_data.h"
 #include "test_env.h"
 #include "vehicles.h"
@@ -19,7 +19,6 @@
 #include "routes.h"
 #include "services/net.h"
 #include "special_banks/three_ability_page.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -39,35 +38,24 @@ int requestsTo(const HttpFixture& server, const QString& path) {
 }
 } // namespace
 
-class ThreeAbilityPageTest : public QObject {
+class ThreeAbilityPageTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
     std::shared_ptr<ThreeAbilityBank> bank;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QWidget* home = nullptr;
     QPointer<ThreeAbilityPage> page;
 
-    void clickOn(QWidget* w) {
-        QVERIFY(w && w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-    QWidget* current() const { return app->navigator()->currentPage(); }
-
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
+    // The page opened from a blank page that stands for home, with the small car chosen.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
         bank = serveThreeAbility(*server);
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        app = openAppWindow(window);
+        useServer(server->baseUrl());
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         app->configProvider()->updateCurrentLicenseType(smallCar());
@@ -75,17 +63,13 @@ private slots:
         app->navigator()->push(home);
         setGlobalScale(0.8); // the home screen's factor
         routes::openStudyMode(home, StudyMode::threeAbility);
-        page = qobject_cast<ThreeAbilityPage*>(current());
+        page = qobject_cast<ThreeAbilityPage*>(currentPage());
         QVERIFY(page);
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        server.reset();
-        setGlobalScale(1.0);
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void showsTheTestAndTheVehicle() {
         QCOMPARE(page->title(), QStringLiteral("三力题库"));
         QCOMPARE(page->titleBar()->title(), QStringLiteral("三力题库"));
@@ -120,9 +104,9 @@ private slots:
         clickOn(page->mockButton());
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->errorText(), error);
-        auto* exam = qobject_cast<ExamPage*>(current());
+        auto* exam = qobject_cast<ExamPage*>(currentPage());
         if (!error.isEmpty()) {
-            QCOMPARE(current(), page.data());
+            QCOMPARE(currentPage(), page.data());
             return;
         }
         QVERIFY(exam);
@@ -143,8 +127,8 @@ private slots:
     void practiceInOrder() {
         bank->listed = 25;
         clickOn(page->practiceButton());
-        QTRY_VERIFY(qobject_cast<PracticePage*>(current()));
-        auto* practice = qobject_cast<PracticePage*>(current());
+        QVERIFY(waitForPage<PracticePage>(5000));
+        auto* practice = qobject_cast<PracticePage*>(currentPage());
         QCOMPARE(practice->session(), StudySession::threeAbility);
         const QuestionList& questions = *practice->controller()->questions();
         QCOMPARE(questions.size(), 25);
@@ -156,7 +140,7 @@ private slots:
 
         bank->listed = 0;
         Navigator::popPage(practice);
-        QTRY_COMPARE(current(), page.data());
+        QTRY_COMPARE(currentPage(), page.data());
         clickOn(page->practiceButton());
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->errorText(), ThreeAbilityPage::kNoQuestionsText);
@@ -175,7 +159,7 @@ private slots:
         QVERIFY(page->errorText().isEmpty());
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->errorText(), ThreeAbilityPage::kConfigErrorText);
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
     }
 
     // While one action loads, the buttons are drawn faded and do nothing.
@@ -188,7 +172,7 @@ private slots:
         clickOn(page->mockButton());
         clickOn(page->practiceButton());
         QTest::keyClick(page->mockButton(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(current()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PracticePage*>(currentPage()), 3000);
         QTest::qWait(700);
         QCOMPARE(requestsTo(*server, "/api/sanliapi/getQuestionList"), 1);
         QCOMPARE(requestsTo(*server, "/api/sanliapi/getTestQuestions"), 0);
@@ -202,10 +186,10 @@ private slots:
         clickOn(page->mockButton());
         QVERIFY(page->isLoading());
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
         QTRY_VERIFY(!page);
         QTest::qWait(900);
-        QCOMPARE(current(), home);
+        QCOMPARE(currentPage(), home);
         QCOMPARE(app->navigator()->depth(), 2);
         QCOMPARE(globalScale(), 0.8);
     }
@@ -217,10 +201,10 @@ private slots:
         app->navigator()->push(above);
         setGlobalScale(2.5); // a page with a factor of its own
         Navigator::popPage(above);
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
         QCOMPARE(globalScale(), 0.8);
         clickOn(page->titleBar()->backButton());
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
         QCOMPARE(globalScale(), 0.8);
     }
 
@@ -231,7 +215,7 @@ private slots:
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), page->mockButton());
         QTest::keyClick(window->windowHandle(), Qt::Key_Space);
-        QTRY_VERIFY(qobject_cast<ExamPage*>(current()));
+        QVERIFY(waitForPage<ExamPage>(5000));
     }
 
     // The mock exam's paper: 10 true/false and 10 single-choice questions at 5 points, pass at 90.

@@ -2,8 +2,8 @@
 // the two requests, the sidebar and the grid, empty and failed loads, the detail dialog (arrows at the
 // ends, a single sign, code and description, keys, Escape and a click beside it, clamped to the window),
 // the page factor and the keyboard.
-#include "app_window.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "special_pages_data.h"
 #include "test_env.h"
 
@@ -17,7 +17,6 @@
 #include "traffic_signs/sign_detail_dialog.h"
 #include "traffic_signs/sign_picture.h"
 #include "traffic_signs/traffic_sign_page.h"
-#include "utils/app_settings.h"
 #include "utils/logger_util.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -29,25 +28,16 @@
 
 using namespace special_pages_data;
 
-class TrafficSignPageTest : public QObject {
+class TrafficSignPageTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
     std::shared_ptr<SignBank> bank;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QWidget* home = nullptr;
     QPointer<TrafficSignPage> page;
 
-    QWidget* current() const { return app->navigator()->currentPage(); }
-    void clickOn(QWidget* w) {
-        QVERIFY(w && w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
     void open() {
         routes::openTrafficSigns(home);
-        page = qobject_cast<TrafficSignPage*>(current());
+        page = qobject_cast<TrafficSignPage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->isReady() && !page->isLoading());
     }
@@ -73,20 +63,18 @@ class TrafficSignPageTest : public QObject {
         return names;
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         QDir(mediaCacheFolder()).removeRecursively();
+        useToken(QStringLiteral("tok"));
     }
 
-    void init() {
+    // A blank page stands for home, at the home screen's factor.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
         bank = serveSigns(*server, server->baseUrl());
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
-        app = openAppWindow(window);
+        useServer(server->baseUrl());
+        openApp();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         home = new QWidget;
@@ -94,13 +82,9 @@ private slots:
         setGlobalScale(0.8);
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        server.reset();
-        setGlobalScale(1.0);
-    }
+    void cleanupPage() override { server.reset(); }
 
+private slots:
     void marks_data() {
         QTest::addColumn<int>("id");
         QTest::addColumn<int>("symbol");
@@ -201,7 +185,7 @@ private slots:
             QCOMPARE(page->selectedCategoryId(), std::optional<int>(2));
         }
         press(Qt::Key_Escape);
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
     }
 
     // The dialog pages through the grid's signs: no back arrow on the first, no forward arrow on the last,
@@ -243,7 +227,7 @@ private slots:
 
         press(Qt::Key_Escape);
         QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
-        QCOMPARE(current(), page.data());
+        QCOMPARE(currentPage(), page.data());
 
         clickOn(page->sidebarButtons()[2]); // one sign only
         dialog = openDetail(0);
@@ -310,7 +294,7 @@ private slots:
         Navigator::popPage(above);
         QCOMPARE(globalScale(), 3.0);
         clickOn(page->titleBar()->backButton());
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
         QCOMPARE(globalScale(), 3.0);
     }
 
@@ -332,7 +316,7 @@ private slots:
         QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
         // Back on the page, Escape leaves it.
         press(Qt::Key_Escape);
-        QTRY_COMPARE(current(), home);
+        QTRY_COMPARE(currentPage(), home);
     }
 };
 

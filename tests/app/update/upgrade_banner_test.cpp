@@ -1,10 +1,10 @@
 // The banner and the update dialogs as a learner sees them (offscreen): texts and controls per phase,
 // collapsing, the mandatory-install dialog once per run, the confirmation, and the app root wiring.
 // Saves a screenshot of every phase and of the dialogs under <build>/screenshots.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "package_server.h"
+#include "page_test_base.h"
 #include "upgrade_test_env.h"
 
 #include "app.h"
@@ -13,7 +13,6 @@
 #include "update/upgrade_banner.h"
 #include "update/upgrade_confirm_dialog.h"
 #include "update/upgrade_coordinator.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "widgets/navigator.h"
@@ -49,10 +48,9 @@ UpgradeInfo offered(bool enforce = false) {
 }
 } // namespace
 
-class UpgradeBannerTest : public QObject {
+class UpgradeBannerTest : public PageTest {
     Q_OBJECT
     QTemporaryDir root;
-    std::unique_ptr<QWidget> window;
     OverlayHost* overlays = nullptr;
     UpgradeCoordinator* coordinator = nullptr;
     UpgradeBannerHost* host = nullptr;
@@ -76,14 +74,15 @@ class UpgradeBannerTest : public QObject {
         return dialogs.isEmpty() ? nullptr : dialogs.last()->content();
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         isolate(root.path());
         LoggerUtil::instance().setDocumentsPath(root.path());
         runTask(LoggerUtil::instance().init());
     }
 
-    void init() {
+    // A plain window with an overlay host and a banner over a stand-in page; the coordinator's waits
+    // are short and it launches and exits nothing.
+    void initPage() override {
         window = std::make_unique<QWidget>();
         window->resize(1280, 720);
         auto* layout = new QVBoxLayout(window.get());
@@ -111,8 +110,7 @@ private slots:
         exits = 0;
     }
 
-    void cleanup() { window.reset(); }
-
+private slots:
     void phases_data() {
         QTest::addColumn<int>("phase");
         QTest::addColumn<double>("progress");
@@ -402,11 +400,10 @@ private slots:
         });
         api.on("/api/pcsettingapi/getSettings",
                [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
-        AppSettings::setServerBaseUrl(api.baseUrl());
-        Net::reset();
+        useServer(api.baseUrl());
         UpgradeBannerHost::setAutoStartInTests(true);
-        window.reset();
-        AppRoot* app = openAppWindow(window);
+        closeApp();
+        openApp();
         QCOMPARE(app->upgradeBannerHost()->child(), static_cast<QWidget*>(app->navigator()));
         UpgradeCoordinator* c = app->upgradeCoordinator();
         QTRY_COMPARE_WITH_TIMEOUT(c->phase(), UpgradePhase::ready, 10000);
@@ -425,7 +422,6 @@ private slots:
         const QWidget* layer = app->overlays()->dialogs().first();
         const QWidget* top = app->childAt(b->mapTo(app, QPoint(b->width() / 2, b->height() / 2)));
         QVERIFY(top == layer || layer->isAncestorOf(top));
-        UpgradeBannerHost::setAutoStartInTests(false);
     }
 };
 

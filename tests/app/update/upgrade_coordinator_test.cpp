@@ -3,13 +3,13 @@
 #include "coro_wait.h"
 #include "http_fixture.h"
 #include "package_server.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "upgrade_test_env.h"
 
 #include "services/net.h"
 #include "update/upgrade_coordinator.h"
 #include "update/upgrade_installer_io.h"
-#include "utils/app_settings.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -64,7 +64,7 @@ struct Recorder {
 };
 } // namespace
 
-class UpgradeCoordinatorTest : public QObject {
+class UpgradeCoordinatorTest : public PageTest {
     Q_OBJECT
     QTemporaryDir root;
     QByteArray data = packageBytes(2 * 1024 * 1024 + 7);
@@ -85,11 +85,6 @@ class UpgradeCoordinatorTest : public QObject {
             0);
     }
 
-    void useServer(const QString& baseUrl) {
-        AppSettings::setServerBaseUrl(baseUrl);
-        Net::reset();
-    }
-
     // A check answer from an in-process fixture pointing at `url`.
     static FixtureReply offer(const QString& url, const QString& md5, bool enforce = false) {
         QJsonObject o{{"hasUpdate", 1},     {"enforce", enforce ? 1 : 0}, {"newversion", "1.21.0+21"},
@@ -98,14 +93,14 @@ class UpgradeCoordinatorTest : public QObject {
         return HttpFixture::envelope(1, QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
 
-private slots:
-    void initTestCase() { isolate(root.path()); }
-    void init() {
+    void initSuite() override { isolate(root.path()); }
+    // No downloaded package and no public key of an operator.
+    void initPage() override {
         clearData();
         setPublicKey({});
-        Net::session().clear();
     }
 
+private slots:
     void referenceServerCheckDownloadReady() {
         if (!ReferenceServer::available())
             QSKIP("drovana-server not built");

@@ -1,11 +1,10 @@
 // The update check: reading the server's answer into UpgradeInfo and the check's failure rules.
 #include "coro_wait.h"
 #include "http_fixture.h"
-#include "test_env.h"
+#include "page_test_base.h"
 
 #include "services/net.h"
 #include "services/upgrade_service.h"
-#include "utils/app_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +12,7 @@
 
 #include "drovana_version.h"
 
-class UpgradeServiceTest : public QObject {
+class UpgradeServiceTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
 
@@ -21,16 +20,13 @@ class UpgradeServiceTest : public QObject {
         return QJsonDocument::fromJson(QByteArray(text)).object().toVariantMap();
     }
 
-private slots:
-    void initTestCase() { TestEnv::isolate(); }
-    void init() {
+    // A server of its own per test.
+    void initPage() override {
         server = std::make_unique<HttpFixture>();
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().clear();
-        UpgradeService::setVersionReader(nullptr);
+        useServer(server->baseUrl());
     }
 
+private slots:
     void flags_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("expected");
@@ -148,8 +144,7 @@ private slots:
     }
 
     void unreachableServer() {
-        AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:1/"));
-        Net::reset();
+        useServer(QStringLiteral("http://127.0.0.1:1/"));
         QVERIFY(!runTask(UpgradeService::check()));
     }
 };

@@ -1,4 +1,6 @@
 // Scaling against a real root widget resized like the window.
+#include "page_test_base.h"
+
 #include "utils/screen_util.h"
 
 #include <QGuiApplication>
@@ -22,7 +24,7 @@ void captureConsole(QtMsgType, const QMessageLogContext&, const QString& message
 
 } // namespace
 
-class ScreenUtilTest : public QObject {
+class ScreenUtilTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<QWidget> _root;
 
@@ -31,21 +33,19 @@ class ScreenUtilTest : public QObject {
         QCOMPARE(_root->size(), QSize(w, h));
     }
 
-private slots:
-    void init() {
+    // A root widget of its own stands for the window (the scale state itself was reset by the base).
+    void initPage() override {
         qInstallMessageHandler(captureConsole);
         _root = std::make_unique<QWidget>();
         ScreenUtil::setRootWidget(_root.get());
-        ScreenUtil::setTextScaleFactorForTest(0);
-        setGlobalScale(1.0);
-        resetInstance();
         consoleLines().clear();
     }
-    void cleanup() {
+    void cleanupPage() override {
         qInstallMessageHandler(nullptr);
         _root.reset();
     }
 
+private slots:
     void windowFactor_data() {
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("h");

@@ -1,7 +1,7 @@
 // Pictures of the mock exam's result page in an app window at 1280 x 720 and 1920 x 1080
 // (build/screenshots/result_*.png): while it computes, passed without and with wrong questions, failed,
 // and in Uyghur.
-#include "app_window.h"
+#include "page_test_base.h"
 #include "screenshots.h"
 #include "test_env.h"
 
@@ -12,7 +12,6 @@
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
-#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
@@ -51,15 +50,13 @@ ExamOutcome paper(int count, int right, int costSeconds) {
 
 } // namespace
 
-class ExamResultVisualTest : public QObject {
+class ExamResultVisualTest : public PageTest {
     Q_OBJECT
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<ExamResultPage> page;
     QString suffix;
 
     void open(QSize size, ExamOutcome outcome, const QString& language = QStringLiteral("CN")) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -84,21 +81,12 @@ class ExamResultVisualTest : public QObject {
         QTest::qWait(50);
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
     }
 
-    void cleanup() {
-        if (app)
-            app->configProvider()->updateLan(QStringLiteral("CN"));
-        window.reset();
-        app = nullptr;
-        setGlobalScale(1.0);
-    }
-
+private slots:
     void pages_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x720") << QSize(1280, 720);
@@ -107,7 +95,6 @@ private slots:
 
     void pages() {
         QFETCH(QSize, size);
-        Prefs::store().clear();
         open(size, paper(100, 100, 1530));
         scored();
         shot(QStringLiteral("02_passed_no_wrong"));
@@ -132,7 +119,6 @@ private slots:
     void computing_data() { pages_data(); }
     void computing() {
         QFETCH(QSize, size);
-        Prefs::store().clear();
         open(size, paper(100, 85, 2000));
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() || !page->isComputing(), 5000);
         QCoreApplication::processEvents();

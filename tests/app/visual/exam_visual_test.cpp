@@ -3,9 +3,9 @@
 // with the study dialog, a multiple choice with two letters chosen, the grid mid-exam (right, wrong,
 // answered but not judged, current), the hand-in confirmation, the five-wrong offer, the question before
 // leaving, time at 0, and a 100-question paper at question 101 of 120 at 800 x 600.
-#include "app_window.h"
 #include "exam_paper_fixture.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "recording_audio_player.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -19,11 +19,8 @@
 #include "question_views/zoomable_image.h"
 #include "services/media_url.h"
 #include "services/net.h"
-#include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
-#include "utils/prefs.h"
-#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -58,16 +55,14 @@ QByteArray signPng() {
 
 } // namespace
 
-class ExamVisualTest : public QObject {
+class ExamVisualTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<ExamPage> page;
     QString suffix;
 
     void openWindow(QSize size) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -90,15 +85,6 @@ class ExamVisualTest : public QObject {
         return list;
     }
 
-    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
-
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
     QWidget* dialog(const QString& name) const { return app->findChild<QWidget*>(name); }
     void waitForNoDialog() { QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty()); }
     void closeWrongDialog() {
@@ -114,9 +100,7 @@ class ExamVisualTest : public QObject {
         QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
         QDir(mediaCacheFolder()).removeRecursively();
@@ -132,18 +116,11 @@ private slots:
             return HttpFixture::envelope(1, R"({"list":[],"total":0})");
         });
         server->on("/api/index/cuoti", [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
+        useToken(QStringLiteral("tok"));
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        setGlobalScale(1.0);
-        QTest::qWait(10);
-    }
-
+private slots:
     void examPage_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x720") << QSize(1280, 720);
@@ -151,7 +128,6 @@ private slots:
     }
     void examPage() {
         QFETCH(QSize, size);
-        Prefs::store().clear();
         openWindow(size);
         openPage(paperWithPicture());
         ExamController* controller = page->controller();
@@ -221,7 +197,6 @@ private slots:
     void timeUp_data() { examPage_data(); }
     void timeUp() {
         QFETCH(QSize, size);
-        Prefs::store().clear();
         openWindow(size);
         openPage(exam_fixture::paper(20, 20, 10), 0);
         QTRY_VERIFY_WITH_TIMEOUT(dialog("examFinishDialog"), 4000);
@@ -231,7 +206,6 @@ private slots:
     }
 
     void smallWindowLastBlock() {
-        Prefs::store().clear();
         openWindow(QSize(800, 600));
         openPage(exam_fixture::paper(40, 60, 20));
         page->controller()->handleTapTargetIndex(100);

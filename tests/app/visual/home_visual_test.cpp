@@ -2,8 +2,8 @@
 // 1920 x 1080 and 2560 x 1440: each tab selected, the page in Uyghur and in the dark theme, the user menu
 // open, and the vehicle chooser with the server's list, with the local category file's list, and when
 // neither can be had.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -15,7 +15,6 @@
 #include "provider/user_provider.h"
 #include "question_views/tap_button.h"
 #include "services/net.h"
-#include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
@@ -31,17 +30,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class HomeVisualTest : public QObject {
+class HomeVisualTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<HomePage> home;
     QString suffix;
 
     void openHome(QSize size) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -51,13 +48,6 @@ private:
                                  10000);
         home = app->findChild<HomePage*>();
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->questionCount() > 0, 5000);
-    }
-
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
     }
 
     void shot(const QString& name) {
@@ -88,29 +78,24 @@ private:
         QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
         QVERIFY(server->addUser(QStringLiteral("lihua"), QStringLiteral("mima12345")));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Prefs::store().clear();
+        useServer(server->baseUrl());
+    }
+
+    // Signed in with "remember me": every start of the application restores that session.
+    void initPage() override {
         UserProvider users;
         QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("mima12345"), true)));
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        AppSettings::setServerBaseUrl(server ? server->baseUrl() : QString());
-    }
-
+private slots:
     void screens_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x720") << QSize(1280, 720);
@@ -158,10 +143,7 @@ private slots:
         file.close();
         app->configProvider()->setConfigRootForTest(root.path());
         app->configProvider()->updateLicenseTypeList({});
-        AppSettings::setServerBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
-        const QString token = Net::session().token();
-        Net::reset();
-        Net::session().setToken(token);
+        useServer(QStringLiteral("http://127.0.0.1:9/"));
         clickOn(home->vehicleButton());
         QTRY_VERIFY(chooser());
         QTRY_COMPARE_WITH_TIMEOUT(chooser()->state(), VehicleChooserDialog::State::list, 5000);
@@ -176,9 +158,7 @@ private slots:
         shot(QStringLiteral("08_chooser_failed"));
         closeChooser();
         app->configProvider()->setConfigRootForTest(QString());
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(token);
+        useServer(server->baseUrl());
 
         // Uyghur, then the dark theme.
         app->configProvider()->updateLan(QStringLiteral("UG"));

@@ -2,8 +2,8 @@
 // (build/screenshots/practice_*.png): a fresh question, a right and a wrong answer (with the skill
 // dialog), a multiple choice half chosen, a picture question and its enlarged picture, the answer card,
 // the settings, the wrong-question dialog, and the page in Uyghur.
-#include "app_window.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "recording_audio_player.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -21,12 +21,10 @@
 #include "question_views/zoomable_image.h"
 #include "services/media_url.h"
 #include "services/net.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
-#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
@@ -134,16 +132,14 @@ QuestionList uyghurSession() {
 
 } // namespace
 
-class PracticeVisualTest : public QObject {
+class PracticeVisualTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<PracticePage> page;
     QString suffix;
 
     void openWindow(QSize size) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -160,15 +156,6 @@ class PracticeVisualTest : public QObject {
         QTest::qWait(PracticePage::kWatchDelayMs + 50);
     }
 
-    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
-
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
     void waitForNoDialog() { QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty()); }
 
     void shot(const QString& name) {
@@ -177,9 +164,7 @@ class PracticeVisualTest : public QObject {
         QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
         QDir(mediaCacheFolder()).removeRecursively();
@@ -194,17 +179,11 @@ private slots:
         server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
             return HttpFixture::envelope(1, R"({"list":[],"total":0})");
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
+        useToken(QStringLiteral("tok"));
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        setGlobalScale(1.0);
-    }
-
+private slots:
     void chinesePage_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x720") << QSize(1280, 720);
@@ -212,7 +191,6 @@ private slots:
     }
     void chinesePage() {
         QFETCH(QSize, size);
-        Prefs::store().clear();
         openWindow(size);
         openPage(chineseSession(server->baseUrl()));
         PracticeController* controller = page->controller();
@@ -272,7 +250,6 @@ private slots:
     void uyghurPage_data() { chinesePage_data(); }
     void uyghurPage() {
         QFETCH(QSize, size);
-        Prefs::store().clear();
         Prefs::store().setValue("language", "UG");
         openWindow(size);
         app->configProvider()->updateLan(QStringLiteral("UG"));

@@ -1,7 +1,7 @@
 // Pictures of the start-up and sign-in screens (build/screenshots/), taken from the real widgets.
-#include "app_window.h"
 #include "coro_wait.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "screenshots.h"
 #include "test_env.h"
 
@@ -10,7 +10,6 @@
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
-#include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
@@ -22,14 +21,10 @@
 #include <QPushButton>
 #include <QTest>
 
-class ShellScreensVisualTest : public QObject {
+class ShellScreensVisualTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<HttpFixture> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
-
-    void startApp() { app = openAppWindow(window); }
 
     void resizeTo(QSize size) {
         window->resize(size);
@@ -59,9 +54,7 @@ private:
         QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
     }
 
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
         installFontSubstitutions(); // the app root sets the application font for the language
@@ -78,19 +71,12 @@ private slots:
                 1,
                 R"({"categories":[{"id":1,"type":"xiaoche","name":"小车","ug_name":"پىكاپ","type_text":"C1/C2/C3"}]})");
         });
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
+        useServer(server->baseUrl());
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        Net::session().clear();
-    }
-
+private slots:
     void chineseScreens() {
-        Prefs::store().clear();
-        startApp();
+        openApp();
         shot(QStringLiteral("01_splash"));
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
                                  5000);
@@ -116,9 +102,8 @@ private slots:
     }
 
     void uyghurLogin() {
-        Prefs::store().clear();
         Prefs::store().setValue("language", "UG");
-        startApp();
+        openApp();
         QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
                                  5000);
         shot(QStringLiteral("06_login_ug"));
@@ -126,8 +111,7 @@ private slots:
 
     // The sign-in screens in a small window, with a filled-in form and the keyboard focus on the eye.
     void smallWindow() {
-        Prefs::store().clear();
-        startApp();
+        openApp();
         waitForLoginPage();
         QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lihua2024"));
         QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("pa55word"));
@@ -146,8 +130,7 @@ private slots:
 
     // The language switch on the login page, pressed.
     void uyghurSwitch() {
-        Prefs::store().clear();
-        startApp();
+        openApp();
         waitForLoginPage();
         QTest::mouseClick(app->findChild<QPushButton*>("languageUyghur"), Qt::LeftButton);
         QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lihua2024"));

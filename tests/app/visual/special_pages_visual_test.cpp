@@ -2,8 +2,8 @@
 // (build/screenshots/): the three-ability page (idle, loading, an error), the question-type page for
 // subjects 1 and 4 and in Uyghur, the full-score and cancellation-recovery pages, and the traffic-sign
 // browser with its detail dialog on the first, a middle and the last sign, and after a failed load.
-#include "app_window.h"
 #include "http_fixture.h"
+#include "page_test_base.h"
 #include "screenshots.h"
 #include "special_pages_data.h"
 #include "test_env.h"
@@ -21,11 +21,9 @@
 #include "special_banks/three_ability_page.h"
 #include "traffic_signs/sign_detail_dialog.h"
 #include "traffic_signs/traffic_sign_page.h"
-#include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
-#include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -39,19 +37,17 @@ using namespace special_pages_data;
 
 namespace {} // namespace
 
-class SpecialPagesVisualTest : public QObject {
+class SpecialPagesVisualTest : public PageTest {
     Q_OBJECT
     std::unique_ptr<HttpFixture> server;
     std::shared_ptr<ThreeAbilityBank> threeAbility;
     std::shared_ptr<SpecialBank> fullScore;
     std::shared_ptr<SpecialBank> licenseRestore;
     std::shared_ptr<SignBank> signs;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QString suffix;
 
     void openWindow(QSize size) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -60,19 +56,13 @@ class SpecialPagesVisualTest : public QObject {
         app->configProvider()->updateCurrentLicenseType(smallCar());
     }
 
-    QWidget* current() const { return app->navigator()->currentPage(); }
-
     void shot(const QString& name) {
         QTest::qWait(DialogLayer::kTransitionMs + 150);
         const QString path = saveScreenshot(window.get(), name + suffix);
         QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
     }
 
-    void press(Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
-
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
         QDir(mediaCacheFolder()).removeRecursively();
@@ -83,19 +73,16 @@ private slots:
                            R"({"type":3,"name":"多选题（含图片与情景分析题）","count":20}])";
         licenseRestore = serveSpecialBank(*server, QStringLiteral("/api/zhuxiaohuifuapi/"));
         signs = serveSigns(*server, server->baseUrl());
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Net::session().setToken(QStringLiteral("tok"));
+        useServer(server->baseUrl());
+        useToken(QStringLiteral("tok"));
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        setGlobalScale(1.0);
+    void cleanupPage() override {
         threeAbility->delayMs = 0;
         signs->status = 200;
     }
 
+private slots:
     void sizes_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x720") << QSize(1280, 720);
@@ -107,8 +94,8 @@ private slots:
         QFETCH(QSize, size);
         openWindow(size);
         setGlobalScale(0.8); // the home screen's factor
-        routes::openStudyMode(current(), StudyMode::threeAbility);
-        auto* page = qobject_cast<ThreeAbilityPage*>(current());
+        routes::openStudyMode(currentPage(), StudyMode::threeAbility);
+        auto* page = qobject_cast<ThreeAbilityPage*>(currentPage());
         QVERIFY(page);
         shot(QStringLiteral("sanli_01_page"));
 
@@ -145,11 +132,10 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, exam);
         QFETCH(QString, language);
-        Prefs::store().clear();
         openWindow(size);
         app->configProvider()->updateLan(language);
-        routes::openQuestionTypes(current(), SubjectType{exam, QStringLiteral("科目")});
-        auto* page = qobject_cast<QuestionTypePage*>(current());
+        routes::openQuestionTypes(currentPage(), SubjectType{exam, QStringLiteral("科目")});
+        auto* page = qobject_cast<QuestionTypePage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->isReady() && !page->tileButtons().isEmpty());
         page->tileButtons().first()->setFocus(Qt::TabFocusReason);
@@ -170,8 +156,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, mode);
         openWindow(size);
-        routes::openStudyMode(current(), StudyMode(mode));
-        auto* page = qobject_cast<SpecialBankPage*>(current());
+        routes::openStudyMode(currentPage(), StudyMode(mode));
+        auto* page = qobject_cast<SpecialBankPage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->isReady() && !page->cardButtons().isEmpty());
         shot(mode == int(StudyMode::fullScore) ? QStringLiteral("full_score_01_page")
@@ -183,8 +169,8 @@ private slots:
         QFETCH(QSize, size);
         openWindow(size);
         ImageLoader::shared().clearMemoryCache();
-        routes::openTrafficSigns(current());
-        auto* page = qobject_cast<TrafficSignPage*>(current());
+        routes::openTrafficSigns(currentPage());
+        auto* page = qobject_cast<TrafficSignPage*>(currentPage());
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && !page->isLoading() && !page->gridButtons().isEmpty(),
                                  5000);
@@ -218,8 +204,8 @@ private slots:
         page->leave();
 
         signs->status = 500;
-        routes::openTrafficSigns(current());
-        page = qobject_cast<TrafficSignPage*>(current());
+        routes::openTrafficSigns(currentPage());
+        page = qobject_cast<TrafficSignPage*>(currentPage());
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && !page->isLoading(), 5000);
         QTRY_VERIFY(!app->overlays()->currentSnackBarText().isEmpty());
         shot(QStringLiteral("signs_07_failed_load"));

@@ -2,8 +2,8 @@
 // 我的错题, 错题复习 and 我的收藏 and their counts (some due) in Chinese and in Uyghur (right to left), at
 // 1280 x 720 and in a small window of 1024 x 640; the practice page with the collect star off and on; and
 // the review of the wrong book.
-#include "app_window.h"
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "reference_server.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -22,11 +22,9 @@
 #include "services/question_service.h"
 #include "services/study_history.h"
 #include "services/vehicle_type_service.h"
-#include "utils/app_settings.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
-#include "utils/screen_util.h"
 #include "utils/study_clock.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
@@ -39,19 +37,17 @@ namespace {
 const QDateTime kToday(QDate(2026, 3, 10), QTime(10, 0));
 } // namespace
 
-class StudyListsVisualTest : public QObject {
+class StudyListsVisualTest : public PageTest {
     Q_OBJECT
 private:
     std::unique_ptr<ReferenceServer> server;
-    std::unique_ptr<QWidget> window;
-    AppRoot* app = nullptr;
     QPointer<HomePage> home;
     QList<int> bank;
 
     int vehicleId() const { return app->configProvider()->currentLicenseType()->id.value_or(0); }
 
     void openHome(QSize size) {
-        app = openAppWindow(window);
+        openApp();
         window->resize(size);
         app->resize(size);
         QApplication::setActiveWindow(window.get());
@@ -63,13 +59,6 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 5000);
     }
 
-    void clickOn(QWidget* w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          w->mapTo(window.get(), w->rect().center()));
-    }
-
     void shot(const QString& name) {
         QTest::qWait(DialogLayer::kTransitionMs + 200);
         const QString path = saveScreenshot(window.get(), name);
@@ -77,11 +66,8 @@ private:
     }
 
     PracticePage* waitForPractice() {
-        if (!QTest::qWaitFor([this] { return qobject_cast<PracticePage*>(app->navigator()->currentPage()); },
-                             8000))
-            return nullptr;
-        auto* page = qobject_cast<PracticePage*>(app->navigator()->currentPage());
-        if (!QTest::qWaitFor([page] { return page->isReady(); }, 5000))
+        auto* page = waitForPage<PracticePage>();
+        if (!page || !QTest::qWaitFor([page] { return page->isReady(); }, 5000))
             return nullptr;
         return page;
     }
@@ -92,20 +78,15 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
     }
 
-private slots:
-    void initTestCase() {
+    void initSuite() override {
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
-        TestEnv::isolate();
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
-        QApplication::setQuitOnLastWindowClosed(false);
         server = std::make_unique<ReferenceServer>();
         QVERIFY2(server->ok(), qPrintable(server->error()));
         QVERIFY(server->addUser(QStringLiteral("xiaowang"), QStringLiteral("mima12345")));
-        AppSettings::setServerBaseUrl(server->baseUrl());
-        Net::reset();
-        Prefs::store().clear();
+        useServer(server->baseUrl());
         study_clock::setForTest([] { return kToday; });
 
         // A wrong book of twelve (five due today) and a collection of seven, saved by earlier sessions.
@@ -127,18 +108,15 @@ private slots:
         runTask(saveWrongQuestionChanges(QStringLiteral("CN"), QStringLiteral("1"), vehicleId(), wrong));
         runTask(saveCollectionChanges(QStringLiteral("CN"), QStringLiteral("1"), vehicleId(), collection));
         StudyHistory::current().flush();
-        window.reset();
+        closeApp();
     }
 
-    void cleanup() {
-        window.reset();
-        app = nullptr;
-        setGlobalScale(1.0);
-        Prefs::store().setValue("language", "CN");
+    // The review clock stays fixed on the day the lists were saved.
+    void initPage() override {
+        study_clock::setForTest([] { return kToday; });
     }
 
-    void cleanupTestCase() { study_clock::setForTest({}); }
-
+private slots:
     void homeEntries_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("suffix");

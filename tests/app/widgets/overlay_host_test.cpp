@@ -1,5 +1,6 @@
 // The overlay host as a learner meets it in a real window: dialogs that fit the window and scroll,
 // Escape, a keyboard that stays inside the open dialog, and messages shown above dialogs.
+#include "page_test_base.h"
 #include "screenshots.h"
 
 #include "utils/async.h"
@@ -69,9 +70,7 @@ struct Stage {
             QTest::keyClick(window.windowHandle(), c.toLatin1());
     }
     // A click at the point of the window where `w` is drawn; it reaches whatever is on top there.
-    void clickOn(QWidget* w) {
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, w->mapTo(&window, w->rect().center()));
-    }
+    void clickOn(QWidget* w) { mouseClickOn(w); }
     // The part of `w` the window shows (clipped by every parent on the way up).
     QRect shownRect(QWidget* w) const {
         QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
@@ -175,7 +174,7 @@ const QString kLongMessage = QStringLiteral("注册失败\n请检查网络连接
 
 } // namespace
 
-class OverlayHostTest : public QObject {
+class OverlayHostTest : public PageTest {
     Q_OBJECT
 private slots:
     void dialogsFitTheWindow_data() {

@@ -1,6 +1,7 @@
 // The shell's shared pieces: page routing, dialogs and their barrier, the focus frame, small helpers,
 // and the global error handler.
 #include "coro_wait.h"
+#include "page_test_base.h"
 #include "test_env.h"
 
 #include "app.h"
@@ -23,15 +24,14 @@
 
 using namespace std::chrono_literals;
 
-class ShellWidgetsTest : public QObject {
+class ShellWidgetsTest : public PageTest {
     Q_OBJECT
-private slots:
-    void initTestCase() {
-        TestEnv::isolate();
+    void initSuite() override {
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         runTask(LoggerUtil::instance().init());
     }
 
+private slots:
     void durations_data() {
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("text");
