@@ -17,10 +17,10 @@ inline const QString kChineseFamily = QStringLiteral("Noto Sans SC");
 // A font of `units` design units; in the Uyghur family when `uyghur`.
 inline QFont homeFont(const QWidget* w, double units, QFont::Weight weight = QFont::Normal,
                       bool uyghur = false) {
-    QFont f = theme::font(w, units, weight);
+    QFont f = w->font();
     if (uyghur)
         f.setFamilies({kUyghurFamily, kChineseFamily});
-    return f;
+    return theme::font(f, units, weight);
 }
 
 // The home screen's own colours; the header band, the round buttons and the tiles keep their hues in
