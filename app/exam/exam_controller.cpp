@@ -18,15 +18,6 @@
 
 namespace {
 
-QString idsText(const QSet<int>& ids) {
-    QList<int> sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    QStringList parts;
-    for (int id : sorted)
-        parts << QString::number(id);
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
 int wholeMinutes(const ExamSettingModel& setting) {
     return setting.examMinutes > 0 ? setting.examMinutes : 0;
 }
@@ -279,7 +270,7 @@ void ExamController::updateCachedWrongQuestion() {
 }
 
 QCoro::Task<void> ExamController::mergeWrongBook() {
-    debugPrint(QStringLiteral("更新错题数据 ") + idsText(_sessionWrongIds));
+    debugPrint(QStringLiteral("更新错题数据 ") + StudyLists::idsText(_sessionWrongIds));
     if (_sessionWrongIds.isEmpty())
         return nothingToDo();
     if (_subject.exam.isEmpty()) {
@@ -295,7 +286,7 @@ void ExamController::finishExam() {
         return;
     _handedIn = true;
     _countdown.stop();
-    debugPrint(QStringLiteral("交卷了 ") + idsText(_sessionWrongIds));
+    debugPrint(QStringLiteral("交卷了 ") + StudyLists::idsText(_sessionWrongIds));
     updateCachedWrongQuestion();
 
     ExamOutcome outcome{_subject, _vehicle, _setting, costSeconds(), _questions, _wrongOrder};

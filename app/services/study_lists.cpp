@@ -8,7 +8,11 @@ namespace {
 const QString kWrongBook = QStringLiteral("wrong_question");
 const QString kCollection = QStringLiteral("collection");
 
-QString idsText(const QSet<int>& ids) {
+} // namespace
+
+StudyLists::StudyLists(QObject* parent) : QObject(parent) {}
+
+QString StudyLists::idsText(const QSet<int>& ids) {
     QList<int> sorted(ids.cbegin(), ids.cend());
     std::sort(sorted.begin(), sorted.end());
     QStringList parts;
@@ -16,9 +20,6 @@ QString idsText(const QSet<int>& ids) {
         parts << QString::number(id);
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
-} // namespace
-
-StudyLists::StudyLists(QObject* parent) : QObject(parent) {}
 
 QCoro::Task<QList<int>> StudyLists::wrongBook(const QString& lan, const QString& exam, int vehicleId) const {
     return getWrongQuestionList(lan, exam, vehicleId);

@@ -19,6 +19,9 @@ class StudyLists : public QObject {
 public:
     explicit StudyLists(QObject* parent = nullptr);
 
+    // Ids as the console lines show them: sorted, in braces.
+    static QString idsText(const QSet<int>& ids);
+
     // The ids of the list with the pending changes applied. Never throws.
     QCoro::Task<QList<int>> wrongBook(const QString& lan, const QString& exam, int vehicleId) const;
     QCoro::Task<QList<int>> collection(const QString& lan, const QString& exam, int vehicleId) const;
