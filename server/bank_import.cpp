@@ -178,8 +178,8 @@ json defaultCategories() {
 }
 
 json defaultLeimu() {
-    return json::parse(R"([{"id":1,"name":"安全驾驶"},{"id":2,"name":"标志标线"},{"id":3,"name":"速度距离"},
- {"id":4,"name":"道路通行"},{"id":5,"name":"记分罚款"},{"id":6,"name":"手势仪表"}])");
+    return json::parse(R"([{"id":1,"name":"标志标线"},{"id":2,"name":"速度距离"},{"id":3,"name":"道路通行"},
+ {"id":4,"name":"记分罚款"},{"id":5,"name":"手势仪表"},{"id":6,"name":"安全驾驶"}])");
 }
 
 // Vehicle types; the defaults when the document lists none. Returns the vehicle codes that

@@ -6,6 +6,9 @@
 #include "page_test_base.h"
 #include "reference_server.h"
 
+#include "generated/intl/l10n.h"
+#include "home/practice_entries.h"
+#include "progress/progress_data.h"
 #include "provider/config_provider.h"
 #include "services/net.h"
 #include "services/question_service.h"
@@ -78,6 +81,33 @@ private:
     }
 
 private slots:
+    // Each category tile of home opens questions of the category it names, by the server's own name for
+    // it, in both subjects; the progress page's category rows name the same categories.
+    void everyCategoryTileOpensItsOwnCategory() {
+        QMap<QString, QString> serverNames;
+        for (const QStringList& row : server->query(QStringLiteral("SELECT id, name FROM leimu")))
+            serverNames.insert(row.value(0), row.value(1));
+        int tiles = 0;
+        for (const PracticeEntry& tile : practiceEntryTable()) {
+            if (!tile.category)
+                continue;
+            ++tiles;
+            QCOMPARE(serverNames.value(QString::number(*tile.category)), tile.name);
+            for (const SubjectType& subject : {kSubject1, kSubject4}) {
+                const QuestionList opened = runTask(loadCategoryQuestions(subject, xiaoche, *tile.category));
+                QVERIFY2(!opened.isEmpty(), qPrintable(tile.name + subject.name));
+                for (const QuestionModel& q : opened)
+                    QVERIFY2(serverNames.value(q.cate) == tile.name,
+                             qPrintable(tile.name + QStringLiteral(" opened ") + serverNames.value(q.cate) +
+                                        QStringLiteral(": ") + q.question.value_or(QString())));
+            }
+        }
+        QCOMPARE(tiles, 6);
+        for (const progress::Category& row : progress::kCategories)
+            QCOMPARE(S::current().text(QString::fromLatin1(row.nameKey)),
+                     serverNames.value(QString::number(row.categoryId)));
+    }
+
     void loadsEveryMode() {
         const QuestionList all = runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche));
         QCOMPARE(all.size(), 123); // the demo bank's subject 1: 52 true/false, 71 single choice
