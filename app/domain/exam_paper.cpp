@@ -48,5 +48,5 @@ ExamScore scoreExam(const QuestionList& questions, const ExamSettingModel& setti
 
 int costMinutes(int costSeconds) {
     const int seconds = std::max(costSeconds, 0);
-    return seconds / 60 + (seconds > 0 ? 1 : 0);
+    return (seconds + 59) / 60;
 }

@@ -33,8 +33,8 @@ struct ExamScore {
 // `setting` is the paper's setting (paperSetting); its total and pass mark are the paper's.
 ExamScore scoreExam(const QuestionList& questions, const ExamSettingModel& setting);
 
-// The time used as shown to the candidate: whole minutes, plus one when any second is left over
-// (30 s gives 1, 2 min 10 s gives 3, exactly 2 min gives 3, 0 s gives 0).
+// The time used as shown to the candidate: the seconds rounded up to whole minutes (30 s gives 1, exactly
+// 2 min gives 2, 2 min 10 s gives 3, a 45-minute paper that ran out gives 45, 0 s gives 0).
 int costMinutes(int costSeconds);
 
 // What the result page shows: the exam as it was handed in.

@@ -182,8 +182,6 @@ void ExamQuestionPanel::fill() {
     cursor.insertText(unit(QString::number(_number) + QStringLiteral(". ")), number);
     cursor.insertText(stem, content);
 
-    const std::pair<const char*, const std::optional<QString>*> options[] = {
-        {"A", &q.a}, {"B", &q.b}, {"C", &q.c}, {"D", &q.d}};
     QTextBlockFormat optionBlock = lineHeightBlock(optionFont.pixelSize(), kOptionLineHeight);
     optionBlock.setBottomMargin(gap);
     QTextCharFormat letter;
@@ -191,14 +189,13 @@ void ExamQuestionPanel::fill() {
     letter.setForeground(numberColor(q.type));
     QTextCharFormat text = letter;
     text.setForeground(contentColor(q.type));
-    for (const auto& [name, value] : options) {
-        const QString body = value->value_or(QString());
-        if (body.trimmed().isEmpty())
-            continue;
+    // A true/false question without options of its own reads A. 正确 and B. 错误, like the special banks'.
+    for (const QuestionOption& choice : questionOptions(q)) {
+        const QString& body = choice.text;
         const Qt::LayoutDirection optionDirection = textDirectionOf(body, direction);
         optionBlock.setLayoutDirection(optionDirection);
         cursor.insertBlock(optionBlock);
-        const QString prefix = QString::fromLatin1(name) + QStringLiteral(". ");
+        const QString prefix = choice.letter + QStringLiteral(". ");
         cursor.insertText(optionDirection == Qt::RightToLeft ? leftToRightUnit(prefix) : prefix, letter);
         cursor.insertText(body, text);
     }

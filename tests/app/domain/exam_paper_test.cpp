@@ -178,9 +178,10 @@ private slots:
         QTest::addColumn<int>("minutes");
         QTest::newRow("30 s") << 30 << 1;
         QTest::newRow("2 min 10 s") << 130 << 3;
-        QTest::newRow("exactly 2 min") << 120 << 3;
+        QTest::newRow("exactly 2 min") << 120 << 2;
         QTest::newRow("0 s") << 0 << 0;
-        QTest::newRow("45 min ran out") << 45 * 60 << 46;
+        QTest::newRow("45 min ran out") << 45 * 60 << 45;
+        QTest::newRow("one second past 45 min") << 45 * 60 + 1 << 46;
         QTest::newRow("negative counts as 0") << -4 << 0;
     }
     void minutes() {

@@ -386,6 +386,9 @@ private slots:
         // The option texts of the question panel are those with a text.
         const QString text = page->questionPanel()->plainText();
         QCOMPARE(text.contains(QStringLiteral("D. ")), letters.contains("D"));
+        // A true/false question says what A and B mean.
+        QCOMPARE(text.contains(QStringLiteral("A. 正确")) && text.contains(QStringLiteral("B. 错误")),
+                 type == "2");
         QVERIFY(text.startsWith(QChar::ObjectReplacementCharacter + QStringLiteral("1. ")));
         // A key for a letter without a button does nothing.
         press(Qt::Key_D);

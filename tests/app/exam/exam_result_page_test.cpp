@@ -230,7 +230,7 @@ private slots:
         const QuestionList paper = singles(100, 95);
         handIn(outcomeOf(paper, wrongIdsOf(paper), 45 * 60));
         waitUntilScored();
-        QCOMPARE(page->costLabel()->text(), QStringLiteral("46分钟"));
+        QCOMPARE(page->costLabel()->text(), QStringLiteral("45分钟"));
     }
 
     // The wrong questions of this exam, in exam order and with their answers cleared, as wrong-question
