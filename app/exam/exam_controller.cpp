@@ -11,6 +11,7 @@
 #include "utils/logger_util.h"
 #include "utils/registry.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -84,7 +85,22 @@ void ExamController::tick() {
         emit remainingSecondsChanged(_remainingSeconds);
     }
     if (_remainingSeconds < 1)
-        handleExamCommit();
+        timeUp();
+}
+
+void ExamController::timeUp() {
+    if (_handedIn)
+        return;
+    // As on the terminal: whatever is open over the paper closes, a short notice says why, and the paper
+    // is handed in as it stands.
+    if (QWidget* context = _pageContext) {
+        if (OverlayHost* host = OverlayHost::of(context)) {
+            host->closeAllDialogs();
+            host->showToast(QString::fromUtf8(kTimeUpText), kTimeUpNoticeMs);
+        }
+    }
+    debugPrint(QStringLiteral("考试时间到，自动交卷"));
+    finishExam();
 }
 
 void ExamController::stopCountdown() {
@@ -102,7 +118,7 @@ void ExamController::handleAnswer(const QString& letter) {
         debugPrint(QStringLiteral("已经提交过了，不可重复提交"));
         return;
     }
-    if (!_currentQuestion || _handedIn)
+    if (!_currentQuestion || _handedIn || _remainingSeconds < 1)
         return;
     QStringList answer = _selectedAnswers;
     if (_currentQuestion->isMultiple()) {

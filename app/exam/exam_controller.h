@@ -27,6 +27,9 @@ public:
     // The countdown's first tick comes this long plus one period after start().
     static constexpr int kCountdownDelayMs = 500;
     static constexpr int kTickMs = 1000;
+    // The notice shown when the time is up and the paper goes in by itself.
+    static constexpr const char* kTimeUpText = "考试时间到";
+    static constexpr int kTimeUpNoticeMs = 2500;
     // The wrong answer that offers hand-in (once per exam).
     static constexpr int kWrongOfferCount = 5;
 
@@ -51,10 +54,12 @@ public:
     void handlePrevious();
     // Shows question `index` with its stored answer; an index outside the paper is ignored.
     void handleTapTargetIndex(int index);
-    // Asks for hand-in with the current counts ("交卷", or the countdown at 0). Ignored while a hand-in
-    // confirmation is already open or after hand-in.
+    // Asks for hand-in with the current counts ("交卷"). Ignored while a hand-in confirmation is already
+    // open or after hand-in.
     void handleExamCommit();
-    // One countdown step (the timer calls it every second; tests may call it directly).
+    // One countdown step (the timer calls it every second; tests may call it directly). At 0 the time is
+    // up: every dialog over the paper closes, "考试时间到" shows and the paper is handed in; no answer is
+    // taken after that.
     void tick();
     // Stops the countdown for good (the page is closing).
     void stopCountdown();
@@ -112,6 +117,7 @@ signals:
     void handedIn(const ExamOutcome& outcome);
 
 private:
+    void timeUp();
     void goNextIndex();
     void updateRightWrong(std::optional<int> id, bool isRight);
     void scheduleWrongDialog();

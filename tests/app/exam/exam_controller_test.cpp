@@ -308,24 +308,27 @@ private slots:
         closeWrongDialog();
     }
 
-    void timeAtZeroAsksForHandInAtEveryTickWithoutStacking() {
-        open(singles(3), 0);
-        QCOMPARE(controller->remainingSeconds(), 0);
-        controller->tick();
-        QTRY_COMPARE(openDialogCount("examFinishDialog"), 1);
-        QVERIFY(controller->isConfirmationOpen());
-        controller->tick(); // asked again while open: no second confirmation
+    // Time up with the hand-in confirmation open: it closes, the notice shows, the paper goes in once, and
+    // no answer is taken any more.
+    void timeUpClosesTheDialogsAndHandsIn() {
+        open(singles(3), 1);
+        QSignalSpy handedIn(controller, &ExamController::handedIn);
+        controller->handleAnswer("A");
         controller->handleExamCommit();
-        QTest::qWait(DialogLayer::kTransitionMs);
-        QCOMPARE(openDialogCount("examFinishDialog"), 1);
-        press("examFinishDialog", "examFinishContinue");
-        QTRY_VERIFY(!controller->isConfirmationOpen());
-        controller->tick(); // still not handed in: asked again
         QTRY_COMPARE(openDialogCount("examFinishDialog"), 1);
-        // Escape means continue.
-        QTest::keyClick(dialogContent("examFinishDialog"), Qt::Key_Escape);
-        QTRY_VERIFY(!dialogContent("examFinishDialog"));
-        QVERIFY(!controller->isHandedIn());
+        for (int second = 0; second < 60; ++second)
+            controller->tick();
+        QCOMPARE(controller->remainingSeconds(), 0);
+        QCOMPARE(handedIn.size(), 1);
+        QVERIFY(controller->isHandedIn());
+        QCOMPARE(app->overlays()->currentToastText(), QStringLiteral("考试时间到"));
+        QTRY_COMPARE(openDialogCount("examFinishDialog"), 0);
+        QTRY_VERIFY(!controller->isConfirmationOpen());
+        const QStringList answered = controller->questions()[0].userAnswer;
+        controller->handleAnswer("B");
+        QCOMPARE(controller->questions()[0].userAnswer, answered);
+        controller->tick();
+        QCOMPARE(handedIn.size(), 1);
     }
 
     void handInStoresTheRecordOnceAndMergesTheWrongBook() {

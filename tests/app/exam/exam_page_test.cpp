@@ -581,19 +581,17 @@ private slots:
         QTest::addColumn<QString>("open");
         QTest::newRow("wrong-question dialog") << QStringLiteral("wrongQuestionDialog");
         QTest::newRow("hand-in confirmation") << QStringLiteral("examFinishDialog");
-        QTest::newRow("time up") << QStringLiteral("examFinishDialog@0");
         QTest::newRow("leave question") << QStringLiteral("leaveExamDialog");
     }
     void closedWithADialogOpen() {
         QFETCH(QString, open);
-        const bool timeUp = open.endsWith("@0");
-        this->open(paper(20, 20, 10), QSize(1280, 720), timeUp ? 0 : 45);
-        const QString name = open.section('@', 0, 0);
+        this->open(paper(20, 20, 10), QSize(1280, 720), 45);
+        const QString& name = open;
         if (name == "wrongQuestionDialog")
             answerAndJudge("B");
         else if (name == "leaveExamDialog")
             press(Qt::Key_Escape);
-        else if (!timeUp)
+        else
             clickOn(page->operationBar()->submitButton());
         QTRY_VERIFY_WITH_TIMEOUT(dialog(name), 3000);
         QPointer<ExamController> gone = controller();
@@ -606,6 +604,20 @@ private slots:
         QCOMPARE(ticks.size(), 0);
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(globalScale(), 1.0);
+    }
+
+    // The time runs out while "确定退出考试？" is open: the question closes and the result page takes the
+    // exam's place, with the notice over it.
+    void timeUpWithTheLeaveQuestionOpen() {
+        open(paper(20, 20, 10), QSize(1280, 720), 1);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog("leaveExamDialog"), 3000);
+        for (int second = 0; second < 60 && controller(); ++second)
+            controller()->tick();
+        QVERIFY(waitForPage<ExamResultPage>());
+        QCOMPARE(app->overlays()->currentToastText(), QStringLiteral("考试时间到"));
+        waitForNoDialog();
+        QTRY_VERIFY(!page);
     }
 
     void keyboard() {

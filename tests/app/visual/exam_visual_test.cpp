@@ -15,6 +15,7 @@
 #include "exam/exam_operation_bar.h"
 #include "exam/exam_page.h"
 #include "exam/exam_question_section.h"
+#include "exam/exam_result_page.h"
 #include "question_views/question_header_bar.h"
 #include "question_views/zoomable_image.h"
 #include "services/media_url.h"
@@ -199,10 +200,10 @@ private slots:
         QFETCH(QSize, size);
         openWindow(size);
         openPage(exam_fixture::paper(20, 20, 10), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog("examFinishDialog"), 4000);
+        // The paper goes in by itself: the result page, with the notice over it.
+        QVERIFY(waitForPage<ExamResultPage>());
+        QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("考试时间到"));
         shot(QStringLiteral("08_time_up"));
-        press(Qt::Key_Escape);
-        waitForNoDialog();
     }
 
     void smallWindowLastBlock() {
