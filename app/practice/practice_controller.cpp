@@ -65,8 +65,12 @@ PracticeController::PracticeController(StudyLists* lists, std::shared_ptr<Questi
       _audioPlayer(audioPlayer ? audioPlayer : new MediaAudioPlayer(this)) {
     if (!_audioPlayer->parent())
         _audioPlayer->setParent(this);
-    connect(_audioPlayer, &AudioPlayer::failed, this,
-            [](const QString& message) { debugPrint(QStringLiteral("播放失败：") + message); });
+    connect(_audioPlayer, &AudioPlayer::failed, this, [this](const QString& message) {
+        debugPrint(QStringLiteral("播放失败：") + message);
+        emit learnerNotice(message.startsWith(AudioPlayer::kNoSoundOutput)
+                               ? QString::fromUtf8(kNoSoundOutputText)
+                               : QString::fromUtf8(kCannotPlayText));
+    });
 }
 
 PracticeController::~PracticeController() {
@@ -287,6 +291,7 @@ void PracticeController::handlePlayQuestionContent() {
     const QString url = resolveVoiceUrl(_currentQuestion->questionVoice.value_or(QString()));
     if (url.isEmpty()) {
         debugPrint(QStringLiteral("本题没有读题音频 id=") + idText(_currentQuestion->id));
+        emit learnerNotice(QString::fromUtf8(kNoRecordingText));
         return;
     }
     playQuestionVoice(url);
@@ -303,6 +308,7 @@ void PracticeController::handlePlayAnalysisContent() {
         url = resolveVoiceUrl(_currentQuestion->questionVoice.value_or(QString()));
     if (url.isEmpty()) {
         debugPrint(QStringLiteral("本题没有语音技巧音频 id=") + idText(_currentQuestion->id));
+        emit learnerNotice(QString::fromUtf8(kNoRecordingText));
         return;
     }
     playQuestionVoice(url);

@@ -31,6 +31,10 @@ public:
     static constexpr int kFontSizes[] = {16, 18, 20, 24, 28, 32};
     // Delay between a right answer and the automatic move to the next question.
     static constexpr int kAutoNextDelayMs = 200;
+    // What the learner is told when a recording cannot be heard.
+    static constexpr const char* kNoRecordingText = "本题没有读题音频";
+    static constexpr const char* kNoSoundOutputText = "没有可用的声音输出设备";
+    static constexpr const char* kCannotPlayText = "本题音频无法播放";
 
     // `lists` is the learner's lists, which the session reads and saves. `questions` is shared with the
     // caller, which sees the learner's answers in the same records; the practice page is opened with a
@@ -119,6 +123,8 @@ public:
     void setFontSize(int size);
 
 signals:
+    // Something the learner should be told (a toast): a recording missing or not playable.
+    void learnerNotice(const QString& text);
     // The record at `index` of questions() changed (the learner's answer).
     void questionChanged(int index);
     void currentIndexChanged(int index);

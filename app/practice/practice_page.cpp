@@ -18,6 +18,7 @@
 #include "utils/screen_util.h"
 #include "utils/session_title.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 #include "widgets/page_keys.h"
 
 #include <QApplication>
@@ -142,6 +143,8 @@ void PracticePage::connectControls() {
 
 // What the controller changes is redrawn once per turn of the event loop.
 void PracticePage::connectController() {
+    connect(_controller, &PracticeController::learnerNotice, this,
+            [this](const QString& text) { showToast(this, text, kNoticeMs); });
     connect(_controller, &PracticeController::currentIndexChanged, this, &PracticePage::scheduleRefresh);
     connect(_controller, &PracticeController::selectedAnswersChanged, this, &PracticePage::scheduleRefresh);
     connect(_controller, &PracticeController::currentQuestionChanged, this, &PracticePage::scheduleRefresh);

@@ -42,6 +42,8 @@ public:
     static constexpr int kWatchDelayMs = 300;
     // The card's margin around the question, design units.
     static constexpr double kCardMarginUnits = 8;
+    // How long a notice (a recording that cannot be heard) stays: long enough to read.
+    static constexpr int kNoticeMs = 3500;
 
     // `questions` is shared with the caller (it sees the learner's answers) and holds at least one
     // question. `audioPlayer` is for tests; the controller makes a real one when it is null.

@@ -56,7 +56,7 @@ void MediaAudioPlayer::play(const QUrl& source) {
         return;
     }
     if (!ensurePlayer()) {
-        reportFailure(QStringLiteral("没有可用的音频输出设备 ") + source.toDisplayString());
+        reportFailure(kNoSoundOutput + QLatin1Char(' ') + source.toDisplayString());
         return;
     }
     // The output follows the device the system uses now, not the one it used at the first play.

@@ -22,6 +22,9 @@ public:
 
     bool isPlaying() const { return _playing; }
 
+    // The start of failed()'s message when the machine has no sound output.
+    static inline const QString kNoSoundOutput = QStringLiteral("没有可用的音频输出设备");
+
 signals:
     // A source could not be played (missing file, no sound device, unreadable data, network error).
     // Never emitted from inside play().

@@ -359,6 +359,7 @@ private slots:
         log.replace("BASE", base);
 
         auto c = makeController({question(1, "1", "A"), question(7, "1", "A", questionVoice, explainVoice)});
+        QSignalSpy notices(c.get(), &PracticeController::learnerNotice);
         if (action == "navigate") {
             c->setAudioEnabled(true);
             c->handleNext();
@@ -368,6 +369,9 @@ private slots:
             action == "question" ? c->handlePlayQuestionContent() : c->handlePlayAnalysisContent();
         }
         QCOMPARE(player->played, played.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(played)});
+        // Nothing to play is said, not only logged.
+        if (log.startsWith(QStringLiteral("本题没有")))
+            QCOMPARE(notices.size(), 1);
         if (log.isEmpty()) {
             QVERIFY2(!anyLineStartsWith("播放") && !anyLineStartsWith("本题没有"),
                      qPrintable(consoleLines().join('\n')));
@@ -380,8 +384,13 @@ private slots:
         auto c = makeController({question(1, "1", "A", "/uploads/voice/q1.mp3"), question(2, "1", "A")});
         c->setAutoNext(false);
         c->handlePlayQuestionContent();
-        player->fail(QStringLiteral("没有可用的音频输出设备"));
+        QSignalSpy notices(c.get(), &PracticeController::learnerNotice);
+        player->fail(AudioPlayer::kNoSoundOutput);
         QCOMPARE(linesEqualTo("播放失败：没有可用的音频输出设备"), 1);
+        player->fail(QStringLiteral("unreadable data"));
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("没有可用的声音输出设备"));
+        QCOMPARE(notices.at(1).at(0).toString(), QStringLiteral("本题音频无法播放"));
         c->handleAnswer("A");
         c->handleNext();
         QCOMPARE(c->currentIndex(), 1);
