@@ -27,7 +27,7 @@ QList<PracticeEntry> practiceEntryTable() {
 }
 
 QStringList defaultHiddenPracticeEntries() {
-    return {QStringLiteral("special"), QStringLiteral("sign_skills")};
+    return {};
 }
 
 QList<PracticeEntry> visiblePracticeEntries(const QStringList& hiddenKeys) {

@@ -1,7 +1,7 @@
 #pragma once
 // The home screen's practice entries: the fixed table (name, colour, picture, what a tap does) and which
 // of them the deployment shows. The settings file's "home/hidden_entries" lists the keys to hide; without
-// it 专项练习 and 图标技巧 are hidden.
+// it every entry shows (a learner must be able to reach question-type practice and the traffic signs).
 #include <QColor>
 #include <QList>
 #include <QString>

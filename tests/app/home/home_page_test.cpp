@@ -95,23 +95,33 @@ private:
 
 private slots:
     void gridAndAboutBandAsDeployed() {
+        // Every entry by default: ten tiles, the last two in a third row.
         openHome();
         QStringList names;
         for (int i = 0; i < home->tiles().size(); ++i)
             names << home->tileName(i);
-        QCOMPARE(names, (QStringList{"精选200题", "安全驾驶", "标志标线", "速度距离", "道路通行", "记分罚款",
-                                     "手势仪表", "三力题库"}));
-        // Two full rows of four.
-        QCOMPARE(home->tiles()[3]->y(), home->tiles()[0]->y());
-        QVERIFY(home->tiles()[4]->y() > home->tiles()[0]->y());
-        QCOMPARE(home->tiles()[4]->x(), home->tiles()[0]->x());
-        QCOMPARE(home->tiles()[7]->y(), home->tiles()[4]->y());
+        QCOMPARE(names, (QStringList{"精选200题", "专项练习", "安全驾驶", "图标技巧", "标志标线", "速度距离",
+                                     "道路通行", "记分罚款", "手势仪表", "三力题库"}));
+        QCOMPARE(home->tiles()[8]->x(), home->tiles()[0]->x());
+        QVERIFY(home->tiles()[8]->y() > home->tiles()[4]->y());
         QCOMPARE(home->aboutNameLine(), QStringLiteral("公司名称：汀禾学车科技有限公司"));
         QVERIFY(home->aboutAddressLine().startsWith(QStringLiteral("公司地址：")));
         QCOMPARE(HomePage::versionText(), QStringLiteral("版本号：1.20"));
         window.reset();
 
-        // An operator shows every entry and names the company: ten tiles, the last two in a third row.
+        // An operator hides two entries and names the company: two full rows of four.
+        writeSettings(
+            QStringLiteral("[home]\nhidden_entries=special, "
+                           "sign_skills\n[about]\ncompany_name=示例驾校\ncompany_address=示例路 8 号\n"));
+        openHome();
+        QCOMPARE(home->tiles().size(), 8);
+        QCOMPARE(home->tiles()[3]->y(), home->tiles()[0]->y());
+        QVERIFY(home->tiles()[4]->y() > home->tiles()[0]->y());
+        QCOMPARE(home->tiles()[4]->x(), home->tiles()[0]->x());
+        QCOMPARE(home->tiles()[7]->y(), home->tiles()[4]->y());
+        window.reset();
+
+        // An empty value shows every entry too.
         writeSettings(QStringLiteral(
             "[home]\nhidden_entries=\n[about]\ncompany_name=示例驾校\ncompany_address=示例路 8 号\n"));
         openHome();
