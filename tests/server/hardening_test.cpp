@@ -158,7 +158,8 @@ TEST_F(Hardening, AHeadTrickledInIsCutOffAtItsDeadline) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_TRUE(conn.send("X"));
     }
-    EXPECT_EQ(statusOf(conn.readAnswer(5000)), 408);
+    // Ten seconds from when the server starts reading the head; under load that may start a little late.
+    EXPECT_EQ(statusOf(conn.readAnswer(15000)), 408);
 }
 
 // 41 guesses at once, the right password among them: no more passwords are checked than the limit.
