@@ -143,20 +143,36 @@ void PracticeController::handleAnswer(const QString& letter) {
     if (!_currentQuestion)
         return;
 
-    const std::optional<int> id = _currentQuestion->id;
     QStringList answer = _selectedAnswers;
     if (_currentQuestion->isMultiple()) {
-        // No submit step in practice: the question stays open and never enters the tallies.
+        // Letters are chosen and taken back until the learner confirms the selection.
         if (answer.contains(letter))
             answer.removeAll(letter);
         else
             answer.append(letter);
         storeAnswer(answer, false);
-        debugPrint(QStringLiteral("[多选]答案结果：") + idText(id) + QLatin1Char(' ') + answerText(answer));
+        debugPrint(QStringLiteral("[多选]答案结果：") + idText(_currentQuestion->id) + QLatin1Char(' ') +
+                   answerText(answer));
         return;
     }
+    submit(QStringList{letter});
+}
 
-    answer = QStringList{letter};
+bool PracticeController::canConfirm() const {
+    return _currentQuestion && _currentQuestion->isMultiple() && !_submitted && !_selectedAnswers.isEmpty();
+}
+
+void PracticeController::confirmAnswer() {
+    if (!canConfirm())
+        return;
+    // The letters in alphabetical order, as the answer card and the history show them.
+    QStringList answer = _selectedAnswers;
+    answer.sort();
+    submit(answer);
+}
+
+void PracticeController::submit(const QStringList& answer) {
+    const std::optional<int> id = _currentQuestion->id;
     // Judged on a copy: the signals below may move the page to another question.
     QuestionModel judged = *_currentQuestion;
     judged.userAnswer = answer;

@@ -59,8 +59,14 @@ public:
     QCoro::Task<void> initPageInfo();
 
     // The learner tapped option `letter` ("A" ... "D") of the shown question. Single choice and
-    // true/false are submitted and judged at once; multiple choice toggles the letter and stays open.
+    // true/false are submitted and judged at once; multiple choice toggles the letter and stays open
+    // until confirmAnswer().
     void handleAnswer(const QString& letter);
+    // A multiple-choice question with at least one letter chosen and not yet judged.
+    bool canConfirm() const;
+    // Judges the chosen letters of the shown multiple-choice question (确认答案): a wrong or incomplete
+    // selection is a wrong answer like any other. Nothing happens unless canConfirm().
+    void confirmAnswer();
     // Bookkeeping of one judged answer; nothing happens for a question without id.
     void updateRightWrong(std::optional<int> id, bool isRight);
     // In review: the box and due time the question has after this session's answers, none when it has
@@ -165,6 +171,8 @@ private:
     void setAnalysisConfirmed(bool confirmed);
     void setAnalysisDialogActive(bool active);
 
+    // Stores `answer` as the shown question's final answer, judges it and records it.
+    void submit(const QStringList& answer);
     // Stores `answer` into the shown question's record and into the shown state.
     void storeAnswer(const QStringList& answer, bool submit);
     // updateRightWrong for an answer given at `at` (the time the history records it under).

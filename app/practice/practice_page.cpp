@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -106,6 +107,10 @@ void PracticePage::connectControls() {
     connect(_body, &QuestionBodyView::answerTapped, this, [this](const QString& letter) {
         if (!_leaving)
             _controller->handleAnswer(letter);
+    });
+    connect(_body, &QuestionBodyView::confirmTapped, this, [this] {
+        if (!_leaving)
+            _controller->confirmAnswer();
     });
     connect(_bottomBar, &PracticeBottomBar::previousClicked, this, [this] {
         if (!_leaving)
@@ -236,6 +241,8 @@ void PracticePage::refreshBody() {
     content.showResult = _controller->isSubmitted();
     content.fontSize = _controller->fontSize();
     content.keywordsMarked = _controller->keywordEnabled();
+    content.confirmShown = question->isMultiple() && !_controller->isSubmitted();
+    content.confirmEnabled = _controller->canConfirm();
     const bool fresh = _controller->currentIndex() != _shownIndex || question->id != _shownId ||
                        _controller->fontSize() != _shownFontSize;
     _body->setContent(content);
@@ -251,6 +258,7 @@ void PracticePage::refreshBody() {
     for (const QuestionOption& option : _body->options())
         if (TapButton* button = _body->optionButton(option.letter))
             button->setFocusPolicy(Qt::TabFocus);
+    _body->confirmButton()->setFocusPolicy(Qt::TabFocus);
     // The option that had the keyboard belonged to the previous question: the page takes it back, so
     // Enter moves on and the letters answer.
     if (focusInBody) {
@@ -281,6 +289,8 @@ void PracticePage::fixTabOrder() {
     for (const QuestionOption& option : _body->options())
         if (TapButton* button = _body->optionButton(option.letter))
             chain << button;
+    if (_body->confirmButton()->isVisibleTo(_body))
+        chain << _body->confirmButton();
     if (ZoomableImage* picture = _body->picture(); picture && (picture->focusPolicy() & Qt::TabFocus))
         chain << picture;
     chain << _bottomBar->tabOrder();
@@ -429,6 +439,10 @@ void PracticePage::keyPressEvent(QKeyEvent* event) {
             answerFromKey(QString(QChar(u'A' + (key - Qt::Key_1))));
     } else if (key == Qt::Key_Left) {
         _controller->handlePrevious();
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _controller->canConfirm()) {
+        // A multiple-choice selection is judged first; the next Enter moves on.
+        if (!repeat)
+            _controller->confirmAnswer();
     } else if (key == Qt::Key_Right || key == Qt::Key_Return || key == Qt::Key_Enter) {
         _controller->handleNext();
     } else if (key == Qt::Key_Space) {

@@ -1,5 +1,6 @@
 #include "question_views/question_body_view.h"
 
+#include "generated/intl/l10n.h"
 #include "question_views/key_phrase.h"
 #include "question_views/tap_button.h"
 #include "question_views/text_block_view.h"
@@ -7,9 +8,11 @@
 #include "question_views/type_chip.h"
 #include "question_views/zoomable_image.h"
 #include "theme.h"
+#include "widgets/form_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,6 +25,8 @@ constexpr double kOptionLineHeight = 1.45;
 constexpr double kPaddingUnits = 10;
 constexpr double kOptionGapUnits = 4;
 constexpr double kOptionPaddingUnits = 6;
+constexpr double kConfirmHeightUnits = 22;
+constexpr double kConfirmWidthUnits = 90;
 
 QColor letterColor(OptionMark mark) {
     switch (mark) {
@@ -40,6 +45,19 @@ QColor letterColor(OptionMark mark) {
 
 QColor textColor(OptionMark mark) {
     return mark == OptionMark::missed ? theme::color::optionRight : letterColor(mark);
+}
+
+QString confirmStyle() {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"
+                          " font-size: %6px; font-weight: 600; }"
+                          "QPushButton:hover { background: %3; }"
+                          "QPushButton:focus { border: 2px solid %4; }"
+                          "QPushButton:disabled { background: %7; color: %8; }")
+        .arg(theme::css(theme::color::primary), theme::css(theme::color::onPrimary),
+             theme::css(theme::color::primaryHover), theme::css(theme::color::focusFrame))
+        .arg(theme::scaled(kConfirmHeightUnits / 2))
+        .arg(theme::fontPixels(10))
+        .arg(theme::css(theme::color::divider), theme::css(theme::color::textDisabled));
 }
 
 void startBlock(TextBlockView* view, Qt::LayoutDirection direction, double fontPixels, double lineHeight) {
@@ -86,6 +104,16 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     _optionRows = new QVBoxLayout;
     _optionRows->setContentsMargins(0, 0, 0, 0);
     column->addLayout(_optionRows);
+    _confirm = new QPushButton(S::current().text(QStringLiteral("practice_confirm_answer")), _column);
+    _confirm->setObjectName(QStringLiteral("confirmAnswer"));
+    _confirm->setCursor(Qt::PointingHandCursor);
+    _confirm->hide();
+    clickOnEnter(_confirm);
+    connect(_confirm, &QPushButton::clicked, this, [this] {
+        if (_content.confirmShown && _content.confirmEnabled)
+            emit confirmTapped();
+    });
+    column->addWidget(_confirm, 0, Qt::AlignLeading);
     column->addStretch(1);
     _scroll->setWidget(_column);
 
@@ -118,6 +146,12 @@ void QuestionBodyView::setContent(const QuestionBodyContent& content) {
     fillStem();
     fillOptions();
     updatePicture();
+    updateConfirm();
+}
+
+void QuestionBodyView::updateConfirm() {
+    _confirm->setVisible(_content.confirmShown);
+    _confirm->setEnabled(_content.confirmEnabled);
 }
 
 void QuestionBodyView::applyScale() {
@@ -134,6 +168,8 @@ void QuestionBodyView::applyScale() {
     _pictureBox->layout()->setContentsMargins(0, 0, padding, 0);
     if (_picture)
         _picture->applyScale();
+    _confirm->setFixedSize(theme::scaled(kConfirmWidthUnits), theme::scaled(kConfirmHeightUnits));
+    _confirm->setStyleSheet(confirmStyle());
     fillStem();
     fillOptions();
 }

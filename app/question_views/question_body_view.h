@@ -10,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class TapButton;
@@ -25,6 +26,8 @@ struct QuestionBodyContent {
     bool showResult = false;          // colour the options by the right answer
     double fontSize = 20;             // stem and option text, design units
     bool keywordsMarked = false;      // mark the explanation's key words in the stem and options
+    bool confirmShown = false;        // the 确认答案 button under the options (multiple choice)
+    bool confirmEnabled = false;      // ... and whether it can be pressed (a letter is chosen)
 };
 
 class QuestionBodyView : public QWidget {
@@ -51,10 +54,14 @@ public:
     TextBlockView* optionText(const QString& letter) const;
     // The picture, or null when the question has none.
     ZoomableImage* picture() const { return _picture; }
+    // The confirm button (hidden unless the content shows it).
+    QPushButton* confirmButton() const { return _confirm; }
 
 signals:
     // An option was tapped (or activated from the keyboard) while the options are answerable.
     void answerTapped(const QString& letter);
+    // The confirm button was pressed (mouse, or Enter/Space while it has the keyboard).
+    void confirmTapped();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -64,6 +71,7 @@ private:
     void fillStem();
     void fillOptions();
     void updatePicture();
+    void updateConfirm();
     QFont textFont(QFont::Weight weight) const;
 
     QuestionBodyContent _content;
@@ -75,6 +83,7 @@ private:
     TextBlockView* _stem;
     TypeChipHandler* _chip;
     QList<TapButton*> _optionButtons;
+    QPushButton* _confirm;
     QWidget* _pictureBox;
     ZoomableImage* _picture = nullptr;
 };

@@ -98,9 +98,13 @@ private:
         return controller;
     }
 
+    // Letters are taps on options; "OK" is the confirm button.
     void tap(PracticeController& c, const QStringList& letters) {
         for (const QString& letter : letters)
-            c.handleAnswer(letter);
+            if (letter == QLatin1String("OK"))
+                c.confirmAnswer();
+            else
+                c.handleAnswer(letter);
     }
 
     void initSuite() override { useToken(QStringLiteral("tok")); }
@@ -138,21 +142,40 @@ private slots:
         QTest::addColumn<QSet<int>>("sessionWrong");
         QTest::addColumn<QSet<int>>("wrongBook");
         QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("refused"); // taps after the answer was judged
         const QSet<int> none;
         QTest::newRow("single choice right")
-            << 0 << QStringList{"A"} << QStringList{"A"} << true << setOf({1}) << none << none << false;
-        QTest::newRow("single choice wrong")
-            << 0 << QStringList{"C"} << QStringList{"C"} << true << none << setOf({1}) << setOf({1}) << true;
+            << 0 << QStringList{"A"} << QStringList{"A"} << true << setOf({1}) << none << none << false << 0;
+        QTest::newRow("single choice wrong") << 0 << QStringList{"C"} << QStringList{"C"} << true << none
+                                             << setOf({1}) << setOf({1}) << true << 0;
         QTest::newRow("second tap refused") << 0 << QStringList{"C", "A"} << QStringList{"C"} << true << none
-                                            << setOf({1}) << setOf({1}) << true;
-        QTest::newRow("true/false B on A")
-            << 1 << QStringList{"B"} << QStringList{"B"} << true << none << setOf({2}) << setOf({2}) << true;
+                                            << setOf({1}) << setOf({1}) << true << 1;
+        QTest::newRow("true/false B on A") << 1 << QStringList{"B"} << QStringList{"B"} << true << none
+                                           << setOf({2}) << setOf({2}) << true << 0;
         QTest::newRow("multiple choice A, C, A toggles")
-            << 2 << QStringList{"A", "C", "A"} << QStringList{"C"} << false << none << none << none << false;
-        QTest::newRow("multiple choice right set is not judged")
-            << 2 << QStringList{"C", "A"} << QStringList{"C", "A"} << false << none << none << none << false;
+            << 2 << QStringList{"A", "C", "A"} << QStringList{"C"} << false << none << none << none << false
+            << 0;
+        QTest::newRow("multiple choice right set is not judged before confirming")
+            << 2 << QStringList{"C", "A"} << QStringList{"C", "A"} << false << none << none << none << false
+            << 0;
+        QTest::newRow("multiple choice right set confirmed")
+            << 2 << QStringList{"C", "A", "OK"} << QStringList{"A", "C"} << true << setOf({3}) << none << none
+            << false << 0;
+        QTest::newRow("multiple choice incomplete set confirmed is wrong")
+            << 2 << QStringList{"A", "OK"} << QStringList{"A"} << true << none << setOf({3}) << setOf({3})
+            << true << 0;
+        QTest::newRow("multiple choice extra letter confirmed is wrong")
+            << 2 << QStringList{"A", "B", "C", "OK"} << QStringList{"A", "B", "C"} << true << none
+            << setOf({3}) << setOf({3}) << true << 0;
+        QTest::newRow("tap after confirming refused")
+            << 2 << QStringList{"A", "C", "OK", "B"} << QStringList{"A", "C"} << true << setOf({3}) << none
+            << none << false << 1;
+        QTest::newRow("confirm with nothing chosen does nothing")
+            << 2 << QStringList{"OK"} << QStringList{} << false << none << none << none << false << 0;
+        QTest::newRow("confirm on single choice does nothing")
+            << 0 << QStringList{"OK"} << QStringList{} << false << none << none << none << false << 0;
         QTest::newRow("question without id still asks for the skill dialog")
-            << 4 << QStringList{"B"} << QStringList{"B"} << true << none << none << none << true;
+            << 4 << QStringList{"B"} << QStringList{"B"} << true << none << none << none << true << 0;
     }
     void answerRules() {
         QFETCH(int, index);
@@ -163,6 +186,7 @@ private slots:
         QFETCH(QSet<int>, sessionWrong);
         QFETCH(QSet<int>, wrongBook);
         QFETCH(bool, dialog);
+        QFETCH(int, refused);
         auto c = makeController();
         c->setAutoNext(false);
         c->handleTapTargetIndex(index);
@@ -175,8 +199,10 @@ private slots:
         QCOMPARE(questions->at(index).userAnswer, answer);
         QCOMPARE(questions->at(index).isSubmitted, submitted);
         QCOMPARE(c->currentQuestion()->userAnswer, answer);
-        QVERIFY(!recordChanged.isEmpty());
-        QCOMPARE(recordChanged.first().first().toInt(), index);
+        if (!answer.isEmpty()) {
+            QVERIFY(!recordChanged.isEmpty());
+            QCOMPARE(recordChanged.first().first().toInt(), index);
+        }
 
         QCOMPARE(c->sessionRightIds(), sessionRight);
         QCOMPARE(c->sessionWrongIds(), sessionWrong);
@@ -186,7 +212,7 @@ private slots:
         QCOMPARE(question_service::pendingChanges(QStringLiteral("wrong_question_CN_1_1")).added, wrongBook);
         QCOMPARE(c->analysisDialogRequested(), dialog);
         QCOMPARE(c->analysisConfirmed(), false);
-        QCOMPARE(linesEqualTo("已经提交过了，不可重复提交"), submitted ? int(taps.size()) - 1 : 0);
+        QCOMPARE(linesEqualTo("已经提交过了，不可重复提交"), refused);
     }
 
     void autoNext_data() {

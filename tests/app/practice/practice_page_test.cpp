@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -187,6 +188,51 @@ private:
     }
 
 private slots:
+    // Multiple choice: letters are chosen, then 确认答案 (a click, or Enter) judges them.
+    void multipleChoiceConfirm() {
+        open();
+        controller()->setAutoNext(false);
+        controller()->handleTapTargetIndex(2);
+        waitForBody();
+        QPushButton* confirm = page->body()->confirmButton();
+        QVERIFY(confirm->isVisible());
+        QVERIFY(!confirm->isEnabled()); // nothing chosen yet
+        // Enter with nothing chosen moves on as before.
+        press(Qt::Key_Return);
+        waitForBody();
+        QCOMPARE(controller()->currentIndex(), 3);
+        QVERIFY(!confirm->isVisible()); // single choice: no confirm step
+        controller()->handleTapTargetIndex(2);
+        waitForBody();
+
+        // Incomplete (A of A|C) and confirmed with Enter: wrong, in the wrong book, the skill dialog.
+        clickOption("A");
+        waitForBody();
+        QVERIFY(confirm->isEnabled());
+        QVERIFY(!controller()->isSubmitted());
+        press(Qt::Key_Return);
+        waitForBody();
+        QVERIFY(controller()->isSubmitted());
+        QCOMPARE(controller()->currentIndex(), 2); // the first Enter judges, it does not move on
+        QCOMPARE(page->bottomBar()->wrongBadge()->count(), 1);
+        QVERIFY(controller()->wrongIds().contains(3));
+        QVERIFY(!confirm->isVisible());
+        closeSkillDialog();
+
+        // The last multiple choice, right and confirmed by a click.
+        controller()->handleTapTargetIndex(5);
+        waitForBody();
+        clickOption("C");
+        clickOption("A");
+        waitForBody();
+        clickOn(confirm);
+        waitForBody();
+        QVERIFY(controller()->isSubmitted());
+        QCOMPARE(page->bottomBar()->rightBadge()->count(), 1);
+        QCOMPARE(page->body()->marks(), (QList<OptionMark>{OptionMark::right, OptionMark::plain,
+                                                           OptionMark::right, OptionMark::plain}));
+    }
+
     void answerByClick() {
         open();
         QCOMPARE(page->bottomBar()->progressText(), QStringLiteral("1/6"));
