@@ -184,9 +184,9 @@ void HomeController::setDueReviewCount(int count) {
     emit dueReviewCountChanged(count);
 }
 
-void HomeController::toast(const QString& text) {
+void HomeController::toast(const QString& text, int durationMs) {
     if (_context)
-        showToast(_context, text);
+        showToast(_context, text, durationMs);
     emit toastShown(text);
 }
 

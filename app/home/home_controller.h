@@ -63,7 +63,7 @@ public:
     SessionStarter* sessions() const { return _sessions; }
     StudyLists* studyLists() const { return _lists; }
     // Shows a toast over the home page and tells toastShown().
-    void toast(const QString& text);
+    void toast(const QString& text, int durationMs = 2000);
 
     const QList<SubjectType>& subjectList() const { return _subjectList; }
     const std::optional<SubjectType>& currentSubject() const { return _currentSubject; }

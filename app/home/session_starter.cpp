@@ -161,6 +161,12 @@ void SessionStarter::toast(const QString& text) {
     _home->toast(text);
 }
 
+void SessionStarter::reportFailure(const QString& step, std::exception_ptr error) {
+    // Whether the server could not be reached or answered an error, long enough to read.
+    _home->toast(loadFailureText(error), kFailureNoticeMs);
+    logger().homePageError(step, errorTextOf(error));
+}
+
 void SessionStarter::open(HomeSession session) {
     // The learner may have left home (or a signed-out session put the login page in its place) while the
     // questions loaded: nothing opens then.
@@ -186,7 +192,7 @@ QCoro::Task<void> SessionStarter::startExam(StudySession session) {
     const VehicleType vehicle = *_home->currentLicenseType();
     const auto idle = markStarting();
     QuestionList questions;
-    QString failure;
+    std::exception_ptr failure;
     try {
         if (session == StudySession::sequential)
             questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
@@ -198,14 +204,13 @@ QCoro::Task<void> SessionStarter::startExam(StudySession session) {
             co_await sendPendingChanges(_home->studyLists(), session, subject, vehicle);
             questions = co_await loadQuestionListByMode(subject, vehicle, studyListMode(session));
         }
-    } catch (const std::exception& e) {
-        failure = errorTextOf(e);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        toast(QStringLiteral("题目加载失败"));
-        logger().homePageError(startFailedStep(session), failure);
+    if (failure) {
+        reportFailure(startFailedStep(session), failure);
         co_return;
     }
     if (questions.isEmpty()) {
@@ -252,7 +257,7 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
     QPointer<SessionStarter> self(this);
     const auto idle = markStarting();
     QuestionList questions;
-    QString failure;
+    std::exception_ptr failure;
     try {
         // One kind after the other: true/false, single choice, multiple choice.
         for (const ExamPart& part : examParts(*setting)) {
@@ -262,14 +267,13 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
                 co_return;
             questions += received;
         }
-    } catch (const std::exception& e) {
-        failure = errorTextOf(e);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        toast(QStringLiteral("题目加载失败"));
-        logger().homePageError(QStringLiteral("模拟考试启动失败"), failure);
+    if (failure) {
+        reportFailure(QStringLiteral("模拟考试启动失败"), failure);
         co_return;
     }
     if (questions.isEmpty()) {
@@ -287,19 +291,16 @@ QCoro::Task<void> SessionStarter::startCategoryPractice(int category) {
     const VehicleType vehicle = *_home->currentLicenseType();
     const auto idle = markStarting();
     QuestionList questions;
-    QString failure;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         questions = co_await loadCategoryQuestions(subject, vehicle, category);
-    } catch (const std::exception& e) {
-        failed = true;
-        failure = errorTextOf(e);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failed) {
-        toast(QStringLiteral("题目加载失败：") + failure);
-        logger().homePageError(QStringLiteral("题类目练习启动失败"), failure);
+    if (failure) {
+        reportFailure(QStringLiteral("题类目练习启动失败"), failure);
         co_return;
     }
     if (questions.isEmpty()) {
@@ -393,20 +394,19 @@ QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind)
     const auto idle = markStarting();
     QuestionList questions;
     std::optional<ExamSettingModel> setting;
-    QString failure;
+    std::exception_ptr failure;
     try {
         questions = co_await specialQuestions(bank, kind, chosen, &setting);
-    } catch (const std::exception& e) {
-        failure = errorTextOf(e);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        toast(QStringLiteral("题目加载失败"));
-        logger().homePageError(kind == SpecialKind::selected   ? texts.selectedFailed
-                               : kind == SpecialKind::practice ? texts.practiceFailed
-                                                               : texts.mockFailed,
-                               failure);
+    if (failure) {
+        reportFailure(kind == SpecialKind::selected   ? texts.selectedFailed
+                      : kind == SpecialKind::practice ? texts.practiceFailed
+                                                      : texts.mockFailed,
+                      failure);
         co_return;
     }
     if (questions.isEmpty()) {

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -31,6 +32,8 @@ class SessionStarter : public QObject {
     Q_OBJECT
 public:
     using SessionOpener = std::function<void(HomeSession)>;
+    // How long a failed start's notice stays.
+    static constexpr int kFailureNoticeMs = 3500;
 
     // `context` is the home page: sessions open over it (only while it is the current page).
     SessionStarter(HomeController* home, QWidget* context);
@@ -69,6 +72,8 @@ private:
     // Marks a start as loading until the returned guard goes.
     auto markStarting();
     void toast(const QString& text);
+    // A start whose questions could not be loaded: the learner is told why, the log gets the details.
+    void reportFailure(const QString& step, std::exception_ptr error);
     // Opens a session over the context unless the home page is no longer the current page.
     void open(HomeSession session);
     QCoro::Task<void> startSpecial(StudyMode bank, SpecialKind kind);

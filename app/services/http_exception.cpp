@@ -4,6 +4,12 @@ HttpException::HttpException(int code, QString message) : errCode(code), errMsg(
     _what = toString().toUtf8();
 }
 
+HttpException HttpException::unreachable(QString message) {
+    HttpException e(-1, std::move(message));
+    e.serverUnreachable = true;
+    return e;
+}
+
 QString HttpException::toString() const {
     return QStringLiteral("HttpException{errCode: ") + QString::number(errCode) +
            QStringLiteral(", errMsg: ") + errMsg + QLatin1Char('}');
@@ -24,6 +30,34 @@ QString errorTextOf(std::exception_ptr error) {
     } catch (...) {
     }
     return QStringLiteral("未知错误");
+}
+
+QString loadFailureText(const std::exception& error) {
+    if (const auto* http = dynamic_cast<const HttpException*>(&error); http && http->serverUnreachable)
+        return QString::fromUtf8(kServerUnreachableText);
+    return QString::fromUtf8(kLoadFailedPrefix) + errorTextOf(error);
+}
+
+bool isServerUnreachable(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const HttpException& e) {
+        return e.serverUnreachable;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString loadFailureText(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return loadFailureText(e);
+    } catch (...) {
+    }
+    return QString::fromUtf8(kLoadFailedPrefix) + QStringLiteral("未知错误");
 }
 
 QString errorDetailOf(const std::exception& error) {

@@ -8,9 +8,14 @@
 class HttpException : public std::exception {
 public:
     HttpException(int code, QString message);
+    // A request that never reached the server or got no answer from it (refused, no route, timed out):
+    // code -1 with the transport's text, marked serverUnreachable.
+    static HttpException unreachable(QString message);
 
     int errCode;
     QString errMsg;
+    // No answer came from the server at all, as opposed to an answer that was an error.
+    bool serverUnreachable = false;
 
     // "HttpException{errCode: <code>, errMsg: <message>}"
     QString toString() const;
@@ -32,6 +37,15 @@ inline size_t qHash(const HttpException& e, size_t seed = 0) {
 // server's or the transport's own message for a request error, the reader's message otherwise.
 QString errorTextOf(const std::exception& error);
 QString errorTextOf(std::exception_ptr error); // "未知错误" for anything that is not a std::exception
+
+// What a learner is told when questions could not be loaded: "无法连接题库服务器，请检查网络" when the
+// server could not be reached, else "题目加载失败：" and the server's (or the reader's) message.
+QString loadFailureText(const std::exception& error);
+// Whether the error is a request that got no answer from the server.
+bool isServerUnreachable(std::exception_ptr error);
+QString loadFailureText(std::exception_ptr error);
+inline constexpr const char* kServerUnreachableText = "无法连接题库服务器，请检查网络";
+inline constexpr const char* kLoadFailedPrefix = "题目加载失败：";
 
 // The text of a caught error for the log: a request error with its code (toString()), the reader's message
 // otherwise.

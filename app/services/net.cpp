@@ -60,6 +60,13 @@ QString methodName(Method method) {
     return method == Method::get ? QStringLiteral("GET") : QStringLiteral("POST");
 }
 
+const QString kTimedOutText = QStringLiteral("请求超时");
+
+// The server gave no answer at all: the connection failed or the reply timed out before a status came.
+struct NoAnswer : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Runs one request and turns every failure into HttpException: an HttpException passes through (logged),
 // anything else (transport, time-out, malformed reply) becomes HttpException(-1, its text).
 template <typename T, typename Send> QCoro::Task<T> guarded(QString path, QString methodText, Send send) {
@@ -71,6 +78,10 @@ template <typename T, typename Send> QCoro::Task<T> guarded(QString path, QStrin
     } catch (const HttpException& e) {
         logResult(path, methodText, std::nullopt, std::nullopt, e.toString(), clock.elapsed());
         throw;
+    } catch (const NoAnswer& e) {
+        const QString text = QString::fromUtf8(e.what());
+        logResult(path, methodText, std::nullopt, std::nullopt, text, clock.elapsed());
+        throw HttpException::unreachable(text);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -196,7 +207,7 @@ QTimer* watchReply(QNetworkReply* raw, const QUrl& base, int idleMs, qint64 maxB
     // has moved for the receive time-out. The timer belongs to the reply and goes with it.
     auto* idle = new QTimer(raw);
     idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(QStringLiteral("请求超时")); });
+    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(kTimedOutText); });
     idle->start(idleMs);
     QObject::connect(raw, &QNetworkReply::uploadProgress, idle, [idle, idleMs] { idle->start(idleMs); });
     QObject::connect(
@@ -286,8 +297,11 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : -1;
     const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (!interruption->isEmpty())
+    if (!interruption->isEmpty()) {
+        if (status == -1 && *interruption == kTimedOutText)
+            throw NoAnswer(interruption->toStdString());
         throw std::runtime_error(interruption->toStdString());
+    }
     const QByteArray bytes = raw->read(maxBytes + 1);
     if (bytes.size() > maxBytes)
         throw std::runtime_error(
@@ -303,8 +317,11 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
         logResult(path, methodText, status, std::nullopt, reason, duration);
         throw HttpException(503, QStringLiteral("服务器暂时不可用，请稍后再试"));
     }
-    if (raw->error() != QNetworkReply::NoError)
+    if (raw->error() != QNetworkReply::NoError) {
+        if (status == -1)
+            throw NoAnswer(raw->errorString().toStdString());
         throw std::runtime_error(raw->errorString().toStdString());
+    }
     if (status != 200) {
         logResult(path, methodText, status, std::nullopt,
                   reason.isEmpty() ? QStringLiteral("Request Failed") : reason, duration);

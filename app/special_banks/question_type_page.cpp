@@ -201,7 +201,7 @@ QCoro::Task<void> QuestionTypePage::handleItemTap(QuestionTypeModel questionType
     } catch (...) {
         debugPrint(QStringLiteral("专项练习加载失败: ") + errorTextOf(std::current_exception()));
         if (self && Navigator::isShown(self))
-            showToast(self, kLoadFailedText);
+            showToast(self, loadFailureText(std::current_exception()), kLoadFailedNoticeMs);
         co_return;
     }
     if (!self || !Navigator::isShown(self) || questions.isEmpty())

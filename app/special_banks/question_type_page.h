@@ -35,7 +35,8 @@ public:
     static constexpr double kTitleBarUnits = 55;
     // The tiles appear this long after the page opens.
     static constexpr int kTilesDelayMs = 200;
-    static inline const QString kLoadFailedText = QStringLiteral("题目加载失败");
+    // A failed load's notice stays long enough to read.
+    static constexpr int kLoadFailedNoticeMs = 3500;
 
     explicit QuestionTypePage(SubjectType subject, QWidget* parent = nullptr);
     ~QuestionTypePage() override;
@@ -48,7 +49,8 @@ public:
     bool isLoading() const { return _loading; }
 
     // A tile's action: nothing without a vehicle type or while a load runs; else load its questions and,
-    // when there are any, practise them in order over this page. A failed load says "题目加载失败".
+    // when there are any, practise them in order over this page. A failed load says whether the server could
+    // not be reached or answered an error.
     QCoro::Task<void> handleItemTap(QuestionTypeModel questionType);
 
     void applyScale() override;

@@ -405,7 +405,7 @@ QCoro::Task<void> ThreeAbilityPage::startPractice() {
         debugPrint(QStringLiteral("错误信息: ") + text);
         debugPrint(QStringLiteral("堆栈跟踪: (无)"));
         if (self)
-            setError(kLoadFailedPrefix + text);
+            setError(loadFailureText(std::current_exception()));
     }
 }
 
@@ -451,7 +451,7 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
         debugPrint(QStringLiteral("错误信息: ") + text);
         debugPrint(QStringLiteral("堆栈跟踪: (无)"));
         if (self)
-            setError(kLoadFailedPrefix + text);
+            setError(loadFailureText(std::current_exception()));
     }
 }
 

@@ -297,7 +297,9 @@ QCoro::Task<void> TrafficSignPage::load() {
             // Whatever was read stays on screen; the page goes on working.
             rebuildSidebar();
             rebuildGrid();
-            showSnackBar(self, kLoadFailedPrefix + text);
+            showSnackBar(self, isServerUnreachable(std::current_exception())
+                                   ? QString::fromUtf8(kServerUnreachableText)
+                                   : kLoadFailedPrefix + text);
         }
     }
 }

@@ -514,11 +514,13 @@ private slots:
         QTest::newRow("category failed") << "category failed"
                                          << "题目加载失败：";
         QTest::newRow("practice failed") << "practice failed"
-                                         << "题目加载失败";
+                                         << "题目加载失败：";
         QTest::newRow("mock exam failed") << "mock failed"
-                                          << "题目加载失败";
+                                          << "题目加载失败：";
         QTest::newRow("special start failed") << "special failed"
-                                              << "题目加载失败";
+                                              << "题目加载失败：";
+        QTest::newRow("server cannot be reached") << "server down"
+                                                  << "无法连接题库服务器，请检查网络";
         QTest::newRow("special start without questions") << "special empty"
                                                          << "暂无可用题目";
     }
@@ -567,13 +569,18 @@ private slots:
             server->setStatuses(200, 200, 500);
             runTask(controller->sessions()->startFullScoreSelected());
             runTask(controller->sessions()->startLicenseRestoreMock());
+        } else if (situation == "server down") {
+            server.reset(); // nobody answers any more
+            runTask(controller->sessions()->startExam(StudySession::sequential));
+            runTask(controller->sessions()->startCategoryPractice(6));
+            runTask(controller->sessions()->startFullScorePractice());
         } else if (situation == "special empty") {
             for (int type : {0, 1, 2, 3})
                 server->limitBank(type, 0);
             runTask(controller->sessions()->startFullScorePractice());
         }
         QVERIFY(!toasts.isEmpty());
-        for (const QString& t : std::as_const(toasts)) // the category failure adds the error's text
+        for (const QString& t : std::as_const(toasts)) // a failure the server answered adds its text
             QVERIFY2(toast.endsWith(QStringLiteral("：")) ? t.startsWith(toast) && t.size() > toast.size()
                                                           : t == toast,
                      qPrintable(t));

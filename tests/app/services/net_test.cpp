@@ -192,6 +192,9 @@ private slots:
         auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
         QVERIFY(error);
         QCOMPARE(error->errCode, -1);
+        // The server answered: an error, not an unreachable server.
+        QVERIFY(!error->serverUnreachable);
+        QVERIFY(loadFailureText(*error).startsWith(QString::fromUtf8(kLoadFailedPrefix)));
     }
 
     // A server that asks to be tried again later (503, with or without the envelope) says so in the
@@ -230,6 +233,8 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->errCode, -1);
         QVERIFY(!error->errMsg.isEmpty());
+        QVERIFY(error->serverUnreachable);
+        QCOMPARE(loadFailureText(*error), QStringLiteral("无法连接题库服务器，请检查网络"));
     }
 
     void slowServerTimesOut() {
@@ -242,6 +247,7 @@ private slots:
         auto error = runTaskExpecting<HttpException>(Net::post(QStringLiteral("/api/user/pcLogin")));
         QVERIFY(error);
         QCOMPARE(*error, HttpException(-1, QStringLiteral("请求超时")));
+        QVERIFY(error->serverUnreachable);
     }
 
     // A redirect may only stay on the configured server: the token travels in the headers and, on 307,
@@ -324,6 +330,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->errCode, -1);
         QVERIFY2(error->errMsg.contains(QStringLiteral("过大")), qPrintable(error->errMsg));
+        QVERIFY(!error->serverUnreachable);
         // The same request under the cap goes through.
         Net::instance().setMaxReplyBytesForTest(1024 * 1024);
         QCOMPARE(runTask(Net::post(QStringLiteral("/api/index/cuoti"))).toString().size(), 64 * 1024);

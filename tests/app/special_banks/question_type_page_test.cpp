@@ -175,7 +175,7 @@ private slots:
 
         status = 500;
         clickOn(page->tileButtons()[1]);
-        QTRY_COMPARE(app->overlays()->currentToastText(), QuestionTypePage::kLoadFailedText);
+        QTRY_VERIFY(app->overlays()->currentToastText().startsWith(QString::fromUtf8(kLoadFailedPrefix)));
         QCOMPARE(currentPage(), page.data());
     }
 
