@@ -175,7 +175,8 @@ bool AppRoot::holdWindowClose() {
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
         if (dynamic_cast<WindowCloseGuard*>(*it))
             guarded << *it;
-    if (guarded.isEmpty())
+    // Pages still open save on the way out; a page already left may still be saving in the background.
+    if (guarded.isEmpty() && (!_studyLists || _studyLists->savesUnderWay() == 0))
         return false;
     _closePending = true;
     _overlays->showToast(kSavingText, kCloseWaitMs);
@@ -188,7 +189,11 @@ QCoro::Task<void> AppRoot::closeWhenPagesDone(QList<QPointer<QWidget>> pages) {
     auto wait = std::make_shared<CloseWait>();
     wait->timer.setSingleShot(true);
     wait->timer.start(kCloseWaitMs);
-    wait->pending = pages.size();
+    wait->pending = pages.size() + 1;
+    if (_studyLists)
+        runDetached(finishPageWork(_studyLists->waitForSaves(), wait));
+    else
+        wait->finishOne();
     for (const QPointer<QWidget>& page : pages) {
         if (auto* guard = dynamic_cast<WindowCloseGuard*>(page.data()))
             runDetached(finishPageWork(guard->prepareWindowClose(), wait));

@@ -376,7 +376,8 @@ QCoro::Task<void> PracticeController::handleExit() {
     if (!run) {
         run = std::make_shared<PracticeExitRun>();
         _exitRun = run;
-        runDetached(saveAndReport(run));
+        // The lists see the save through even when the page and this controller go first.
+        runDetached(_lists->runSave(saveAndReport(run)));
     }
     if (!run->isDone())
         co_await qCoro(run.get(), &PracticeExitRun::finished);
@@ -391,34 +392,41 @@ QCoro::Task<void> PracticeController::saveAndReport(std::shared_ptr<PracticeExit
         run->finish();
     });
     debugPrint(QStringLiteral("处理页面离开事件， 保存错题信息，保存收藏信息"));
+    // Everything the save needs is taken now: the learner may leave the page (and this controller go)
+    // before it ends.
+    const QPointer<StudyLists> lists(_lists);
     const QString lan = this->lan();
     const QString exam = this->exam();
     const int vehicleId = this->vehicleId();
     const StudyListChanges collection = _collectionChanges;
     const StudyListChanges wrongBook = _wrongBookChanges;
+    const bool wrongBookLoaded = _wrongBookLoaded;
+    const bool collectionLoaded = _collectionLoaded;
+    const QSet<int> wrongIds = _wrongIds;
+    const QSet<int> collectionIds = _collectionIds;
 
-    if (!collection.isEmpty()) {
-        co_await _lists->saveCollection(lan, exam, vehicleId, collection);
-        if (!self)
-            co_return;
-    }
-    co_await _lists->saveWrongBook(lan, exam, vehicleId, wrongBook);
-    if (!self)
+    if (!collection.isEmpty() && lists)
+        co_await lists->saveCollection(lan, exam, vehicleId, collection);
+    if (!lists)
+        co_return;
+    co_await lists->saveWrongBook(lan, exam, vehicleId, wrongBook);
+    if (!lists)
         co_return;
 
     // Before the lists arrived the shown sets hold only this session's changes; the stored lists, which
     // the saves just wrote with the changes applied, are then the better count.
-    const int wrongCount = _wrongBookLoaded ? int(_wrongIds.size())
-                                            : distinctCount(_lists->storedWrongBook(lan, exam, vehicleId));
-    const int collectionCount = _collectionLoaded
-                                    ? int(_collectionIds.size())
-                                    : distinctCount(_lists->storedCollection(lan, exam, vehicleId));
-    emit studyCountsChanged(wrongCount, collectionCount);
-    if (!self)
+    const int wrongCount =
+        wrongBookLoaded ? int(wrongIds.size()) : distinctCount(lists->storedWrongBook(lan, exam, vehicleId));
+    const int collectionCount = collectionLoaded
+                                    ? int(collectionIds.size())
+                                    : distinctCount(lists->storedCollection(lan, exam, vehicleId));
+    if (self)
+        emit studyCountsChanged(wrongCount, collectionCount);
+    if (!lists)
         co_return;
-    _lists->announceSavedLists(
+    lists->announceSavedLists(
         lan, exam, vehicleId, wrongCount, collectionCount,
-        wrongCount == int(_wrongIds.size()) ? std::optional<QList<int>>(_wrongIds.values()) : std::nullopt);
+        wrongCount == int(wrongIds.size()) ? std::optional<QList<int>>(wrongIds.values()) : std::nullopt);
 }
 
 QString PracticeController::lan() const {

@@ -383,19 +383,14 @@ QCoro::Task<void> PracticePage::presentAnalysisDialog(QuestionModel question) {
 void PracticePage::leave() {
     if (_leaving)
         return; // a second back while the first one saves
-    runDetached(leaveAndClose());
-}
-
-QCoro::Task<void> PracticePage::leaveAndClose() {
-    QPointer<PracticePage> self(this);
     _leaving = true;
     _controller->stopAudioPlay();
-    co_await _controller->handleExit();
-    if (!self)
-        co_return;
+    // Every answer is already kept on this machine: the page goes at once and the save runs on in the
+    // background (a window close waits for it).
+    runDetached(_controller->handleExit());
     restoreScale();
-    if (Navigator::isShown(self))
-        Navigator::popPage(self);
+    if (Navigator::isShown(this))
+        Navigator::popPage(this);
 }
 
 QCoro::Task<void> PracticePage::prepareWindowClose() {

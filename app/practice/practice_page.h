@@ -3,7 +3,8 @@
 // with navigation, the session tally and the tools (answer card, skill tip, reading aloud, key words,
 // settings). The page owns its PracticeController (registered for lookup while it lives), shows the
 // skill dialog after each wrong answer, and saves the wrong book and the collection on every way out:
-// the header's back button, Escape, and a close of the window.
+// the header's back button and Escape (the page goes at once, the save runs on in the background), and a
+// close of the window (which waits for it).
 //
 // The page is drawn at a fixed enlargement of its design units whatever the window size (page factor
 // 2 / the window factor), set before its first real frame and restored when it closes.
@@ -62,8 +63,8 @@ public:
     bool isLeaving() const { return _leaving; }
     bool isSkillDialogShowing() const { return _skillDialogShowing; }
 
-    // The header's back action (also Escape): stops the recording, saves once, restores the scale and
-    // closes the page. Asked again while it saves, nothing more happens.
+    // The header's back action (also Escape): stops the recording, starts the save (it runs on after the
+    // page has gone), restores the scale and closes the page at once.
     void leave() override;
     // The window is closing: the same save (joined when leaving is already under way) and the scale.
     QCoro::Task<void> prepareWindowClose() override;
@@ -88,7 +89,6 @@ private:
     void buildContent(const QString& title, const QString& subtitle);
     void connectControls();
     void connectController();
-    QCoro::Task<void> leaveAndClose();
     QCoro::Task<void> presentAnalysisDialog(QuestionModel question);
     void onScaleReady() override;
     void onBecameCurrent() override;

@@ -2,7 +2,9 @@
 
 #include "utils/logger_util.h"
 
+#include <QCoroSignal>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 const QString kWrongBook = QStringLiteral("wrong_question");
@@ -55,6 +57,21 @@ QCoro::Task<void> StudyLists::saveWrongBook(const QString& lan, const QString& e
 QCoro::Task<void> StudyLists::saveCollection(const QString& lan, const QString& exam, int vehicleId,
                                              StudyListChanges changes) {
     return saveCollectionChanges(lan, exam, vehicleId, std::move(changes));
+}
+
+QCoro::Task<void> StudyLists::runSave(QCoro::Task<void> save) {
+    QPointer<StudyLists> self(this);
+    ++_savesUnderWay;
+    const auto done = qScopeGuard([self] {
+        if (self && --self->_savesUnderWay == 0)
+            emit self->savesFinished();
+    });
+    co_await std::move(save);
+}
+
+QCoro::Task<void> StudyLists::waitForSaves() {
+    if (_savesUnderWay > 0)
+        co_await qCoro(this, &StudyLists::savesFinished);
 }
 
 QCoro::Task<void> StudyLists::addToWrongBook(QString lan, QString exam, int vehicleId, QSet<int> ids) {

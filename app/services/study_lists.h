@@ -37,6 +37,14 @@ public:
                                     StudyListChanges changes);
     QCoro::Task<void> saveCollection(const QString& lan, const QString& exam, int vehicleId,
                                      StudyListChanges changes);
+    // Runs `save` to its end whoever started it (a page that has gone), counted in savesUnderWay() until
+    // it finishes; the returned task completes with it.
+    QCoro::Task<void> runSave(QCoro::Task<void> save);
+    // Saves started through runSave that have not finished yet.
+    int savesUnderWay() const { return _savesUnderWay; }
+    // Completes once no save runs (at once when none does).
+    QCoro::Task<void> waitForSaves();
+
     // Adds `ids` to the wrong book and announces its new size; finishes after its caller has gone.
     QCoro::Task<void> addToWrongBook(QString lan, QString exam, int vehicleId, QSet<int> ids);
 
@@ -58,4 +66,9 @@ signals:
     void collectionCountChanged(const QString& lan, const QString& exam, int vehicleId, int count);
     void listsSaved(const QString& lan, const QString& exam, int vehicleId, int wrongCount,
                     int collectionCount, const std::optional<QList<int>>& wrongIds);
+    // The last save under way finished.
+    void savesFinished();
+
+private:
+    int _savesUnderWay = 0;
 };

@@ -21,6 +21,7 @@
 #include "question_views/tap_button.h"
 #include "question_views/text_block_view.h"
 #include "services/net.h"
+#include "services/study_lists.h"
 #include "theme.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -558,7 +559,9 @@ private slots:
         QCOMPARE(linesEqualTo(shown), 2);
     }
 
-    void backSavesOnce() {
+    // Back leaves at once: the save runs on after the page has gone, once, and its counts reach the
+    // screens that show them through the learner's lists.
+    void backLeavesAtOnceAndSavesInTheBackground() {
         server->setWrong({4, 9});
         open();
         QTRY_COMPARE(controller()->wrongIds(), (QSet<int>{4, 9}));
@@ -568,28 +571,26 @@ private slots:
         controller()->handleTapTargetIndex(3);
         waitForBody();
         clickOption("B"); // 4 right: out of the book
-        QSignalSpy counts(controller(), &PracticeController::studyCountsChanged);
-        server->setDelays(0, 300);
+        QSignalSpy saved(app->studyLists(), &StudyLists::listsSaved);
+        server->setDelays(0, 1000);
 
-        // Back, then back and Escape again while it saves: one save.
         clickOn(page->header()->backButton());
-        QVERIFY(page->isLeaving());
-        clickOn(page->header()->backButton());
-        press(Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
-        QCOMPARE(counts.size(), 1);
-        const int wrongCount = counts.first().at(0).toInt();
-        const int collectionCount = counts.first().at(1).toInt();
-        QCOMPARE(wrongCount, 2); // 1 and 9
-        QCOMPARE(collectionCount, 0);
-        QCOMPARE(server->wrong(), (QSet<int>{1, 9}));
-        QCOMPARE(server->count(kCuoti), 2);
+        QTRY_VERIFY(!page);
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(globalScale(), 1.0);
+        QCOMPARE(Registry::find<PracticeController>(), nullptr);
+        QCOMPARE(app->studyLists()->savesUnderWay(), 1); // still saving
+        press(Qt::Key_Escape);                           // on home: nothing more
+
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 5000);
+        QCOMPARE(saved.first().at(3).toInt(), 2); // 1 and 9
+        QCOMPARE(saved.first().at(4).toInt(), 0);
+        QCOMPARE(app->studyLists()->savesUnderWay(), 0);
+        QCOMPARE(server->wrong(), (QSet<int>{1, 9}));
+        QCOMPARE(server->count(kCuoti), 2);
         QCOMPARE(linesEqualTo(QStringLiteral("处理页面离开事件， 保存错题信息，保存收藏信息")), 1);
         QVERIFY(consoleLines().contains(QStringLiteral("【做题页】页面关闭，恢复倍率为: 1.0")));
         QVERIFY(consoleLines().contains(QStringLiteral("【做题页】页面关闭后当前倍率: 1.0")));
-        QCOMPARE(Registry::find<PracticeController>(), nullptr);
     }
 
     // Leaving right after opening, against a server that answers slowly: the page goes at once, and the
@@ -649,7 +650,7 @@ private slots:
 
         clickOn(page->header()->backButton());
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
-        QCOMPARE(server->collection(), QSet<int>{1});
+        QTRY_COMPARE(server->collection(), QSet<int>{1});
     }
 
     // The tools give up their padding before they scroll: at 1024×640 the row fits, "已收藏" included,
@@ -691,8 +692,24 @@ private slots:
         QVERIFY(page);
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
-        QCOMPARE(server->wrong(), QSet<int>{1});
+        QTRY_COMPARE(server->wrong(), QSet<int>{1});
         QCOMPARE(globalScale(), 1.0);
+    }
+
+    // The page already left and its save still under way: a window close waits for that save.
+    void windowCloseAfterLeavingWaitsForTheBackgroundSave() {
+        open();
+        controller()->setAutoNext(false);
+        press(Qt::Key_B);
+        closeSkillDialog();
+        server->setDelays(0, 600);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QCOMPARE(app->studyLists()->savesUnderWay(), 1);
+        QVERIFY(!window->close());
+        QCOMPARE(app->overlays()->currentToastText(), AppRoot::kSavingText);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 4000);
+        QCOMPARE(server->wrong(), QSet<int>{1});
     }
 
     void windowCloseWaitsForTheSave() {
@@ -771,17 +788,17 @@ private slots:
         QVERIFY(consoleLines().contains(QStringLiteral("【做题页】新 rate=1.0，新 _globalScale=2.0")));
         QTRY_COMPARE(page->header()->height(), 64); // two pixels a unit at any size
 
-        // After back, a resize no longer touches the scale; the page restores it when it goes.
+        // Back with a save under way: the page restores the scale as it goes, and a resize after it
+        // leaves the restored scale alone.
         controller()->setAutoNext(false);
         press(Qt::Key_B);
         closeSkillDialog();
         server->setDelays(0, 400);
         press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
+        QCOMPARE(globalScale(), 1.0);
         resizeWindow(QSize(1280, 720));
         QTest::qWait(ScaledPage::kResizeDelayMs * 3);
-        QVERIFY(page);
-        QCOMPARE(globalScale(), 2.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
         QCOMPARE(globalScale(), 1.0);
     }
 
@@ -831,7 +848,7 @@ private slots:
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!page, 5000);
         QCOMPARE(globalScale(), 1.0);
-        QCOMPARE(server->wrong(), (QSet<int>{1, 3}));
+        QTRY_COMPARE(server->wrong(), (QSet<int>{1, 3}));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "page_test_base.h"
 
+#include "services/study_lists.h"
+
 #include "test_env.h"
 
 #include "generated/intl/l10n.h"
@@ -73,6 +75,10 @@ AppRoot* PageTest::openApp(QSize size) {
 }
 
 void PageTest::closeApp() {
+    // Saves a page left running in the background end first: the next test's saves of the same list
+    // would otherwise wait behind them.
+    if (app)
+        QTest::qWaitFor([this] { return !app || app->studyLists()->savesUnderWay() == 0; }, 10000);
     window.reset();
     app = nullptr;
 }
