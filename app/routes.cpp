@@ -83,12 +83,13 @@ void openTrafficSigns(QWidget* context) {
 }
 
 QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
-                               VehicleType vehicle, std::shared_ptr<QuestionList> questions, bool replace) {
+                               VehicleType vehicle, std::shared_ptr<QuestionList> questions, bool replace,
+                               PracticeOptions options) {
     StudyLists* lists = studyListsOf(context);
     if (!lists)
         co_return;
-    auto* page =
-        new PracticePage(lists, session, std::move(subject), std::move(vehicle), std::move(questions));
+    auto* page = new PracticePage(lists, session, std::move(subject), std::move(vehicle),
+                                  std::move(questions), nullptr, nullptr, std::move(options));
     if (replace)
         co_await pushAndReplacePage(context, page);
     else

@@ -7,6 +7,7 @@
 #include "models/study_mode.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "services/question_pager.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -42,7 +43,7 @@ void openTrafficSigns(QWidget* context);
 // when the practice page has closed.
 QCoro::Task<void> openPractice(QWidget* context, StudySession session, SubjectType subject,
                                VehicleType vehicle, std::shared_ptr<QuestionList> questions,
-                               bool replace = false);
+                               bool replace = false, PracticeOptions options = {});
 
 // Opens the mock exam page over the page holding `context` (or in its place when `replace`) with the
 // paper made of `questions` (not empty) under the exam's `setting`. Completes when the exam page is

@@ -4,6 +4,7 @@
 #include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
 #include "home/home_controller.h"
+#include "home/practice_entries.h"
 #include "models/special_bank_questions.h"
 #include "provider/config_provider.h"
 #include "routes.h"
@@ -15,6 +16,7 @@
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
+#include "utils/session_title.h"
 #include "utils/study_clock.h"
 #include "widgets/navigator.h"
 
@@ -106,7 +108,7 @@ QCoro::Task<void> sendPendingChanges(StudyLists* lists, StudySession session, Su
 
 HomeSession makeSession(StudySession kind, const SubjectType& subject, const VehicleType& vehicle,
                         std::optional<ExamSettingModel> setting, QuestionList questions) {
-    return {kind, subject, vehicle, std::move(setting), std::move(questions)};
+    return {kind, subject, vehicle, std::move(setting), std::move(questions), {}};
 }
 
 } // namespace
@@ -120,9 +122,12 @@ SessionStarter::SessionStarter(HomeController* home, QWidget* context)
                                          std::move(*session.setting), std::move(session.questions)));
             return;
         }
+        std::shared_ptr<QuestionList> questions =
+            session.options.pager ? session.options.pager->questions()
+                                  : std::make_shared<QuestionList>(std::move(session.questions));
         runDetached(routes::openPractice(context, session.kind, std::move(session.subject),
-                                         std::move(session.vehicle),
-                                         std::make_shared<QuestionList>(std::move(session.questions))));
+                                         std::move(session.vehicle), std::move(questions), false,
+                                         std::move(session.options)));
     };
 }
 
@@ -190,13 +195,21 @@ QCoro::Task<void> SessionStarter::startExam(StudySession session) {
     QPointer<SessionStarter> self(this);
     const SubjectType subject = studyList ? _home->studyListSubject() : *_home->currentSubject();
     const VehicleType vehicle = *_home->currentLicenseType();
+    if (session == StudySession::sequential) {
+        // Named first: a temporary with a destructor inside a co_await expression is not safe with GCC.
+        QuestionPageSource source{subject, vehicle, QStringLiteral("order"), std::nullopt};
+        QString title;
+        QString failedStep = startFailedStep(session);
+        QString emptyText = QStringLiteral("暂无可用题目");
+        co_await startPaged(session, std::move(source), std::move(title), std::move(failedStep),
+                            std::move(emptyText));
+        co_return;
+    }
     const auto idle = markStarting();
     QuestionList questions;
     std::exception_ptr failure;
     try {
-        if (session == StudySession::sequential)
-            questions = co_await loadQuestionListBySubjectAndLicense(subject, vehicle);
-        else if (session == StudySession::selected)
+        if (session == StudySession::selected)
             questions = co_await loadSelectedQuestions(subject, vehicle);
         else {
             // What the server has not heard of yet (a save that did not get through, an application that
@@ -286,28 +299,43 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
 QCoro::Task<void> SessionStarter::startCategoryPractice(int category) {
     if (!mayStart(true))
         co_return;
+    QString name;
+    for (const PracticeEntry& entry : practiceEntryTable())
+        if (entry.category == category)
+            name = entry.name;
+    // Named first: a temporary with a destructor inside a co_await expression is not safe with GCC.
+    QuestionPageSource source{*_home->currentSubject(), *_home->currentLicenseType(), QStringLiteral("order"),
+                              category};
+    QString failedStep = QStringLiteral("题类目练习启动失败");
+    QString emptyText = QStringLiteral("该题类目暂无题目");
+    co_await startPaged(StudySession::category, std::move(source), std::move(name), std::move(failedStep),
+                        std::move(emptyText));
+}
+
+QCoro::Task<void> SessionStarter::startPaged(StudySession kind, QuestionPageSource source, QString title,
+                                             QString failedStep, QString emptyText) {
     QPointer<SessionStarter> self(this);
-    const SubjectType subject = *_home->currentSubject();
-    const VehicleType vehicle = *_home->currentLicenseType();
     const auto idle = markStarting();
-    QuestionList questions;
+    std::shared_ptr<QuestionPager> pager;
     std::exception_ptr failure;
     try {
-        questions = co_await loadCategoryQuestions(subject, vehicle, category);
+        pager = co_await QuestionPager::open(source);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure) {
-        reportFailure(QStringLiteral("题类目练习启动失败"), failure);
+        reportFailure(failedStep, failure);
         co_return;
     }
-    if (questions.isEmpty()) {
-        toast(QStringLiteral("该题类目暂无题目"));
+    if (pager->total() == 0) {
+        toast(emptyText);
         co_return;
     }
-    open(makeSession(StudySession::category, subject, vehicle, std::nullopt, std::move(questions)));
+    HomeSession session = makeSession(kind, source.subject, source.vehicle, std::nullopt, {});
+    session.options = PracticeOptions{std::move(title), std::move(pager)};
+    open(std::move(session));
 }
 
 QCoro::Task<void> SessionStarter::startFullScoreSelected() {
@@ -416,8 +444,14 @@ QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind)
     const SubjectType subject = _home->modeFallbackSubject(texts.name);
     if (kind == SpecialKind::mock)
         open(makeSession(StudySession::specialMock, subject, chosen, setting, std::move(questions)));
-    else
-        open(makeSession(kind == SpecialKind::selected ? StudySession::specialSelected
-                                                       : StudySession::specialPractice,
-                         subject, chosen, std::nullopt, std::move(questions)));
+    else {
+        HomeSession session = makeSession(kind == SpecialKind::selected ? StudySession::specialSelected
+                                                                        : StudySession::specialPractice,
+                                          subject, chosen, std::nullopt, std::move(questions));
+        // The page says which bank it is: 满分学习 or 注销恢复, its selection marked as such.
+        session.options.title = kind == SpecialKind::selected
+                                    ? texts.name + QStringLiteral(" · ") + studySessionTitle(session.kind)
+                                    : texts.name;
+        open(std::move(session));
+    }
 }

@@ -8,6 +8,7 @@
 #include "models/study_mode.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "services/question_pager.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -26,6 +27,8 @@ struct HomeSession {
     VehicleType vehicle;
     std::optional<ExamSettingModel> setting;
     QuestionList questions;
+    // A paged practice brings its questions in its pager (and `questions` stays empty); a title of its own.
+    PracticeOptions options;
 };
 
 class SessionStarter : public QObject {
@@ -77,6 +80,10 @@ private:
     // Opens a session over the context unless the home page is no longer the current page.
     void open(HomeSession session);
     QCoro::Task<void> startSpecial(StudyMode bank, SpecialKind kind);
+    // A practice through a whole bank (or category) in order, read page by page and taken up again where
+    // the learner left it.
+    QCoro::Task<void> startPaged(StudySession kind, QuestionPageSource source, QString title,
+                                 QString failedStep, QString emptyText);
     QCoro::Task<QuestionList> specialQuestions(StudyMode bank, SpecialKind kind, VehicleType vehicle,
                                                std::optional<ExamSettingModel>* setting);
     // The wrong book's questions due first, then the rest (a review).

@@ -1,6 +1,7 @@
 #include "practice/practice_controller.h"
 
 #include "services/audio_player.h"
+#include "services/question_pager.h"
 #include "services/study_history.h"
 #include "services/study_lists.h"
 #include "utils/async.h"
@@ -96,15 +97,47 @@ std::optional<ReviewCard> PracticeController::reviewCard(int id) const {
     return *it;
 }
 
+void PracticeController::setPager(std::shared_ptr<QuestionPager> pager) {
+    _pager = std::move(pager);
+    if (!_pager)
+        return;
+    _questions = _pager->questions();
+    const PracticeProgress& progress = _pager->progress();
+    _answers = progress.answers;
+    setSessionRightIds(progress.right);
+    setSessionWrongIds(progress.wrong);
+    connect(_pager.get(), &QuestionPager::pageLoaded, this, [this](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            emit questionChanged(i);
+    });
+    connect(_pager.get(), &QuestionPager::loadFailed, this, &PracticeController::learnerNotice);
+}
+
 void PracticeController::start() {
-    if (!_questions->isEmpty()) {
-        const QuestionModel first = _questions->first();
-        setCurrentIndex(0);
+    int index = 0;
+    if (_pager && _pager->isLoaded(_pager->progress().index))
+        index = _pager->progress().index;
+    if (index < _questions->size()) {
+        const QuestionModel first = _questions->at(index);
+        setCurrentIndex(index);
         setCurrentQuestion(first);
         setSelectedAnswers(first.userAnswer);
         setSubmitted(first.isSubmitted);
+        if (_pager)
+            _pager->prefetchAfter(index);
     }
     Registry::put<PracticeController>(this);
+}
+
+void PracticeController::storeProgress() {
+    if (!_pager)
+        return;
+    PracticeProgress progress;
+    progress.index = _currentIndex;
+    progress.right = _sessionRightIds;
+    progress.wrong = _sessionWrongIds;
+    progress.answers = _answers;
+    _pager->storeProgress(progress);
 }
 
 QCoro::Task<void> PracticeController::initPageInfo() {
@@ -182,7 +215,10 @@ void PracticeController::submit(const QStringList& answer) {
     const bool right = judged.isUserAnswerRight();
     // The session and the history decide about the wrong book by the same time.
     const QDateTime at = study_clock::now();
+    if (id)
+        _answers.insert(*id, answer);
     judge(id, right, at);
+    storeProgress();
     if (id)
         StudyHistory::current().record(
             {*id, exam(), vehicleId(), judged.cate, right,
@@ -286,6 +322,12 @@ void PracticeController::handlePrevious() {
 void PracticeController::handleTapTargetIndex(int index) {
     if (index < 0 || index >= _questions->size())
         return;
+    if (_pager && !_pager->isLoaded(index)) {
+        _wantedIndex = index;
+        runDetached(showWhenLoaded(index));
+        return;
+    }
+    _wantedIndex = -1;
     stopAudioPlay();
     setAnalysisDialogRequested(false);
     setAnalysisConfirmed(false);
@@ -299,6 +341,19 @@ void PracticeController::handleTapTargetIndex(int index) {
     setSubmitted(question.isSubmitted);
     if (_audioEnabled && !question.questionVoice.value_or(QString()).isEmpty())
         handlePlayQuestionContent();
+    if (_pager) {
+        storeProgress();
+        _pager->prefetchAfter(index);
+    }
+}
+
+QCoro::Task<void> PracticeController::showWhenLoaded(int index) {
+    QPointer<PracticeController> self(this);
+    const std::shared_ptr<QuestionPager> pager = _pager;
+    const bool loaded = co_await pager->ensureLoaded(index);
+    // Shown only if it is still the question the learner asked for last.
+    if (self && loaded && _wantedIndex == index)
+        handleTapTargetIndex(index);
 }
 
 void PracticeController::handlePlayQuestionContent() {

@@ -21,6 +21,7 @@
 #include <optional>
 
 class AudioPlayer;
+class QuestionPager;
 class StudyLists;
 class PracticeExitRun;
 
@@ -45,7 +46,14 @@ public:
                        QObject* parent = nullptr);
     ~PracticeController() override;
 
-    // Shows the first question and registers the controller for lookup by type.
+    // A practice read page by page (its questions() are the pager's), set before start(): the session
+    // takes up the learner's progress (question, tallies, answers), keeps it as the learner goes, and
+    // loads further pages ahead of the learner.
+    void setPager(std::shared_ptr<QuestionPager> pager);
+    QuestionPager* pager() const { return _pager.get(); }
+
+    // Shows the first question (with a pager, the one the learner left at) and registers the controller
+    // for lookup by type.
     void start();
     // The review of the wrong book (错题复习), set before start(): answers are recorded as review answers
     // and move the questions through the review boxes. A right answer then takes a question out of the
@@ -77,7 +85,8 @@ public:
 
     void handleNext();
     void handlePrevious();
-    // Shows question `index` with its stored answer; an index outside the list is ignored.
+    // Shows question `index` with its stored answer; an index outside the list is ignored. A question
+    // whose page has not arrived yet is shown once it has.
     void handleTapTargetIndex(int index);
 
     void handlePlayQuestionContent();
@@ -180,6 +189,9 @@ private:
     QCoro::Task<void> loadCollection();
     QCoro::Task<void> loadWrongBook();
     QCoro::Task<void> saveAndReport(std::shared_ptr<PracticeExitRun> run);
+    QCoro::Task<void> showWhenLoaded(int index);
+    // Keeps where the learner is (paged practice only).
+    void storeProgress();
 
     // The record keys' parts: interface language, subject number, vehicle id.
     QString lan() const;
@@ -217,6 +229,11 @@ private:
     // Whether the server's (or the local) list has replaced the shown one yet.
     bool _wrongBookLoaded = false;
     bool _collectionLoaded = false;
+    std::shared_ptr<QuestionPager> _pager;
+    // The judged answers of a paged practice by question id, kept with its progress.
+    QHash<int, QStringList> _answers;
+    // The question asked for last while its page loads.
+    int _wantedIndex = -1;
     // The save of a handleExit in progress; shared with everyone waiting for it.
     std::shared_ptr<PracticeExitRun> _exitRun;
 };

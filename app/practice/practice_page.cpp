@@ -41,17 +41,19 @@ QString vehicleName(const VehicleType& vehicle) {
 } // namespace
 
 PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType subject, VehicleType vehicle,
-                           std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent)
+                           std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer, QWidget* parent,
+                           PracticeOptions options)
     : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【做题页】")), parent), _session(session) {
     setObjectName(QStringLiteral("practicePage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
 
-    const QString title = studySessionTitle(session);
+    const QString title = options.title.isEmpty() ? studySessionTitle(session) : options.title;
     const QString subtitle = vehicleName(vehicle);
     _controller = new PracticeController(lists, std::move(questions), std::move(vehicle), std::move(subject),
                                          audioPlayer, this);
     _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);
+    _controller->setPager(std::move(options.pager));
     _controller->start();
 
     buildContent(title, subtitle);

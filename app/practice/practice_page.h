@@ -12,6 +12,7 @@
 #include "models/question_model.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "services/question_pager.h"
 #include "widgets/scaled_page.h"
 #include "widgets/window_close_guard.h"
 
@@ -48,9 +49,11 @@ public:
 
     // `questions` is shared with the caller (it sees the learner's answers) and holds at least one
     // question. `audioPlayer` is for tests; the controller makes a real one when it is null.
+    // `options` give the page a title of its own (else the session's) and a pager, whose questions
+    // then stand in for `questions`.
     PracticePage(StudyLists* lists, StudySession session, SubjectType subject, VehicleType vehicle,
                  std::shared_ptr<QuestionList> questions, AudioPlayer* audioPlayer = nullptr,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, PracticeOptions options = {});
     ~PracticePage() override;
 
     PracticeController* controller() const { return _controller; }

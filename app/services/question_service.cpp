@@ -116,6 +116,11 @@ QString currentLan() {
     return study_context::language();
 }
 
+QString questionTypeMode(const QuestionTypeModel& type) {
+    const QString mode = modeForQuestionType(type);
+    return mode == QLatin1String("random") ? QStringLiteral("order") : mode;
+}
+
 QString langParam() {
     return currentLan() == QLatin1String("CN") ? QStringLiteral("zh") : QStringLiteral("ug");
 }
@@ -214,6 +219,25 @@ QCoro::Task<QuestionList> loadSelectedQuestions(SubjectType subject, VehicleType
                                          QStringLiteral("random"), kPageLimit, 1, langParam()));
     QuestionList result;
     question_reply::appendPage(reply, result);
+    co_return result;
+}
+
+QCoro::Task<QuestionPage> loadQuestionPage(SubjectType subject, VehicleType vehicle, QString mode,
+                                           std::optional<int> category, int page) {
+    const QString car = vehicle_rules::vehicleCode(vehicle);
+    const int exam = subject.examNumber();
+    const QString lang = langParam();
+    // Two plain statements: GCC mishandles co_await inside a conditional expression.
+    QByteArray reply;
+    if (category)
+        reply = co_await Net::postRaw(QStringLiteral("/api/qutyarapi/getLeimuQuestions"), {},
+                                      leimuFields(car, exam, *category, page, lang));
+    else
+        reply =
+            co_await Net::postRaw(kFlutterQuestions, {}, pageFields(car, exam, mode, kPageLimit, page, lang));
+    QuestionPage result;
+    const question_reply::PageInfo info = question_reply::appendPage(reply, result.questions);
+    result.total = info.isObject ? info.total.value_or(int(info.added)) : int(info.added);
     co_return result;
 }
 

@@ -33,6 +33,15 @@ QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, VehicleTyp
 QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, VehicleType vehicle);
 // The selected set (精选): one request of up to 200.
 QCoro::Task<QuestionList> loadSelectedQuestions(SubjectType subject, VehicleType vehicle);
+// One page (1-based, question_service::kPageLimit a page) of a practice that goes through its questions
+// in bank order: the subject's questions of one flutterQuestions `mode` ("order", "danxuan", ...), or of
+// one category when `category` is set. `total` is the server's count of the whole practice.
+struct QuestionPage {
+    QuestionList questions;
+    int total = 0;
+};
+QCoro::Task<QuestionPage> loadQuestionPage(SubjectType subject, VehicleType vehicle, QString mode,
+                                           std::optional<int> category, int page);
 // One category (类目) in order, page after page, stopping once 500 or more have arrived.
 QCoro::Task<QuestionList> loadCategoryQuestions(SubjectType subject, VehicleType vehicle, int categoryId);
 // How many questions the bank holds in one category (the server's total); throws when it does not say.
@@ -105,6 +114,8 @@ inline constexpr int kCategoryCap = 500;
 
 // "CN" when the interface is Chinese, "UG" otherwise.
 QString currentLan();
+// The server mode that lists one question type in bank order ("danxuan", ...; "order" for any other).
+QString questionTypeMode(const QuestionTypeModel& type);
 // "zh" / "ug" for the server's `lang`.
 QString langParam();
 // name_LANG_exam_vehicleId, e.g. wrong_question_CN_1_1.

@@ -6,6 +6,7 @@
 #include "question_views/tap_button.h"
 #include "routes.h"
 #include "services/http_exception.h"
+#include "services/question_pager.h"
 #include "services/question_service.h"
 #include "special_banks/type_card.h"
 #include "theme.h"
@@ -193,21 +194,23 @@ QCoro::Task<void> QuestionTypePage::handleItemTap(QuestionTypeModel questionType
         if (self)
             self->setLoading(false);
     });
-    QuestionList questions;
+    std::shared_ptr<QuestionPager> pager;
     try {
-        QCoro::Task<QuestionList> loading =
-            loadQuestionListBySubjectAndLicense(_subject, vehicle, questionType);
-        questions = co_await std::move(loading);
+        // The type's questions in bank order, page by page, taken up again where the learner left them.
+        QCoro::Task<std::shared_ptr<QuestionPager>> loading = QuestionPager::open(QuestionPageSource{
+            _subject, vehicle, question_service::questionTypeMode(questionType), std::nullopt});
+        pager = co_await std::move(loading);
     } catch (...) {
         debugPrint(QStringLiteral("专项练习加载失败: ") + errorTextOf(std::current_exception()));
         if (self && Navigator::isShown(self))
             showToast(self, loadFailureText(std::current_exception()), kLoadFailedNoticeMs);
         co_return;
     }
-    if (!self || !Navigator::isShown(self) || questions.isEmpty())
+    if (!self || !Navigator::isShown(self) || pager->total() == 0)
         co_return;
-    runDetached(routes::openPractice(this, StudySession::questionType, _subject, vehicle,
-                                     std::make_shared<QuestionList>(std::move(questions))));
+    const QString title = chinese() ? questionType.zhName : questionType.ugName;
+    runDetached(routes::openPractice(this, StudySession::questionType, _subject, vehicle, pager->questions(),
+                                     false, PracticeOptions{title, pager}));
 }
 
 void QuestionTypePage::applyScale() {

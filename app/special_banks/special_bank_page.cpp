@@ -318,7 +318,8 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
             vehicle.name = selectedCategoryName();
         }
         const SubjectType subject{QStringLiteral("1"), _config.title};
-        runDetached(routes::openPractice(this, StudySession::untitled, subject, vehicle, questions));
+        runDetached(routes::openPractice(this, StudySession::untitled, subject, vehicle, questions, false,
+                                         PracticeOptions{_config.title, nullptr}));
     } catch (...) {
         const QString text = errorTextOf(std::current_exception());
         debugPrint(kQuestionsFailedPrefix + text);

@@ -398,7 +398,8 @@ QCoro::Task<void> ThreeAbilityPage::startPractice() {
             setError(kConfigErrorText);
             co_return;
         }
-        runDetached(routes::openPractice(this, StudySession::threeAbility, *_subject, *vehicle, questions));
+        runDetached(routes::openPractice(this, StudySession::threeAbility, *_subject, *vehicle, questions,
+                                         false, PracticeOptions{title(), nullptr}));
     } catch (...) {
         const QString text = errorTextOf(std::current_exception());
         debugPrint(QStringLiteral("=== 三力题库练习 - 错误 ==="));

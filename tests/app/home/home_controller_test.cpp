@@ -603,7 +603,7 @@ private slots:
         runTask(std::move(first));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.front().kind, StudySession::sequential);
-        QCOMPARE(server->listReads("random"), 1);
+        QCOMPARE(server->listReads("order"), 1); // 顺序练习: the bank in order, its first page
         QVERIFY(server->requests(kExam).empty());
         QVERIFY(!controller->sessions()->isStarting());
         QCOMPARE(busy.size(), 2);
