@@ -51,6 +51,7 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
     _controller = new PracticeController(lists, std::move(questions), std::move(vehicle), std::move(subject),
                                          audioPlayer, this);
     _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);
+    rememberPracticeSettings(_controller);
     _controller->start();
 
     buildContent(title, subtitle);
