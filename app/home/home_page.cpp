@@ -552,6 +552,11 @@ void HomePage::refreshVehicle() {
 }
 
 void HomePage::onStartingChanged(bool starting) {
+    // What a start runs with (the vehicle type, the subject or mode) stays as it is until its page opens:
+    // the vehicle button and the tabs take no tap meanwhile, so no chooser opens under the coming page.
+    _vehicleButton->setEnabled(!starting);
+    for (TapButton* tab : std::as_const(_tabs))
+        tab->setEnabled(!starting);
     _studyFace->setDimmed(starting);
     _examFace->setDimmed(starting);
     _wrongBookFace->setDimmed(starting);

@@ -78,8 +78,10 @@ public:
     void tapWrongBook();
     void tapReview();
     void tapCollection();
+    // Ignored while a start loads its questions (the tabs are disabled then).
     void tapTab(Tab tab);
-    // The vehicle chooser; the choice (if any) becomes the vehicle type of the whole application.
+    // The vehicle chooser; the choice (if any) becomes the vehicle type of the whole application. Not
+    // while a start loads its questions (the vehicle button is disabled then).
     QCoro::Task<void> chooseVehicle();
     // Signs out and shows the login page alone.
     QCoro::Task<void> logout();

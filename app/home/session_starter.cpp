@@ -17,6 +17,7 @@
 #include "utils/registry.h"
 #include "utils/study_clock.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -104,6 +105,12 @@ QCoro::Task<void> sendPendingChanges(StudyLists* lists, StudySession session, Su
         co_await lists->saveWrongBook(lan, exam, vehicleId, {});
 }
 
+// A modal dialog is open (not on its way out) over the window of `context`.
+bool hasOpenDialog(QWidget* context) {
+    const OverlayHost* host = OverlayHost::of(context);
+    return host && !host->dialogs().isEmpty();
+}
+
 HomeSession makeSession(StudySession kind, const SubjectType& subject, const VehicleType& vehicle,
                         std::optional<ExamSettingModel> setting, QuestionList questions) {
     return {kind, subject, vehicle, std::move(setting), std::move(questions)};
@@ -166,6 +173,12 @@ void SessionStarter::open(HomeSession session) {
     // questions loaded: nothing opens then.
     if (_hasContext && (!_context || !Navigator::isShown(_context)))
         return;
+    // Nor under a dialog the learner has open meanwhile (an update's confirmation, say): the page would
+    // come up beneath it, and what the dialog does next would act on home while home is covered.
+    if (_hasContext && hasOpenDialog(_context)) {
+        debugPrint(QStringLiteral("【首页】题目已加载，但有对话框打开，不打开页面"));
+        return;
+    }
     if (_opener)
         _opener(std::move(session));
 }

@@ -69,7 +69,8 @@ private:
     // Marks a start as loading until the returned guard goes.
     auto markStarting();
     void toast(const QString& text);
-    // Opens a session over the context unless the home page is no longer the current page.
+    // Opens a session over the context unless the home page is no longer the current page or a modal
+    // dialog is open over it.
     void open(HomeSession session);
     QCoro::Task<void> startSpecial(StudyMode bank, SpecialKind kind);
     QCoro::Task<QuestionList> specialQuestions(StudyMode bank, SpecialKind kind, VehicleType vehicle,

@@ -1,9 +1,11 @@
 // The home page in an app window against the reference server, driven like a learner: the practice
 // grid (eight tiles in table order; an operator's setting shows more in extra rows), the round buttons in
-// each mode, 安全驾驶 without a subject, busy starts, the vehicle chooser's choice applied, the vehicle
-// button and icon rules, the user card's name, the Uyghur interface, the page scale around a practice
-// page, the centring in wide windows, the about band, and logging out.
+// each mode, 安全驾驶 without a subject, busy starts (the vehicle and the tabs kept, no page under a
+// dialog), the vehicle chooser's choice applied, the vehicle button and icon rules, the user card's name,
+// the Uyghur interface, the page scale around a practice page, the centring in wide windows, the about
+// band, and logging out.
 #include "coro_wait.h"
+#include "counting_proxy.h"
 #include "http_fixture.h"
 #include "models/special_bank_questions.h"
 #include "page_test_base.h"
@@ -26,6 +28,7 @@
 #include "sign_in/login_page.h"
 #include "special_banks/three_ability_page.h"
 #include "theme.h"
+#include "utils/async.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -35,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -190,6 +194,48 @@ private slots:
         QVERIFY(threeAbility);
         Navigator::popPage(threeAbility);
         QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+    }
+
+    // While a start loads (the server is slow), the vehicle button and the tabs take no tap, and the
+    // questions that arrive while a dialog is open open no page under it.
+    void aStartKeepsItsVehicleAndOpensNoPageUnderADialog() {
+        CountingProxy proxy(quint16(QUrl(server->baseUrl()).port()));
+        useServer(proxy.baseUrl());
+        openHome();
+        proxy.holdReplies(QStringLiteral("/api/index/flutterQuestions"));
+        clickOn(home->studyButton());
+        QVERIFY(home->isBusy());
+        QTRY_COMPARE(proxy.heldRequests(), 1);
+
+        QVERIFY(!home->vehicleButton()->isEnabled());
+        clickOn(home->vehicleButton());
+        QVERIFY(!app->findChild<VehicleChooserDialog*>());
+        runDetached(home->chooseVehicle()); // nor from anywhere else
+        QCoreApplication::processEvents();
+        QVERIFY(!app->findChild<VehicleChooserDialog*>());
+        QVERIFY(!home->tabButton(HomePage::Tab::subject4)->isEnabled());
+        home->tapTab(HomePage::Tab::subject4);
+        QCOMPARE(home->controller()->currentSubject()->exam, QStringLiteral("1"));
+
+        // A dialog comes up meanwhile (an update's question, say): the questions arrive and nothing opens.
+        runDetached([](QWidget* over) -> QCoro::Task<void> {
+            co_await showCustomDialog(over, [] { return new QLabel(QStringLiteral("对话框")); });
+        }(home));
+        QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
+        proxy.releaseReplies();
+        QTRY_VERIFY_WITH_TIMEOUT(!home->isBusy(), 8000);
+        QCoreApplication::processEvents();
+        QCOMPARE(app->navigator()->currentPage(), home.data());
+        QVERIFY(app->findChildren<PracticePage*>().isEmpty());
+        app->overlays()->closeAllDialogs();
+        QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
+
+        // Afterwards the vehicle button and the tabs answer again.
+        QVERIFY(home->vehicleButton()->isEnabled());
+        clickOn(home->tabButton(HomePage::Tab::subject4));
+        QTRY_COMPARE(home->controller()->currentSubject()->exam, QStringLiteral("4"));
+        clickOn(home->vehicleButton());
+        QTRY_VERIFY(app->findChild<VehicleChooserDialog*>());
     }
 
     // While a start loads, the buttons and tiles show it and further taps open nothing more.
