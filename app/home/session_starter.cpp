@@ -20,6 +20,7 @@
 #include "widgets/overlay_host.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <algorithm>
 #include <memory>
@@ -46,6 +47,9 @@ StartTexts startTextsOf(StudyMode bank) {
 QuestionList parseBank(StudyMode bank, const QJsonValue& data) {
     return bank == StudyMode::fullScore ? parseFullScoreQuestions(data) : parseLicenseRestoreQuestions(data);
 }
+
+// A special bank's practice asks for its total, and at least this many when the total is not known.
+constexpr int kLeastPracticeCount = 100;
 
 const SubjectType kSubjectFour{QStringLiteral("4"), QStringLiteral("科目四")};
 
@@ -351,7 +355,12 @@ QCoro::Task<QuestionList> SessionStarter::specialQuestions(StudyMode bank, Speci
         co_return parseBank(bank, data);
     }
     if (kind == SpecialKind::practice) {
-        const QJsonValue data = co_await service.getTestQuestions(carType, 100, 0);
+        // The whole bank for this vehicle type, in its order: as many as home shows on the round buttons
+        // (the bank's total), not only its first hundred.
+        const QJsonValue statistics = co_await service.getStatistics(carType);
+        const int total = statistics.toObject().value(QLatin1String("total")).toVariant().toInt();
+        const QJsonValue data =
+            co_await service.getTestQuestions(carType, qMax(total, kLeastPracticeCount), 0);
         co_return parseBank(bank, data);
     }
     if (bank == StudyMode::licenseRestore) {
