@@ -39,6 +39,8 @@ void TabFace::setSelected(bool selected) {
 void TabFace::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) // while a session starts
+        p.setOpacity(0.55);
     const Colors c = colors(dark());
     p.setFont(homeFont(this, 32, _selected ? QFont::Bold : QFont::Medium, _uyghur));
     p.setPen(_selected ? c.tabSelected : c.text);

@@ -6,6 +6,7 @@
 #include "home/session_starter.h"
 #include "provider/config_provider.h"
 #include "services/http_exception.h"
+#include "services/learner_choices.h"
 #include "services/question_service.h"
 #include "services/special_bank_service.h"
 #include "services/study_history.h"
@@ -212,13 +213,33 @@ void HomeController::initPageInfo() {
     _examSettings = rebuildExamSettings(license);
     log.homePageLoad(QStringLiteral("考试设置加载"), std::nullopt,
                      {{QStringLiteral("设置数量"), int(_examSettings.size())}});
-    const SubjectType first = _subjectList.first();
-    setCurrentSubject(first);
-    setCurrentMode(std::nullopt);
-    _initialized = true;
-    log.homePageLoad(QStringLiteral("当前科目设置"), std::nullopt, {{QStringLiteral("科目"), first.name}});
-    log.homePageLoad(QStringLiteral("开始加载题目数据"), QStringLiteral("异步加载"));
-    runDetached(refreshQuestionInfo(first, license));
+    // The tab the learner left home on, else subject 1.
+    const std::optional<learner_choices::HomeTab> tab = learner_choices::homeTab();
+    std::optional<StudyMode> mode;
+    if (tab && (tab->mode == StudyMode::fullScore || tab->mode == StudyMode::licenseRestore))
+        mode = tab->mode;
+    SubjectType first = _subjectList.first();
+    if (tab && !tab->mode)
+        for (const SubjectType& s : std::as_const(_subjectList))
+            if (s.exam == tab->exam)
+                first = s;
+    if (mode) {
+        setCurrentMode(mode);
+        setCurrentSubject(std::nullopt);
+        _initialized = true;
+        log.homePageLoad(QStringLiteral("当前模式设置"), std::nullopt,
+                         {{QStringLiteral("模式"), studyModeLogText(*mode)}});
+        log.homePageLoad(QStringLiteral("开始加载题目数据"), QStringLiteral("异步加载"));
+        runDetached(loadSpecialTotal(*mode));
+    } else {
+        setCurrentSubject(first);
+        setCurrentMode(std::nullopt);
+        _initialized = true;
+        log.homePageLoad(QStringLiteral("当前科目设置"), std::nullopt,
+                         {{QStringLiteral("科目"), first.name}});
+        log.homePageLoad(QStringLiteral("开始加载题目数据"), QStringLiteral("异步加载"));
+        runDetached(refreshQuestionInfo(first, license));
+    }
     QTimer::singleShot(0, this, [this] {
         logger().homePageLoad(QStringLiteral("开始加载统计信息"), QStringLiteral("错题和收藏数量"));
         runDetached(updateWrongAndCollectionQuestion());
@@ -232,6 +253,7 @@ void HomeController::updateCurrentSubject(const SubjectType& subject) {
                      {{QStringLiteral("科目"), subject.name}, {QStringLiteral("类型"), subject.exam}});
     setCurrentSubject(subject);
     setCurrentMode(std::nullopt);
+    learner_choices::storeHomeTab(learner_choices::HomeTab::subject(subject.exam));
     log.homePageLoad(QStringLiteral("开始刷新题目信息"), QStringLiteral("切换科目后重新加载"));
     runDetached(refreshQuestionInfo(subject, _currentLicenseType));
     runDetached(updateWrongAndCollectionQuestion());
@@ -246,6 +268,7 @@ void HomeController::updateCurrentMode(StudyMode mode) {
                      {{QStringLiteral("模式"), studyModeLogText(mode)}});
     setCurrentMode(mode);
     setCurrentSubject(std::nullopt);
+    learner_choices::storeHomeTab(learner_choices::HomeTab::studyMode(mode));
     if (mode == StudyMode::fullScore || mode == StudyMode::licenseRestore)
         runDetached(loadSpecialTotal(mode));
     // Without a subject the counts belong to subject 1.
@@ -257,6 +280,7 @@ void HomeController::updateCurrentMode(StudyMode mode) {
 
 void HomeController::updateLicenseType(const VehicleType& licenseType) {
     setCurrentLicenseType(licenseType);
+    learner_choices::storeVehicleType(licenseType);
     _examSettings = rebuildExamSettings(licenseType);
     // In a special mode the round buttons show that bank's total, which depends on the vehicle type too.
     if (!_currentSubject && _currentMode &&

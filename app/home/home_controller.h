@@ -38,14 +38,16 @@ public:
     static HomeController* of();
 
     // First fill, once the home page is drawn: subjects, the configured vehicle type with its exam
-    // settings, subject 1, then the question total and (a moment later) the counts.
+    // settings, the tab the learner last chose (subject 1 at first), then the question total and (a
+    // moment later) the counts.
     void initPageInfo();
-    // A subject tab was chosen: clears the mode, reloads the total and the counts.
+    // A subject tab was chosen: clears the mode, reloads the total and the counts. The learner finds the
+    // tab again at the next start, as with the two below.
     void updateCurrentSubject(const SubjectType& subject);
     // A mode tab was chosen: clears the subject; the full-score and cancellation-recovery modes load
     // their bank's total.
     void updateCurrentMode(StudyMode mode);
-    // The vehicle type was changed: new exam settings, the total and the counts for it.
+    // The learner chose another vehicle type: new exam settings, the total and the counts for it.
     void updateLicenseType(const VehicleType& licenseType);
 
     // Reloads the question total of the subject's questions for the vehicle type (0 on failure).

@@ -120,6 +120,8 @@ QString VehicleButtonFace::shownText() const {
 void VehicleButtonFace::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) // while a session starts
+        p.setOpacity(0.55);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(theme::withAlpha(theme::color::onColour, 110), qMax(1.0, u(1.5))));
     p.setBrush(theme::withAlpha(theme::color::onColour, 46));

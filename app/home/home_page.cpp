@@ -99,6 +99,7 @@ HomePage::HomePage(StudyLists* lists, QWidget* parent)
     refreshUser();
     refreshVehicle();
     refreshTabs();
+    refreshTiles();
     refreshCount();
     refreshStudyLists();
 }
@@ -220,6 +221,7 @@ void HomePage::connectState() {
     connect(_controller, &HomeController::rebuildRequested, this, &HomePage::refresh);
     connect(_controller, &HomeController::currentSubjectChanged, this, &HomePage::refreshTabs);
     connect(_controller, &HomeController::currentModeChanged, this, &HomePage::refreshTabs);
+    connect(_controller, &HomeController::currentModeChanged, this, &HomePage::refreshTiles);
     connect(_controller, &HomeController::subjectListChanged, this, &HomePage::refreshTabs);
     connect(_controller, &HomeController::questionCountChanged, this, &HomePage::refreshCount);
     connect(_controller->sessions(), &SessionStarter::startingChanged, this, &HomePage::onStartingChanged);
@@ -355,16 +357,21 @@ double HomePage::placeCanvas(int shift) {
     frameFor(_studyButton, kRoundSide / 2);
     frameFor(_examButton, kRoundSide / 2);
 
+    // The tiles shown close up: a mode without the category tiles has no gaps where they were.
     const double cellW = kGridWidth / 4;
     int rows = 0;
-    for (int i = 0; i < _tiles.size(); ++i) {
-        const int row = i / 4;
-        const int column = i % 4;
+    int cell = 0;
+    for (TapButton* tile : std::as_const(_tiles)) {
+        if (tile->isHidden())
+            continue;
+        const int row = cell / 4;
+        const int column = cell % 4;
+        ++cell;
         rows = row + 1;
         const double top = kStudyTop + row * (kRowHeight + kRowGap);
-        _tiles[i]->setGeometry(
+        tile->setGeometry(
             unitsRect(kGridLeft + column * cellW + 8, top, cellW - 16, kRowHeight).translated(shift, 0));
-        frameFor(_tiles[i], 26);
+        frameFor(tile, 26);
     }
     const double gridBottom = kStudyTop + rows * kRowHeight + qMax(0, rows - 1) * kRowGap;
     return qMax(kExamTop + kRoundSide, gridBottom) + 72;
@@ -449,6 +456,24 @@ void HomePage::refreshTabs() {
         _tabFaces[i]->setSelected(selected[i]);
         _tabs[i]->setAccessibleName(texts[i]);
     }
+}
+
+void HomePage::refreshTiles() {
+    // The question categories belong to a subject: a special study mode has none of its own, so their
+    // tiles go while one is chosen.
+    const bool categories = !_controller->currentMode();
+    bool changed = false;
+    for (int i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].action != PracticeEntry::Action::category || _tiles[i]->isHidden() == !categories)
+            continue;
+        // The keyboard leaves a tile before it goes.
+        if (!categories && _tiles[i]->hasFocus())
+            tabButton(Tab::subject1)->setFocus(Qt::OtherFocusReason);
+        _tiles[i]->setVisible(categories);
+        changed = true;
+    }
+    if (changed)
+        applyScale();
 }
 
 void HomePage::refreshCount() {
@@ -552,6 +577,11 @@ void HomePage::refreshVehicle() {
 }
 
 void HomePage::onStartingChanged(bool starting) {
+    // What a start runs with (the vehicle type, the subject or mode) stays as it is until its page opens:
+    // the vehicle button and the tabs take no tap meanwhile, so no chooser opens under the coming page.
+    _vehicleButton->setEnabled(!starting);
+    for (TapButton* tab : std::as_const(_tabs))
+        tab->setEnabled(!starting);
     _studyFace->setDimmed(starting);
     _examFace->setDimmed(starting);
     _wrongBookFace->setDimmed(starting);

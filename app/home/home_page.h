@@ -2,9 +2,10 @@
 // The home screen after sign-in, laid out on a design canvas 1920 units wide: the header band (logo,
 // name, version, the vehicle type with its chooser, the user card with its menu), the tabs of subjects 1
 // and 4 and of the two special study modes, the two round buttons with the question total, the practice
-// tiles and the about band. The header band also holds the learner's own lists: 我的错题 with its count
-// (and 错题复习 with the number due today, when there are any) and 我的收藏 with its count. Every action goes
-// to the HomeController the page owns (registered for its lifetime) or opens another page through the routes.
+// tiles (those of the question categories only while a subject is chosen) and the about band. The header
+// band also holds the learner's own lists: 我的错题 with its count (and 错题复习 with the number due today,
+// when there are any) and 我的收藏 with its count. Every action goes to the HomeController the page owns
+// (registered for its lifetime) or opens another page through the routes.
 //
 // The page draws at page scale 0.80, set when it opens and again whenever it becomes the current page;
 // 1.0 is restored when it goes.
@@ -78,8 +79,10 @@ public:
     void tapWrongBook();
     void tapReview();
     void tapCollection();
+    // Ignored while a start loads its questions (the tabs are disabled then).
     void tapTab(Tab tab);
-    // The vehicle chooser; the choice (if any) becomes the vehicle type of the whole application.
+    // The vehicle chooser; the choice (if any) becomes the vehicle type of the whole application. Not
+    // while a start loads its questions (the vehicle button is disabled then).
     QCoro::Task<void> chooseVehicle();
     // Signs out and shows the login page alone.
     QCoro::Task<void> logout();
@@ -147,6 +150,8 @@ private:
     void onBecameCurrent() override;
     void refresh();
     void refreshTabs();
+    // Shows the category tiles only where they apply: not in a special study mode.
+    void refreshTiles();
     void refreshCount();
     void refreshStudyLists();
     // Places 我的错题, 错题复习 and 我的收藏 between the vehicle button and the user card.

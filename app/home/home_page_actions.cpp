@@ -160,6 +160,9 @@ void HomePage::tapCollection() {
 }
 
 void HomePage::tapTab(Tab tab) {
+    // A start under way keeps the subject or mode it started with.
+    if (isBusy())
+        return;
     switch (tab) {
     case Tab::subject1:
     case Tab::subject4: {
@@ -181,7 +184,8 @@ void HomePage::tapTab(Tab tab) {
 }
 
 QCoro::Task<void> HomePage::chooseVehicle() {
-    if (_choosing)
+    // While a start loads, its page would open under the chooser and the choice would be lost.
+    if (_choosing || isBusy())
         co_return;
     QPointer<HomePage> self(this);
     _choosing = true;

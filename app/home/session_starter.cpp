@@ -19,8 +19,10 @@
 #include "utils/session_title.h"
 #include "utils/study_clock.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_host.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <algorithm>
 #include <memory>
@@ -47,6 +49,9 @@ StartTexts startTextsOf(StudyMode bank) {
 QuestionList parseBank(StudyMode bank, const QJsonValue& data) {
     return bank == StudyMode::fullScore ? parseFullScoreQuestions(data) : parseLicenseRestoreQuestions(data);
 }
+
+// A special bank's practice asks for its total, and at least this many when the total is not known.
+constexpr int kLeastPracticeCount = 100;
 
 const SubjectType kSubjectFour{QStringLiteral("4"), QStringLiteral("科目四")};
 
@@ -104,6 +109,12 @@ QCoro::Task<void> sendPendingChanges(StudyLists* lists, StudySession session, Su
         co_await lists->saveCollection(lan, exam, vehicleId, {});
     else
         co_await lists->saveWrongBook(lan, exam, vehicleId, {});
+}
+
+// A modal dialog is open (not on its way out) over the window of `context`.
+bool hasOpenDialog(QWidget* context) {
+    const OverlayHost* host = OverlayHost::of(context);
+    return host && !host->dialogs().isEmpty();
 }
 
 HomeSession makeSession(StudySession kind, const SubjectType& subject, const VehicleType& vehicle,
@@ -177,6 +188,12 @@ void SessionStarter::open(HomeSession session) {
     // questions loaded: nothing opens then.
     if (_hasContext && (!_context || !Navigator::isShown(_context)))
         return;
+    // Nor under a dialog the learner has open meanwhile (an update's confirmation, say): the page would
+    // come up beneath it, and what the dialog does next would act on home while home is covered.
+    if (_hasContext && hasOpenDialog(_context)) {
+        debugPrint(QStringLiteral("【首页】题目已加载，但有对话框打开，不打开页面"));
+        return;
+    }
     if (_opener)
         _opener(std::move(session));
 }
@@ -367,7 +384,12 @@ QCoro::Task<QuestionList> SessionStarter::specialQuestions(StudyMode bank, Speci
         co_return parseBank(bank, data);
     }
     if (kind == SpecialKind::practice) {
-        const QJsonValue data = co_await service.getTestQuestions(carType, 100, 0);
+        // The whole bank for this vehicle type, in its order: as many as home shows on the round buttons
+        // (the bank's total), not only its first hundred.
+        const QJsonValue statistics = co_await service.getStatistics(carType);
+        const int total = statistics.toObject().value(QLatin1String("total")).toVariant().toInt();
+        const QJsonValue data =
+            co_await service.getTestQuestions(carType, qMax(total, kLeastPracticeCount), 0);
         co_return parseBank(bank, data);
     }
     if (bank == StudyMode::licenseRestore) {

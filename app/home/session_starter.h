@@ -77,7 +77,8 @@ private:
     void toast(const QString& text);
     // A start whose questions could not be loaded: the learner is told why, the log gets the details.
     void reportFailure(const QString& step, std::exception_ptr error);
-    // Opens a session over the context unless the home page is no longer the current page.
+    // Opens a session over the context unless the home page is no longer the current page or a modal
+    // dialog is open over it.
     void open(HomeSession session);
     QCoro::Task<void> startSpecial(StudyMode bank, SpecialKind kind);
     // A practice through a whole bank (or category) in order, read page by page and taken up again where

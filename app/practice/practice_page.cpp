@@ -54,6 +54,7 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
                                          audioPlayer, this);
     _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);
     _controller->setPager(std::move(options.pager));
+    rememberPracticeSettings(_controller);
     _controller->start();
 
     buildContent(title, subtitle);

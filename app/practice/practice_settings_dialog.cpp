@@ -2,6 +2,7 @@
 
 #include "practice/practice_controller.h"
 #include "practice/practice_widgets_p.h"
+#include "services/learner_choices.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
 #include "widgets/toggle_switch.h"
@@ -137,6 +138,22 @@ QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize)
                          [sizeButtons](int size) { highlightSize(sizeButtons, size); });
     }
     return card;
+}
+
+void rememberPracticeSettings(PracticeController* controller) {
+    const learner_choices::PracticeSettings settings = learner_choices::practiceSettings();
+    controller->setFontSize(settings.fontSize);
+    controller->setAutoNext(settings.autoNext);
+    controller->setKeywordEnabled(settings.keywordEnabled);
+    controller->setAudioEnabled(settings.audioEnabled);
+    const auto store = [controller] {
+        learner_choices::storePracticeSettings({controller->fontSize(), controller->autoNext(),
+                                                controller->keywordEnabled(), controller->audioEnabled()});
+    };
+    QObject::connect(controller, &PracticeController::fontSizeChanged, controller, store);
+    QObject::connect(controller, &PracticeController::autoNextChanged, controller, store);
+    QObject::connect(controller, &PracticeController::keywordEnabledChanged, controller, store);
+    QObject::connect(controller, &PracticeController::audioEnabledChanged, controller, store);
 }
 
 QCoro::Task<void> showPracticeSettings(QWidget* context, PracticeController* controller) {

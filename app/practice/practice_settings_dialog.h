@@ -1,7 +1,8 @@
 #pragma once
 // "设置" of the practice page: reading aloud, the automatic next question and the font size of stem and
-// options. Every change goes to the controller at once (the page redraws behind the dialog) and lasts
-// for this session only; the dialog follows the controller's values while it is open.
+// options. Every change goes to the controller at once (the page redraws behind the dialog) and is kept
+// for the learner's next sessions (rememberPracticeSettings); the dialog follows the controller's values
+// while it is open.
 #include <QCoroTask>
 #include <QSize>
 #include <QWidget>
@@ -13,3 +14,7 @@ QCoro::Task<void> showPracticeSettings(QWidget* context, PracticeController* con
 
 // The dialog's content for a window of `windowSize` (exposed for tests and screenshots).
 QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize);
+
+// Gives a new session the settings the learner last chose (the key-word button's too), and keeps every
+// later change of them for the sessions after it, for the signed-in account.
+void rememberPracticeSettings(PracticeController* controller);

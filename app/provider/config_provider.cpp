@@ -2,6 +2,7 @@
 
 #include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
+#include "services/learner_choices.h"
 #include "services/question_service.h"
 #include "services/study_context.h"
 #include "utils/common_util.h"
@@ -55,16 +56,22 @@ void ConfigProvider::updateCurrentLicenseType(const std::optional<VehicleType>& 
 
 void ConfigProvider::adoptVehicleTypes(const QList<VehicleType>& list) {
     updateLicenseTypeList(list);
+    // The signed-in learner's own last choice, never the one of whoever studied here before.
+    const std::optional<VehicleType> chosen = learner_choices::vehicleType();
     std::optional<VehicleType> current;
-    if (_currentLicenseType)
+    if (chosen)
         for (const auto& c : list)
-            if (c.id == _currentLicenseType->id) {
+            if (c.id == chosen->id) {
                 current = c;
                 break;
             }
     if (!current)
         current = list.isEmpty() ? VehicleType::defaultType() : list.first();
     updateCurrentLicenseType(current);
+}
+
+void ConfigProvider::adoptRememberedVehicleType() {
+    updateCurrentLicenseType(learner_choices::vehicleType().value_or(VehicleType::defaultType()));
 }
 
 void ConfigProvider::updateLicenseTypeList(const QList<VehicleType>& list) {

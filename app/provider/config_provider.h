@@ -35,9 +35,12 @@ public:
     void restoreTheme();
     void updateCurrentLicenseType(const std::optional<VehicleType>& type);
     void updateLicenseTypeList(const QList<VehicleType>& list);
-    // Takes the server's vehicle types and keeps studying the same type when it is still offered,
-    // else the first one, else the default type.
+    // Takes the server's vehicle types and studies the one the signed-in learner chose last when it is
+    // still offered, else the first one, else the default type.
     void adoptVehicleTypes(const QList<VehicleType>& list);
+    // Without the server's list (it could not be read): the signed-in learner's last choice as it was
+    // stored, else the default type.
+    void adoptRememberedVehicleType();
 
 signals:
     void changed();

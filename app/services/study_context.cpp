@@ -22,6 +22,11 @@ std::optional<int> learnerId() {
     return source ? source() : std::nullopt;
 }
 
+QString learnerKey() {
+    const std::optional<int> learner = learnerId();
+    return learner ? QStringLiteral("u%1").arg(*learner) : QStringLiteral("guest");
+}
+
 void setLanguageSource(std::function<QString()> source) {
     languageSource() = std::move(source);
 }

@@ -10,6 +10,9 @@ namespace study_context {
 QString language();
 // The signed-in learner's id; none while nothing answers or nobody is signed in.
 std::optional<int> learnerId();
+// The name of the signed-in learner's own storage (their study history, their remembered choices):
+// "u" and the learner's id, "guest" while nobody is signed in.
+QString learnerKey();
 
 void setLanguageSource(std::function<QString()> source);
 void setLearnerSource(std::function<std::optional<int>()> source);

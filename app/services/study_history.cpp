@@ -160,9 +160,7 @@ void StudyHistory::closeCurrent() {
 
 StudyHistory& StudyHistory::current() {
     static QString openKey;
-    QString key = QStringLiteral("guest");
-    if (const std::optional<int> learner = study_context::learnerId())
-        key = QStringLiteral("u%1").arg(*learner);
+    const QString key = study_context::learnerKey();
     std::unique_ptr<StudyHistory>& history = currentHistory();
     if (!history || key != openKey) {
         static bool closesWithTheApplication = false;

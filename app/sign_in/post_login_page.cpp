@@ -32,7 +32,7 @@ QCoro::Task<void> PostLoginPage::openHome() {
         categories = co_await VehicleTypeService::load();
         loaded = true;
     } catch (const std::exception&) {
-        // Home still opens, with the default vehicle type.
+        // Home still opens, with the vehicle type the learner chose last.
     }
     // A 401 meanwhile has put the login page in this page's place: it must stay there.
     if (!self || !Navigator::isShown(self))
@@ -41,7 +41,7 @@ QCoro::Task<void> PostLoginPage::openHome() {
         if (loaded)
             config->adoptVehicleTypes(categories);
         else
-            config->updateCurrentLicenseType(VehicleType::defaultType());
+            config->adoptRememberedVehicleType();
     }
     routes::replaceWithHome(this);
 }

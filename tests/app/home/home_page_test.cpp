@@ -1,9 +1,11 @@
 // The home page in an app window against the reference server, driven like a learner: the practice
 // grid (eight tiles in table order; an operator's setting shows more in extra rows), the round buttons in
-// each mode, 安全驾驶 without a subject, busy starts, the vehicle chooser's choice applied, the vehicle
-// button and icon rules, the user card's name, the Uyghur interface, the page scale around a practice
-// page, the centring in wide windows, the about band, and logging out.
+// each mode, the category tiles only under a subject, a special mode's count as its practice opens it,
+// busy starts (the vehicle and the tabs kept, no page under a dialog), the vehicle chooser's choice
+// applied, the vehicle button and icon rules, the user card's name, the Uyghur interface, the page scale
+// around a practice page, the centring in wide windows, the about band, and logging out.
 #include "coro_wait.h"
+#include "counting_proxy.h"
 #include "http_fixture.h"
 #include "models/special_bank_questions.h"
 #include "page_test_base.h"
@@ -26,6 +28,7 @@
 #include "sign_in/login_page.h"
 #include "special_banks/three_ability_page.h"
 #include "theme.h"
+#include "utils/async.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
@@ -35,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -165,8 +169,7 @@ private slots:
         clickOn(home->studyButton());
         practice = waitForPage<PracticePage>();
         QVERIFY(practice);
-        // The bank's practice (at most 100), not 科目一's.
-        QCOMPARE(practice->controller()->questions()->size(), qMin(total, 100));
+        // The bank's practice, not 科目一's.
         QCOMPARE(practice->controller()->questions()->front().id,
                  special_bank_questions::parseFullScoreQuestions(
                      runTask(SpecialBankService::fullScore().getTestQuestions(1, 100, 0)))
@@ -182,14 +185,114 @@ private slots:
         Navigator::popPage(exam);
         QTRY_COMPARE(app->navigator()->currentPage(), home.data());
 
-        clickOn(tile("safety"));
-        QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("请先选择科目"));
-        QCOMPARE(app->navigator()->currentPage(), home.data());
         clickOn(tile("three_ability"));
         ThreeAbilityPage* threeAbility = waitForPage<ThreeAbilityPage>();
         QVERIFY(threeAbility);
         Navigator::popPage(threeAbility);
         QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+    }
+
+    // A special study mode opens its whole bank: the number on the round buttons is the number of
+    // questions its practice opens (the demo's full-score bank holds more than a hundred for the car).
+    void specialModeCountIsWhatPracticeOpens_data() {
+        QTest::addColumn<HomePage::Tab>("tab");
+        QTest::addColumn<int>("least");
+        QTest::newRow("满分学习") << HomePage::Tab::fullScore << 101;
+        QTest::newRow("注销恢复") << HomePage::Tab::licenseRestore << 1;
+    }
+    void specialModeCountIsWhatPracticeOpens() {
+        QFETCH(HomePage::Tab, tab);
+        QFETCH(int, least);
+        openHome();
+        clickOn(home->tabButton(tab));
+        QTRY_VERIFY(home->controller()->isFilled());
+        const int shown = home->roundButtonCount().toInt();
+        QVERIFY2(shown >= least, qPrintable(home->roundButtonCount()));
+        clickOn(home->studyButton());
+        PracticePage* practice = waitForPage<PracticePage>();
+        QVERIFY(practice);
+        QCOMPARE(int(practice->controller()->questions()->size()), shown);
+        QTRY_VERIFY(practice->isReady());
+        practice->leave();
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+    }
+
+    // The six category tiles belong to a subject: a special study mode hides them (the rest close up),
+    // a subject shows them again.
+    void categoryTilesOnlyUnderASubject() {
+        openHome();
+        const QStringList categories{"safety", "signs", "speed", "right_of_way", "penalties", "gestures"};
+        auto shownKeys = [&] {
+            QStringList keys;
+            for (int i = 0; i < home->tiles().size(); ++i)
+                if (home->tiles()[i]->isVisible())
+                    keys << home->visibleEntries()[i].key;
+            return keys;
+        };
+        QCOMPARE(shownKeys().size(), 10);
+        // Places in the grid (the grid itself moves sideways when the scroll bar comes or goes).
+        auto place = [&](TapButton* t) { return t->geometry().topLeft() - home->tiles()[0]->pos(); };
+        const QPoint third = place(home->tiles()[2]);
+        const QPoint fourth = place(home->tiles()[3]);
+        for (HomePage::Tab mode : {HomePage::Tab::fullScore, HomePage::Tab::licenseRestore}) {
+            clickOn(home->tabButton(mode));
+            QCOMPARE(shownKeys(), (QStringList{"selected", "special", "sign_skills", "three_ability"}));
+            // One row of four, with no gaps.
+            QCOMPARE(place(tile("sign_skills")), third);
+            QCOMPARE(place(tile("three_ability")), fourth);
+        }
+        clickOn(home->tabButton(HomePage::Tab::subject4));
+        QCOMPARE(shownKeys().size(), 10);
+        QVERIFY(home->aboutBandTop() > tile("three_ability")->geometry().bottom());
+        clickOn(tile("safety"));
+        PracticePage* practice = waitForPage<PracticePage>();
+        QVERIFY(practice);
+        QCOMPARE(practice->controller()->subjectType().exam, QStringLiteral("4"));
+        QTRY_VERIFY(practice->isReady());
+        practice->leave();
+        QTRY_COMPARE(app->navigator()->currentPage(), home.data());
+    }
+
+    // While a start loads (the server is slow), the vehicle button and the tabs take no tap, and the
+    // questions that arrive while a dialog is open open no page under it.
+    void aStartKeepsItsVehicleAndOpensNoPageUnderADialog() {
+        CountingProxy proxy(quint16(QUrl(server->baseUrl()).port()));
+        useServer(proxy.baseUrl());
+        openHome();
+        proxy.holdReplies(QStringLiteral("/api/index/flutterQuestions"));
+        clickOn(home->studyButton());
+        QVERIFY(home->isBusy());
+        QTRY_COMPARE(proxy.heldRequests(), 1);
+
+        QVERIFY(!home->vehicleButton()->isEnabled());
+        clickOn(home->vehicleButton());
+        QVERIFY(!app->findChild<VehicleChooserDialog*>());
+        runDetached(home->chooseVehicle()); // nor from anywhere else
+        QCoreApplication::processEvents();
+        QVERIFY(!app->findChild<VehicleChooserDialog*>());
+        QVERIFY(!home->tabButton(HomePage::Tab::subject4)->isEnabled());
+        home->tapTab(HomePage::Tab::subject4);
+        QCOMPARE(home->controller()->currentSubject()->exam, QStringLiteral("1"));
+
+        // A dialog comes up meanwhile (an update's question, say): the questions arrive and nothing opens.
+        runDetached([](QWidget* over) -> QCoro::Task<void> {
+            co_await showCustomDialog(over, [] { return new QLabel(QStringLiteral("对话框")); });
+        }(home));
+        QTRY_COMPARE(app->overlays()->dialogs().size(), 1);
+        proxy.releaseReplies();
+        QTRY_VERIFY_WITH_TIMEOUT(!home->isBusy(), 8000);
+        QCoreApplication::processEvents();
+        QCOMPARE(app->navigator()->currentPage(), home.data());
+        QVERIFY(app->findChildren<PracticePage*>().isEmpty());
+        app->overlays()->closeAllDialogs();
+        QTRY_VERIFY(app->findChildren<DialogLayer*>().isEmpty());
+
+        // Afterwards the vehicle button and the tabs answer again.
+        QVERIFY(home->vehicleButton()->isEnabled());
+        clickOn(home->tabButton(HomePage::Tab::subject4));
+        QTRY_COMPARE(home->controller()->currentSubject()->exam, QStringLiteral("4"));
+        clickOn(home->vehicleButton());
+        QTRY_VERIFY(app->findChild<VehicleChooserDialog*>());
     }
 
     // While a start loads, the buttons and tiles show it and further taps open nothing more.

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
+#include <utility>
 
 CountingProxy::CountingProxy(quint16 targetPort, QObject* parent)
     : QObject(parent), _server(new QTcpServer(this)), _target(targetPort) {
@@ -44,8 +45,11 @@ void CountingProxy::scan(Stream& stream, const QByteArray& bytes) {
         stream.pending.clear();
         const QList<QByteArray> lines = head.split('\n');
         const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-        if (requestLine.size() >= 2)
-            _paths << QString::fromUtf8(requestLine[1]);
+        if (requestLine.size() >= 2) {
+            const QString target = QString::fromUtf8(requestLine[1]);
+            _paths << target;
+            stream.held = !_holdPrefix.isEmpty() && target.startsWith(_holdPrefix);
+        }
         for (const QByteArray& line : lines) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
@@ -56,27 +60,56 @@ void CountingProxy::scan(Stream& stream, const QByteArray& bytes) {
     }
 }
 
+int CountingProxy::heldRequests() const {
+    int n = 0;
+    for (const std::weak_ptr<Stream>& weak : _streams)
+        if (const std::shared_ptr<Stream> stream = weak.lock())
+            n += stream->held;
+    return n;
+}
+
+void CountingProxy::releaseReplies() {
+    _holdPrefix.clear();
+    for (const std::weak_ptr<Stream>& weak : std::as_const(_streams)) {
+        const std::shared_ptr<Stream> stream = weak.lock();
+        if (!stream || !stream->held)
+            continue;
+        stream->held = false;
+        stream->client->write(std::exchange(stream->heldReply, {}));
+        if (stream->upstreamClosed)
+            stream->client->disconnectFromHost();
+    }
+}
+
 void CountingProxy::onConnection() {
     while (QTcpSocket* client = _server->nextPendingConnection()) {
         auto* upstream = new QTcpSocket(client);
         auto stream = std::make_shared<Stream>();
-        QPointer<QTcpSocket> clientGuard(client);
+        stream->client = client;
+        // The connection's handlers own its stream; the proxy only looks at it while they live.
+        _streams << stream;
         QPointer<QTcpSocket> upstreamGuard(upstream);
         connect(client, &QTcpSocket::readyRead, this, [this, client, upstream, stream] {
             const QByteArray bytes = client->readAll();
             scan(*stream, bytes);
             upstream->write(bytes);
         });
-        connect(upstream, &QTcpSocket::readyRead, client,
-                [client, upstream] { client->write(upstream->readAll()); });
+        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, stream] {
+            if (stream->held)
+                stream->heldReply += upstream->readAll();
+            else
+                client->write(upstream->readAll());
+        });
         connect(client, &QTcpSocket::disconnected, client, [client, upstreamGuard] {
             if (upstreamGuard)
                 upstreamGuard->disconnectFromHost();
             client->deleteLater();
         });
-        connect(upstream, &QTcpSocket::disconnected, client, [clientGuard] {
-            if (clientGuard)
-                clientGuard->disconnectFromHost();
+        connect(upstream, &QTcpSocket::disconnected, client, [client, stream] {
+            if (stream->held)
+                stream->upstreamClosed = true; // closed on release, after the reply
+            else
+                client->disconnectFromHost();
         });
         upstream->connectToHost(QHostAddress::LocalHost, _target);
     }
