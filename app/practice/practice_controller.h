@@ -173,7 +173,7 @@ private:
     QCoro::Task<void> loadWrongBook();
     QCoro::Task<void> saveAndReport(std::shared_ptr<PracticeExitRun> run);
 
-    // The record keys' parts: interface language, subject number, vehicle id.
+    // The record keys' parts: interface language, record scope (subject number or special bank), vehicle id.
     QString lan() const;
     QString exam() const;
     int vehicleId() const;
