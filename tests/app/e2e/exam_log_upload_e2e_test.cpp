@@ -133,7 +133,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(result->showsUploadNotice(), 5000);
         QVERIFY(result->uploadNoticeLabel()->isVisible());
         QCOMPARE(result->uploadNoticeLabel()->text(), kNotUploaded);
-        QVERIFY(examLogPosts() >= 1); // tried at hand-in, and failed
+        QTRY_VERIFY(examLogPosts() >= 1); // tried at hand-in, and failed
         QCOMPARE(pendingExamLogCount(), 1);
         QVERIFY(isExamLogPending(result->outcome().logId));
 
