@@ -133,6 +133,12 @@ QSet<QString>& examLogsInFlight() {
     static QSet<QString> inFlight;
     return inFlight;
 }
+// Logs a send found on their way already: should that try fail, it tries once more (the trigger that
+// found it may be the server coming back).
+QSet<QString>& examLogsAskedAgain() {
+    static QSet<QString> asked;
+    return asked;
+}
 
 QString modeForQuestionType(const std::optional<QuestionTypeModel>& qType) {
     if (!qType)
@@ -403,6 +409,9 @@ QCoro::Task<QStringList> sendPendingExamLogs() {
     while (true) {
         // Read afresh each time: logs stored meanwhile go too, in their order.
         const QStringList pending = readPendingExamLogs();
+        for (const QString& log : pending)
+            if (const QString id = clientIdOf(log); examLogsInFlight().contains(id) && !tried.contains(id))
+                examLogsAskedAgain().insert(id);
         const auto next = std::find_if(pending.cbegin(), pending.cend(), [&tried](const QString& log) {
             const QString id = clientIdOf(log);
             return !tried.contains(id) && !examLogsInFlight().contains(id);
@@ -420,10 +429,15 @@ QCoro::Task<QStringList> sendPendingExamLogs() {
             co_await Net::post(QStringLiteral("/api/index/examlog"), {},
                                QJsonDocument::fromJson(log.toUtf8()).object().toVariantMap());
             sent << clientId;
+            examLogsAskedAgain().remove(clientId);
             drop = true;
         } catch (const HttpException& e) {
             // Offline, signed out or the server in trouble: it stays, and so do the ones after it.
             // Anything else is the server refusing this log, which sending again would not change.
+            if ((e.errCode == -1 || e.errCode >= 500) && examLogsAskedAgain().remove(clientId)) {
+                tried.remove(clientId); // asked for again while it was out: one more go
+                continue;
+            }
             if (e.errCode == -1 || e.errCode == 401 || e.errCode >= 500) {
                 debugPrint(QStringLiteral("考试记录未上传，%1条留待下次: ").arg(pending.size()) +
                            e.toString());
