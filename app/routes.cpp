@@ -111,7 +111,7 @@ QCoro::Task<void> openExam(QWidget* context, SubjectType subject, VehicleType ve
 
 void replaceWithExamResult(QWidget* context, ExamOutcome outcome) {
     if (Navigator* nav = Navigator::of(context))
-        nav->replace(new ExamResultPage(std::move(outcome)), Transition::instant);
+        nav->replace(new ExamResultPage(std::move(outcome), studyListsOf(context)), Transition::instant);
 }
 
 void openProgress(QWidget* context, SubjectType subject, VehicleType vehicle) {

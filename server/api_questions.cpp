@@ -42,6 +42,15 @@ Scope readScope(Call& c, const BankSnapshot& snap) {
     return s;
 }
 
+// The bank a request about the learner's own records names: "" (absent) the subject's own, else one of
+// the special banks, whose wrong book, collection and exam logs are kept apart from the subject's.
+std::string readBank(Call& c) {
+    std::string bank = trim(c.param("bank"));
+    if (bank.empty() || bank == "manfenxuexi" || bank == "zhuxiaohuifu" || bank == "sanli")
+        return bank;
+    throw ApiError("Invalid bank: must be manfenxuexi, zhuxiaohuifu or sanli");
+}
+
 struct Paging {
     std::int64_t limit = 200;
     std::int64_t page = 1;
@@ -99,7 +108,7 @@ void membershipList(Call& c, const BankSnapshot& snap, const Scope& s, const std
                     bool countOnly) {
     auto ids = QuestionStore(c.server.db().conn())
                    .listIds(mode == "cuoti" ? StudyList::wrongBook : StudyList::collection, c.userId,
-                            s.car->type, s.exam);
+                            s.car->type, s.exam, readBank(c));
     auto texts = snap.serialized(s.lang);
     std::vector<MediaText> specials;
     specials.reserve(ids.size());
@@ -220,7 +229,7 @@ void toggle(Call& c, const std::string& mode) {
         throw ApiError("Question not found");
     bool added = QuestionStore(c.server.db().conn())
                      .flip(mode == "cuoti" ? StudyList::wrongBook : StudyList::collection, c.userId,
-                           s.car->type, s.exam, id, nowSeconds());
+                           s.car->type, s.exam, readBank(c), id, nowSeconds());
     c.ok(json{{"id", id}, {"state", added ? 1 : 0}});
 }
 
@@ -241,9 +250,9 @@ void examlog(Call& c) {
         clientId.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
             std::string::npos)
         throw ApiError("Invalid client_id: at most 64 letters, digits, '-' or '_'");
-    std::int64_t id =
-        ExamLogStore(c.server.db().conn())
-            .add(ExamLog{0, c.userId, s.car->type, s.exam, score, minut, sikut, nowSeconds(), clientId});
+    std::int64_t id = ExamLogStore(c.server.db().conn())
+                          .add(ExamLog{0, c.userId, s.car->type, s.exam, score, minut, sikut, nowSeconds(),
+                                       clientId, readBank(c)});
     c.ok(json{{"id", id}});
 }
 
@@ -252,19 +261,20 @@ void examlogs(Call& c) {
     auto snap = c.server.bank().current();
     Scope s = readScope(c, *snap);
     Paging p = readPaging(c);
+    std::string bank = readBank(c);
     auto& conn = c.server.db().conn();
     ExamLogStore logs(conn);
     // The count and the page come from one view of the table.
     Transaction tx(conn, TxMode::snapshot);
-    std::int64_t total = logs.count(c.userId, s.car->type, s.exam);
+    std::int64_t total = logs.count(c.userId, s.car->type, s.exam, bank);
     json list = json::array();
     // Pages past the end are empty; the offset is only computed where it cannot overflow (it is then
     // at most the total).
     auto limit = static_cast<std::uint64_t>(p.limit);
     auto skipPages = static_cast<std::uint64_t>(p.page - 1);
     if (skipPages < (static_cast<std::uint64_t>(total) + limit - 1) / limit)
-        for (auto& log :
-             logs.page(c.userId, s.car->type, s.exam, p.limit, static_cast<std::int64_t>(skipPages * limit)))
+        for (auto& log : logs.page(c.userId, s.car->type, s.exam, bank, p.limit,
+                                   static_cast<std::int64_t>(skipPages * limit)))
             list.push_back(json{{"id", log.id},
                                 {"car", log.car},
                                 {"exam", s.exam},
@@ -272,7 +282,8 @@ void examlogs(Call& c) {
                                 {"minut", log.minut},
                                 {"sikut", log.sikut},
                                 {"created_at", log.createdAt},
-                                {"client_id", log.clientId}});
+                                {"client_id", log.clientId},
+                                {"bank", log.bank}});
     tx.commit();
     c.ok(json{{"list", std::move(list)}, {"total", total}, {"page", p.page}, {"limit", p.limit}});
 }

@@ -151,19 +151,19 @@ void QuestionStore::bumpRevision() {
 }
 
 std::vector<std::int64_t> QuestionStore::listIds(StudyList list, std::int64_t userId, const std::string& car,
-                                                 int exam) {
+                                                 int exam, const std::string& bank) {
     // The order ids were added in: SQLite's rowid, PostgreSQL's seq column.
     bool sqlite = _c.engine() == Engine::sqlite;
     auto& st = _c.cached(list == StudyList::wrongBook
                              ? (sqlite ? "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
-                                         "car = ?2 AND exam = ?3 ORDER BY rowid"
+                                         "car = ?2 AND exam = ?3 AND bank = ?4 ORDER BY rowid"
                                        : "SELECT question_id FROM cuoti WHERE user_id = ?1 AND "
-                                         "car = ?2 AND exam = ?3 ORDER BY seq")
+                                         "car = ?2 AND exam = ?3 AND bank = ?4 ORDER BY seq")
                              : (sqlite ? "SELECT question_id FROM likes WHERE user_id = ?1 AND "
-                                         "car = ?2 AND exam = ?3 ORDER BY rowid"
+                                         "car = ?2 AND exam = ?3 AND bank = ?4 ORDER BY rowid"
                                        : "SELECT question_id FROM likes WHERE user_id = ?1 AND "
-                                         "car = ?2 AND exam = ?3 ORDER BY seq"));
-    st.bind(1, userId).bind(2, car).bind(3, exam);
+                                         "car = ?2 AND exam = ?3 AND bank = ?4 ORDER BY seq"));
+    st.bind(1, userId).bind(2, car).bind(3, exam).bind(4, bank);
     std::vector<std::int64_t> ids;
     while (st.step())
         ids.push_back(st.int64(0));
@@ -171,27 +171,29 @@ std::vector<std::int64_t> QuestionStore::listIds(StudyList list, std::int64_t us
 }
 
 bool QuestionStore::flip(StudyList list, std::int64_t userId, const std::string& car, int exam,
-                         std::int64_t questionId, std::int64_t now) {
+                         const std::string& bank, std::int64_t questionId, std::int64_t now) {
     Transaction tx(_c);
     // One flip of a user's lists at a time: SQLite's write lock does it, PostgreSQL locks the user.
     if (_c.engine() == Engine::postgresql)
         _c.cached("SELECT id FROM users WHERE id = ?1 FOR UPDATE").bind(1, userId).run();
     bool wrongBook = list == StudyList::wrongBook;
-    auto& del = _c.cached(
-        wrongBook ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4"
-                  : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND question_id = ?4");
-    del.bind(1, userId).bind(2, car).bind(3, exam).bind(4, questionId).run();
+    auto& del = _c.cached(wrongBook ? "DELETE FROM cuoti WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND "
+                                      "bank = ?4 AND question_id = ?5"
+                                    : "DELETE FROM likes WHERE user_id = ?1 AND car = ?2 AND exam = ?3 AND "
+                                      "bank = ?4 AND question_id = ?5");
+    del.bind(1, userId).bind(2, car).bind(3, exam).bind(4, bank).bind(5, questionId).run();
     bool added = false;
     if (del.changes() == 0) {
-        _c.cached(wrongBook ? "INSERT INTO cuoti(user_id, car, exam, question_id, created_at) "
-                              "VALUES(?1, ?2, ?3, ?4, ?5)"
-                            : "INSERT INTO likes(user_id, car, exam, question_id, created_at) "
-                              "VALUES(?1, ?2, ?3, ?4, ?5)")
+        _c.cached(wrongBook ? "INSERT INTO cuoti(user_id, car, exam, bank, question_id, created_at) "
+                              "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
+                            : "INSERT INTO likes(user_id, car, exam, bank, question_id, created_at) "
+                              "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
             .bind(1, userId)
             .bind(2, car)
             .bind(3, exam)
-            .bind(4, questionId)
-            .bind(5, now)
+            .bind(4, bank)
+            .bind(5, questionId)
+            .bind(6, now)
             .run();
         added = true;
     }

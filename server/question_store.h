@@ -74,11 +74,13 @@ public:
     // Tells every server process that the bank changed.
     void bumpRevision();
 
-    // A learner's list for one vehicle type and subject, in the order the ids were added.
-    std::vector<std::int64_t> listIds(StudyList list, std::int64_t userId, const std::string& car, int exam);
+    // A learner's list for one vehicle type, subject and bank ("" the subject's own, else a special
+    // bank's word), in the order the ids were added.
+    std::vector<std::int64_t> listIds(StudyList list, std::int64_t userId, const std::string& car, int exam,
+                                      const std::string& bank);
     // Flips one id's membership, serialised with the user's other flips; true when it was added.
-    bool flip(StudyList list, std::int64_t userId, const std::string& car, int exam, std::int64_t questionId,
-              std::int64_t now);
+    bool flip(StudyList list, std::int64_t userId, const std::string& car, int exam, const std::string& bank,
+              std::int64_t questionId, std::int64_t now);
 
 private:
     Connection& _c;

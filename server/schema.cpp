@@ -55,16 +55,16 @@ const Table kTables[] = {
     {"signs", "id {int} PRIMARY KEY, icon_type {int} NOT NULL, data TEXT NOT NULL"},
     {"cuoti", R"(
     user_id {int} NOT NULL REFERENCES users(id) ON DELETE CASCADE, car TEXT NOT NULL, exam {int} NOT NULL,
-    question_id {int} NOT NULL, created_at {int} NOT NULL{seq},
-    PRIMARY KEY(user_id, car, exam, question_id))"},
+    bank TEXT NOT NULL DEFAULT '', question_id {int} NOT NULL, created_at {int} NOT NULL{seq},
+    PRIMARY KEY(user_id, car, exam, bank, question_id))"},
     {"likes", R"(
     user_id {int} NOT NULL REFERENCES users(id) ON DELETE CASCADE, car TEXT NOT NULL, exam {int} NOT NULL,
-    question_id {int} NOT NULL, created_at {int} NOT NULL{seq},
-    PRIMARY KEY(user_id, car, exam, question_id))"},
+    bank TEXT NOT NULL DEFAULT '', question_id {int} NOT NULL, created_at {int} NOT NULL{seq},
+    PRIMARY KEY(user_id, car, exam, bank, question_id))"},
     {"exam_logs", R"(
     id {id}, user_id {int} NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     car TEXT NOT NULL, exam {int} NOT NULL, score {int} NOT NULL, minut {int} NOT NULL,
-    sikut {int} NOT NULL, created_at {int} NOT NULL, client_id TEXT)"},
+    sikut {int} NOT NULL, created_at {int} NOT NULL, client_id TEXT, bank TEXT NOT NULL DEFAULT '')"},
     {"versions", R"(
     id {id}, version TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '',
     enforce {int} NOT NULL DEFAULT 0, file TEXT NOT NULL, size {int} NOT NULL, md5 TEXT NOT NULL,
@@ -82,6 +82,25 @@ const LateColumn kLateColumns[] = {
     {"versions", "signature", "TEXT NOT NULL DEFAULT ''"},
     {"users", "name_key", "TEXT NOT NULL DEFAULT ''"},
     {"exam_logs", "client_id", "TEXT"},
+    // The special bank a log is of; '' the subject's own bank (every log made before).
+    {"exam_logs", "bank", "TEXT NOT NULL DEFAULT ''"},
+};
+
+// Tables whose key gained a column after the first databases were made. SQLite cannot change a
+// table's key, so the table is made again and its rows copied in their order (the rowid the lists
+// are ordered by goes with them); PostgreSQL changes the key in place, in one statement, so a process
+// losing the race to do it changes nothing.
+struct LateKeyColumn {
+    const char* table;
+    const char* name;
+    const char* definition;
+    const char* columnsBefore; // the columns the table had, as the copy lists them
+};
+// The wrong book and the collection are kept per bank: a special bank's lists are its own. The rows
+// there were are the subject's own bank's ('').
+const LateKeyColumn kLateKeyColumns[] = {
+    {"cuoti", "bank", "TEXT NOT NULL DEFAULT ''", "user_id, car, exam, question_id, created_at"},
+    {"likes", "bank", "TEXT NOT NULL DEFAULT ''", "user_id, car, exam, question_id, created_at"},
 };
 
 struct Index {
@@ -98,6 +117,7 @@ const Index kIndexes[] = {
     {"users_mobile", "users(mobile)"},
     {"sessions_user", "sessions(user_id)"},
     {"exam_logs_user", "exam_logs(user_id, car, exam, created_at)"},
+    {"exam_logs_bank", "exam_logs(user_id, car, exam, bank, created_at)"},
     // A client's id for a log, so that a retried report stores it once (logs without one never
     // conflict: both engines keep NULLs apart in a unique index).
     {"exam_logs_client", "exam_logs(user_id, client_id)", true},
@@ -126,6 +146,34 @@ std::string spelled(std::string text, Engine engine) {
 
 std::string createTable(const Table& t, Engine engine) {
     return "CREATE TABLE IF NOT EXISTS " + std::string(t.name) + " (" + spelled(t.columns, engine) + ")";
+}
+
+// The columns of a table's PRIMARY KEY(...) clause.
+std::string primaryKeyOf(const Table& t) {
+    std::string columns = t.columns;
+    auto at = columns.find("PRIMARY KEY(");
+    if (at == std::string::npos)
+        throw DbError(std::string("no key in ") + t.name);
+    at += std::strlen("PRIMARY KEY(");
+    return columns.substr(at, columns.find(')', at) - at);
+}
+
+const Table& tableNamed(const char* name) {
+    for (auto& t : kTables)
+        if (std::strcmp(t.name, name) == 0)
+            return t;
+    throw DbError(std::string("no table ") + name);
+}
+
+std::string addKeyColumn(const LateKeyColumn& k, Engine engine) {
+    std::string table = k.table;
+    if (engine == Engine::postgresql)
+        return "ALTER TABLE " + table + " ADD COLUMN " + k.name + " " + k.definition + ", DROP CONSTRAINT " +
+               table + "_pkey, ADD PRIMARY KEY (" + primaryKeyOf(tableNamed(k.table)) + ")";
+    std::string old = table + "_before_" + k.name;
+    return "ALTER TABLE " + table + " RENAME TO " + old + ";\n" + createTable(tableNamed(k.table), engine) +
+           ";\nINSERT INTO " + table + "(rowid, " + k.columnsBefore + ") SELECT rowid, " + k.columnsBefore +
+           " FROM " + old + " ORDER BY rowid;\nDROP TABLE " + old + ";";
 }
 
 std::string createIndex(const Index& i) {
@@ -247,6 +295,9 @@ void upgradeSchema(Connection& c) {
         addMissing(
             c, [&] { return hasColumn(c, col.table, col.name); },
             std::string("ALTER TABLE ") + col.table + " ADD COLUMN " + col.name + " " + col.definition);
+    for (auto& k : kLateKeyColumns)
+        addMissing(
+            c, [&] { return hasColumn(c, k.table, k.name); }, addKeyColumn(k, engine));
     fillNameKeys(c);
     for (auto& i : kIndexes)
         if (applies(i, engine))

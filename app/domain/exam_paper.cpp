@@ -50,3 +50,8 @@ int costMinutes(int costSeconds) {
     const int seconds = std::max(costSeconds, 0);
     return (seconds + 59) / 60;
 }
+
+int answeredCount(const QuestionList& questions) {
+    return int(std::count_if(questions.cbegin(), questions.cend(),
+                             [](const QuestionModel& q) { return !q.userAnswer.isEmpty(); }));
+}

@@ -49,6 +49,11 @@ struct ExamOutcome {
     QuestionList questions;
     // Ids judged wrong during the exam, in the order they were judged.
     QList<int> wrongIds;
+    // The client-made id of the exam's log for the server; empty when none was stored.
+    QString logId;
 };
+
+// Questions the candidate chose an answer for, judged or not.
+int answeredCount(const QuestionList& questions);
 
 Q_DECLARE_METATYPE(ExamOutcome)

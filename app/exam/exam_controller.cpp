@@ -155,8 +155,8 @@ void ExamController::handleNext() {
         const bool isRight = record.isUserAnswerRight();
         updateRightWrong(record.id, isRight);
         if (record.id)
-            StudyHistory::current().record({*record.id, _subject.exam, _vehicle.id.value_or(0), record.cate,
-                                            isRight, QStringLiteral("exam"), 0});
+            StudyHistory::current().record({*record.id, _subject.recordScope(), _vehicle.id.value_or(0),
+                                            record.cate, isRight, QStringLiteral("exam"), 0});
         debugPrint(QStringLiteral("【模拟考试】下一题判题 isRight=%1 right=%2 user=%3")
                        .arg(isRight ? QStringLiteral("true") : QStringLiteral("false"),
                             record.right.value_or(QString()), record.userAnswer.join(QLatin1Char(','))));
@@ -211,7 +211,7 @@ void ExamController::updateRightWrong(std::optional<int> id, bool isRight) {
         // Pending in the wrong book at once: the hand-in merges it again, and an application that ends
         // before the hand-in does not lose it.
         if (!_subject.exam.isEmpty())
-            _lists->keepWrongBookChange(question_service::currentLan(), _subject.exam,
+            _lists->keepWrongBookChange(question_service::currentLan(), _subject.recordScope(),
                                         _vehicle.id.value_or(0), *id, true);
         if (!_wrongOrder.contains(*id))
             _wrongOrder.append(*id);
@@ -293,8 +293,9 @@ QCoro::Task<void> ExamController::mergeWrongBook() {
         debugPrint(QStringLiteral("科目或车辆类型为空，无法更新错题数据"));
         return nothingToDo();
     }
-    return _lists->addToWrongBook(question_service::currentLan(), _subject.exam, _vehicle.id.value_or(0),
-                                  _sessionWrongIds);
+    // A special bank's wrong answers go into its own wrong book.
+    return _lists->addToWrongBook(question_service::currentLan(), _subject.recordScope(),
+                                  _vehicle.id.value_or(0), _sessionWrongIds);
 }
 
 void ExamController::finishExam() {
@@ -305,9 +306,10 @@ void ExamController::finishExam() {
     debugPrint(QStringLiteral("交卷了 ") + StudyLists::idsText(_sessionWrongIds));
     updateCachedWrongQuestion();
 
-    ExamOutcome outcome{_subject, _vehicle, _setting, costSeconds(), _questions, _wrongOrder};
+    ExamOutcome outcome{_subject, _vehicle, _setting, costSeconds(), _questions, _wrongOrder, {}};
     const ExamScore score = scoreExam(outcome.questions, outcome.setting);
-    runDetached(saveSimulatedExamRecord(_subject, _vehicle, score.score, score.total, score.passed,
-                                        std::chrono::seconds(outcome.costSeconds)));
+    // Stored here before anything is sent: a paper handed in offline reaches the server later.
+    outcome.logId = _lists->reportExam(_subject, _vehicle, score.score, score.total, score.passed,
+                                       std::chrono::seconds(outcome.costSeconds), answeredCount(_questions));
     emit handedIn(outcome);
 }

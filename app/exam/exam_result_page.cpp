@@ -6,6 +6,7 @@
 #include "question_views/tap_button.h"
 #include "question_views/view_icons.h"
 #include "routes.h"
+#include "services/study_lists.h"
 #include "theme.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
@@ -53,9 +54,9 @@ QString vehicleName(const VehicleType& vehicle, bool chinese) {
 }
 } // namespace
 
-ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
+ExamResultPage::ExamResultPage(ExamOutcome outcome, StudyLists* lists, QWidget* parent)
     : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【考试结果页】")).notLeftOnEscape(), parent),
-      _outcome(std::move(outcome)) {
+      _outcome(std::move(outcome)), _lists(lists) {
     setObjectName(QStringLiteral("examResultPage"));
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
     setFocusPolicy(Qt::ClickFocus);
@@ -73,6 +74,10 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, QWidget* parent)
     setDelayedContent(_content);
 
     refreshStatus();
+    // Said from the score on: the log usually reaches the server while "正在统计…" shows.
+    _uploadNotice->hide();
+    if (_lists)
+        connect(_lists, &StudyLists::examLogsSent, this, &ExamResultPage::refreshUploadNotice);
 
     if (Navigator* nav = Navigator::root()) {
         // The exam page this page is about to replace: it puts back its own entry factor when it is
@@ -170,6 +175,11 @@ void ExamResultPage::buildCard(bool chinese) {
     _summary->setWordWrap(true);
     setTextColor(_summary, theme::color::textSecondary);
 
+    _uploadNotice = centredLabel(s.text(QStringLiteral("exam_result_not_uploaded")),
+                                 QStringLiteral("uploadNotice"), _card);
+    _uploadNotice->setWordWrap(true);
+    setTextColor(_uploadNotice, theme::color::dangerText);
+
     auto* cardColumn = new QVBoxLayout(_card);
     cardColumn->setSpacing(0);
     cardColumn->addWidget(_pill, 0, Qt::AlignHCenter);
@@ -182,6 +192,7 @@ void ExamResultPage::buildCard(bool chinese) {
     cardColumn->addWidget(_stats);
     cardColumn->addSpacing(1);
     cardColumn->addWidget(_summary);
+    cardColumn->addWidget(_uploadNotice);
 }
 
 // The buttons under the card: retry the wrong answers (when there are any), again, home.
@@ -259,6 +270,7 @@ void ExamResultPage::computeScore() {
     _totalValue->setText(QString::number(_score->total));
     _passMark->setText(QStringLiteral("及格线 %1 分").arg(_score->passMark));
     refreshStatus();
+    refreshUploadNotice();
     emit scored();
 }
 
@@ -272,6 +284,16 @@ void ExamResultPage::refreshStatus() {
     else
         pill->setStatus(ResultIcon::cancel, s.exam_result_not_passed(), failColor());
     setTextColor(_scoreValue, pill->color());
+}
+
+bool ExamResultPage::showsUploadNotice() const {
+    return !_uploadNotice->isHidden();
+}
+
+void ExamResultPage::refreshUploadNotice() {
+    const bool waiting =
+        _score && !_outcome.logId.isEmpty() && _lists && _lists->isExamLogPending(_outcome.logId);
+    _uploadNotice->setHidden(!waiting);
 }
 
 // ---------------------------------------------------------------- the ways on
@@ -382,6 +404,7 @@ void ExamResultPage::applyScale() {
     for (QLabel* caption : {_totalCaption, _costCaption, _wrongCaption})
         caption->setFont(theme::font(caption, kStatCaptionFontUnits));
     _summary->setFont(theme::font(_summary, kSummaryFontUnits));
+    _uploadNotice->setFont(theme::font(_uploadNotice, kSummaryFontUnits));
 
     const int pad = theme::scaled(kCardPaddingUnits);
     auto* card = static_cast<QVBoxLayout*>(_card->layout());

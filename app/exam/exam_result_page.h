@@ -16,6 +16,7 @@
 
 class QLabel;
 class QScrollArea;
+class StudyLists;
 class QVBoxLayout;
 class TapButton;
 
@@ -31,7 +32,8 @@ public:
     // The height of the buttons under the card, design units.
     static constexpr double kButtonHeightUnits = 34;
 
-    explicit ExamResultPage(ExamOutcome outcome, QWidget* parent = nullptr);
+    // `lists` (may be null) tells when the exam's log reaches the server; until it has, the page says so.
+    explicit ExamResultPage(ExamOutcome outcome, StudyLists* lists = nullptr, QWidget* parent = nullptr);
     ~ExamResultPage() override;
 
     const ExamOutcome& outcome() const { return _outcome; }
@@ -63,6 +65,9 @@ public:
     QLabel* costLabel() const { return _costValue; }
     QLabel* wrongCountLabel() const { return _wrongValue; }
     QLabel* summaryLabel() const { return _summary; }
+    // "成绩未上传，联网后自动上传", shown while the exam's log has not reached the server.
+    QLabel* uploadNoticeLabel() const { return _uploadNotice; }
+    bool showsUploadNotice() const;
     // Null when there are no wrong ids.
     TapButton* retryButton() const { return _retry; }
     TapButton* restartButton() const { return _restart; }
@@ -88,6 +93,7 @@ private:
     void buildButtons();
     void computeScore();
     void refreshStatus();
+    void refreshUploadNotice();
     void onReplacedPageGone();
     void onBecameCurrent() override;
     bool mayReapplyScale() const override { return !_navigating; }
@@ -118,6 +124,8 @@ private:
     QLabel* _wrongValue;
     QLabel* _wrongCaption;
     QLabel* _summary;
+    QLabel* _uploadNotice;
+    QPointer<StudyLists> _lists;
     TapButton* _retry = nullptr;
     TapButton* _restart;
     TapButton* _home;

@@ -435,6 +435,9 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
         }
     });
     logCountsStart(key.exam, key.vehicleId, key.lan);
+    // Home reads the learner's lists at sign-in, at every start and on the way back from a session: the
+    // moment to send the finished exams that did not reach the server (nothing when none wait).
+    runDetached(_lists->sendPendingExamLogs());
     // Both lists are asked at once: the tasks start running when they are made.
     QCoro::Task<QList<int>> collectionTask = _lists->collection(key.lan, key.exam, key.vehicleId);
     QCoro::Task<QList<int>> wrongTask = _lists->wrongBook(key.lan, key.exam, key.vehicleId);

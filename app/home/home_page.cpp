@@ -9,6 +9,7 @@
 #include "provider/user_provider.h"
 #include "question_views/tap_button.h"
 #include "routes.h"
+#include "services/study_lists.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
@@ -260,6 +261,9 @@ void HomePage::onBecameCurrent() {
     applyScale();
     // Answers given on the page that was left may have made questions due, or reviewed them.
     _controller->refreshDueReviewCount();
+    // An exam handed in while the server could not be reached goes once the learner is back (nothing is
+    // sent when none waits).
+    runDetached(_controller->studyLists()->sendPendingExamLogs());
     // The page that was left may restore its own factor as it is deleted, after this: set it once more then.
     QTimer::singleShot(0, this, [this] {
         if (Navigator::isShown(this) && globalScale() != kPageScale) {

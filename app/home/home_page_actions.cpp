@@ -52,11 +52,14 @@ void HomePage::buildUserMenu() {
     QAction* progressAction = _menu->addAction(S::current().text(QStringLiteral("progress_title")));
     progressAction->setObjectName(QStringLiteral("menuProgress"));
     connect(progressAction, &QAction::triggered, this, [this] {
-        // The progress of the subject on screen (科目一 while a special mode is chosen).
+        // The progress of the subject on screen, or of the special bank chosen (its own exams).
         const ConfigProvider* c = config();
         if (!c || !c->currentLicenseType())
             return;
         SubjectType subject = _controller->currentSubject().value_or(getSubjectTypeList().value(0));
+        if (const std::optional<StudyMode> mode = _controller->currentMode();
+            mode && !_controller->currentSubject())
+            subject = SubjectType::specialBank(questionBankOf(*mode), studyModeTitle(*mode));
         routes::openProgress(this, subject, *c->currentLicenseType());
     });
     _darkAction = _menu->addAction(QStringLiteral("深色模式"));

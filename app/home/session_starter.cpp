@@ -463,7 +463,9 @@ QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind)
         toast(QStringLiteral("暂无可用题目"));
         co_return;
     }
-    const SubjectType subject = _home->modeFallbackSubject(texts.name);
+    // Subject 1's requests and settings, the bank's own records.
+    SubjectType subject = _home->modeFallbackSubject(texts.name);
+    subject.bank = bank == StudyMode::fullScore ? QuestionBank::fullScore : QuestionBank::licenseRestore;
     if (kind == SpecialKind::mock)
         open(makeSession(StudySession::specialMock, subject, chosen, setting, std::move(questions)));
     else {

@@ -23,3 +23,15 @@ QString studyModeLogText(StudyMode mode) {
     }
     return {};
 }
+
+QuestionBank questionBankOf(StudyMode mode) {
+    switch (mode) {
+    case StudyMode::fullScore:
+        return QuestionBank::fullScore;
+    case StudyMode::licenseRestore:
+        return QuestionBank::licenseRestore;
+    case StudyMode::threeAbility:
+        return QuestionBank::threeAbility;
+    }
+    return QuestionBank::subject;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // The special study modes the home screen offers beside the subjects.
+#include "models/subject_type.h"
+
 #include <QString>
 
 enum class StudyMode { fullScore, licenseRestore, threeAbility };
@@ -8,3 +10,5 @@ enum class StudyMode { fullScore, licenseRestore, threeAbility };
 QString studyModeTitle(StudyMode mode);
 // The mode as the log lines write it: "StudyMode.fullScore", "StudyMode.licenseRestore", "StudyMode.sanli".
 QString studyModeLogText(StudyMode mode);
+// The question bank the mode's sessions draw from.
+QuestionBank questionBankOf(StudyMode mode);

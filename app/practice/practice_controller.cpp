@@ -489,7 +489,8 @@ QString PracticeController::lan() const {
 }
 
 QString PracticeController::exam() const {
-    return _subjectType.exam.isEmpty() ? QStringLiteral("1") : _subjectType.exam;
+    // A special bank's answers and lists are its own, not its subject's.
+    return _subjectType.recordScope();
 }
 
 int PracticeController::vehicleId() const {

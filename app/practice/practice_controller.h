@@ -193,7 +193,7 @@ private:
     // Keeps where the learner is (paged practice only).
     void storeProgress();
 
-    // The record keys' parts: interface language, subject number, vehicle id.
+    // The record keys' parts: interface language, record scope (subject number or special bank), vehicle id.
     QString lan() const;
     QString exam() const;
     int vehicleId() const;

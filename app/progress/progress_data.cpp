@@ -28,6 +28,8 @@ QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId) {
         point.total = o.value("totalScore").toInt();
         point.passed = o.value("passed").toBool();
         point.costSeconds = o.value("costSeconds").toInt();
+        if (o.value("answered").isDouble())
+            point.answered = o.value("answered").toInt();
         exams << point;
     }
     std::stable_sort(exams.begin(), exams.end(),
@@ -112,7 +114,7 @@ ProgressData buildProgress(const QList<CategoryTally>& categoryTallies, const QL
             a.paperShare = 1;
     QList<double> mocks; // newest first
     for (auto it = exams.crbegin(); it != exams.crend(); ++it)
-        if (it->total > 0)
+        if (it->total > 0 && it->answered != 0)
             mocks << double(it->score) / it->total;
     data.readiness = estimateReadiness(accuracy, mocks, paperQuestions, paperTotal);
     return data;

@@ -29,6 +29,9 @@ struct ExamPoint {
     int total = 0;
     bool passed = false;
     int costSeconds = 0;
+    // Questions answered on the paper; -1 when not known (a log from the server, an older entry). A paper
+    // handed in with nothing answered stays in the history but tells nothing about readiness.
+    int answered = -1;
 };
 
 struct CategoryProgress {
@@ -48,7 +51,8 @@ struct ProgressData {
     ReadinessEstimate readiness;
 };
 
-// The mock exams stored on this machine for a subject and vehicle type, oldest first.
+// The mock exams stored on this machine for a record scope (a subject, or a special bank) and vehicle
+// type, oldest first.
 QList<ExamPoint> localExamHistory(const QString& exam, int vehicleId);
 
 namespace progress {
@@ -67,7 +71,8 @@ inline constexpr qint64 kSameExamSeconds = 120;
 QList<ExamPoint> mergeExamHistory(const QList<ExamPoint>& local, const QList<ServerExamLog>& server,
                                   int paperTotal);
 
-// Everything the page shows. `bankTotals` maps category numbers to the bank's question counts (missing:
+// Everything the page shows (the readiness estimate leaves out papers handed in with nothing answered).
+// `bankTotals` maps category numbers to the bank's question counts (missing:
 // unknown; the category then weighs by the answers alone); `paperQuestions`/`paperTotal` describe the real
 // paper of this subject and vehicle type.
 ProgressData buildProgress(const StudyHistory& history, const QString& exam, int vehicleId,

@@ -2,6 +2,7 @@
 
 #include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
+#include "models/study_mode.h"
 #include "provider/config_provider.h"
 #include "question_views/question_header_bar.h"
 #include "services/question_service.h"
@@ -16,6 +17,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,10 +104,6 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
       _subject(std::move(subject)), _vehicle(std::move(vehicle)) {
     setObjectName(QStringLiteral("progressPage"));
     setFocusPolicy(Qt::StrongFocus);
-    const QList<ExamSettingModel> settings = vehicle_rules::rebuildExamSettings(_vehicle);
-    const ExamSettingModel paper = settings.value(_subject.exam == QLatin1String("4") ? 1 : 0);
-    _paperQuestions = paper.singleChoiceCount + paper.trueFalseCount + paper.multipleChoiceCount;
-    _paperTotal = paper.totalScore();
 
     _content = new QWidget;
     auto* column = new QVBoxLayout(_content);
@@ -116,6 +114,23 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
     _header = new QuestionHeaderBar(message("progress_title"), vehicleName, _content);
     connect(_header, &QuestionHeaderBar::backClicked, this, &ProgressPage::leave);
     column->addWidget(_header);
+    _selector = new QComboBox(_content);
+    _selector->setObjectName(QStringLiteral("subjectSelector"));
+    _selector->setAccessibleName(message("progress_title"));
+    int shown = 0;
+    const QList<SubjectType> choices = selectableSubjects();
+    for (int i = 0; i < choices.size(); ++i) {
+        _selector->addItem(choices[i].name);
+        if (choices[i].recordScope() == _subject.recordScope())
+            shown = i;
+    }
+    _selector->setCurrentIndex(shown);
+    connect(_selector, &QComboBox::activated, this, [this](int index) {
+        const QList<SubjectType> choices = selectableSubjects();
+        if (index >= 0 && index < choices.size())
+            showSubject(choices[index]);
+    });
+    column->addWidget(_selector, 0, Qt::AlignHCenter);
     auto* scroll = new QScrollArea(_content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -131,10 +146,56 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
 
     setDelayedContent(_content);
 
+    start();
+}
+
+QList<SubjectType> ProgressPage::selectableSubjects() {
+    QList<SubjectType> subjects;
+    for (const SubjectType& subject : getSubjectTypeList())
+        if (subject.exam == QLatin1String("1") || subject.exam == QLatin1String("4"))
+            subjects << subject;
+    for (StudyMode mode : {StudyMode::fullScore, StudyMode::licenseRestore, StudyMode::threeAbility})
+        subjects << SubjectType::specialBank(questionBankOf(mode), studyModeTitle(mode));
+    return subjects;
+}
+
+void ProgressPage::showSubject(const SubjectType& subject) {
+    if (subject.recordScope() == _subject.recordScope())
+        return;
+    _subject = subject;
+    const QList<SubjectType> choices = selectableSubjects();
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].recordScope() == _subject.recordScope())
+            _selector->setCurrentIndex(i);
+    start();
+}
+
+void ProgressPage::start() {
+    const quint64 generation = ++_generation;
+    if (isSpecialBank()) {
+        // The special banks' mock exams are marked out of 100 (the three-ability test 20 × 5); a log
+        // from the server is judged against that.
+        _paperQuestions = 0;
+        _paperTotal = 100;
+    } else {
+        const QList<ExamSettingModel> settings = vehicle_rules::rebuildExamSettings(_vehicle);
+        const ExamSettingModel paper = settings.value(_subject.exam == QLatin1String("4") ? 1 : 0);
+        _paperQuestions = paper.singleChoiceCount + paper.trueFalseCount + paper.multipleChoiceCount;
+        _paperTotal = paper.totalScore();
+    }
+    _bankTotals.clear();
+    _tallies.reset();
+    _serverExams.reset();
+    // A special bank has no categories to size.
+    _totalsDone = isSpecialBank();
+    _serverExamsDone = false;
     reload();
-    QTimer::singleShot(0, this, [this] {
-        runDetached(loadBankTotals());
-        runDetached(loadServerExams());
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != _generation)
+            return;
+        if (!isSpecialBank())
+            runDetached(loadBankTotals(generation));
+        runDetached(loadServerExams(generation));
     });
 }
 
@@ -145,6 +206,7 @@ void ProgressPage::applyScale() {
     const int margin = theme::scaled(12);
     _cardsLayout->setContentsMargins(margin, margin, margin, margin);
     _cardsLayout->setSpacing(theme::scaled(10));
+    _selector->setFont(theme::font(this, 11));
     const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
     for (QWidget* card : _cardList)
         card->setFixedWidth(width);
@@ -152,7 +214,7 @@ void ProgressPage::applyScale() {
         size();
 }
 
-QCoro::Task<void> ProgressPage::loadBankTotals() {
+QCoro::Task<void> ProgressPage::loadBankTotals(quint64 generation) {
     QPointer<ProgressPage> self(this);
     // All six at once; a category whose size cannot be read stays unknown.
     std::vector<QCoro::Task<int>> requests;
@@ -162,11 +224,11 @@ QCoro::Task<void> ProgressPage::loadBankTotals() {
     for (size_t i = 0; i < requests.size(); ++i) {
         try {
             const int total = co_await std::move(requests[i]);
-            if (!self)
+            if (!self || generation != _generation)
                 co_return;
             totals.insert(progress::kCategories[i].categoryId, total);
         } catch (const std::exception& e) {
-            if (!self)
+            if (!self || generation != _generation)
                 co_return;
             debugPrint(QStringLiteral("【学习记录】题库分类数量读取失败: ") + QString::fromUtf8(e.what()));
         }
@@ -176,15 +238,15 @@ QCoro::Task<void> ProgressPage::loadBankTotals() {
     reload();
 }
 
-QCoro::Task<void> ProgressPage::loadServerExams() {
+QCoro::Task<void> ProgressPage::loadServerExams(quint64 generation) {
     QPointer<ProgressPage> self(this);
     try {
         QList<ServerExamLog> logs = co_await loadServerExamLogs(_subject, _vehicle);
-        if (!self)
+        if (!self || generation != _generation)
             co_return;
         _serverExams = std::move(logs);
     } catch (const std::exception& e) {
-        if (!self)
+        if (!self || generation != _generation)
             co_return;
         // An older server without the exam logs, or none reachable: the exams stored here are the history.
         debugPrint(QStringLiteral("【学习记录】服务器考试记录读取失败，只显示本机记录: ") +
@@ -201,9 +263,9 @@ void ProgressPage::reload() {
     if (!_tallies) {
         StudyHistory& history = StudyHistory::current();
         history.flush(); // the answers just given count
-        _tallies = history.categoryTallies(_subject.exam, vehicleId);
+        _tallies = history.categoryTallies(_subject.recordScope(), vehicleId);
     }
-    QList<ExamPoint> exams = localExamHistory(_subject.exam, vehicleId);
+    QList<ExamPoint> exams = localExamHistory(_subject.recordScope(), vehicleId);
     if (_serverExams)
         exams = mergeExamHistory(exams, *_serverExams, _paperTotal);
     _data = buildProgress(*_tallies, exams, _bankTotals, _paperQuestions, _paperTotal);
@@ -222,7 +284,13 @@ void ProgressPage::rebuild() {
     _cardList.clear();
     _estimate = _verdict = _passRate = nullptr;
     _examChart = _categoryChart = nullptr;
-    _cardList = {buildEstimateCard(), buildExamCard(), buildCategoryCard()};
+    _estimateCard = nullptr;
+    if (isSpecialBank()) {
+        _cardList = {buildExamCard()};
+    } else {
+        _estimateCard = buildEstimateCard();
+        _cardList = {_estimateCard, buildExamCard(), buildCategoryCard()};
+    }
     for (QWidget* card : _cardList)
         _cardsLayout->addWidget(card, 0, Qt::AlignHCenter);
     _cardsLayout->addStretch(1);

@@ -4,6 +4,9 @@
 // line with the pass rate of the recent ones, and accuracy and coverage per question category. Drawn from
 // the study history at once; the bank's category sizes (for coverage and weights) and the learner's exam
 // logs kept on the server (merged with the exams stored here) follow from the server.
+//
+// A selector at the top switches between the subjects and the special banks; a special bank shows its
+// own mock exams only (it has neither the categories nor the paper the estimate is about).
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
 #include "progress/progress_data.h"
@@ -21,6 +24,7 @@
 
 class QChart;
 class QChartView;
+class QComboBox;
 class QLabel;
 class QuestionHeaderBar;
 class QVBoxLayout;
@@ -35,6 +39,14 @@ public:
     ~ProgressPage() override;
 
     const ProgressData& data() const { return _data; }
+    const SubjectType& subject() const { return _subject; }
+    // Shows the progress of another subject or special bank (what the selector does).
+    void showSubject(const SubjectType& subject);
+    // The subjects and banks the selector offers, in its order.
+    static QList<SubjectType> selectableSubjects();
+    QComboBox* subjectSelector() const { return _selector; }
+    // The estimate and the category cards are shown (a subject's own bank).
+    bool showsEstimate() const { return _estimateCard != nullptr; }
     QuestionHeaderBar* header() const { return _header; }
     // The bank's category sizes and the server's exam logs have arrived (or failed).
     bool isComplete() const { return _totalsDone && _serverExamsDone; }
@@ -72,13 +84,20 @@ private:
     QChart* buildExamChart();
     QWidget* buildCategoryCard();
     QChart* buildCategoryChart();
-    QCoro::Task<void> loadBankTotals();
-    QCoro::Task<void> loadServerExams();
+    QCoro::Task<void> loadBankTotals(quint64 generation);
+    QCoro::Task<void> loadServerExams(quint64 generation);
+    // What the page shows now: the paper's size, then the history and the loads from the server.
+    void start();
+    bool isSpecialBank() const { return _subject.bank != QuestionBank::subject; }
     void reload();
     void rebuild();
 
     SubjectType _subject;
     VehicleType _vehicle;
+    // Bumped at every change of subject: loads for an earlier one are dropped.
+    quint64 _generation = 0;
+    QComboBox* _selector = nullptr;
+    QWidget* _estimateCard = nullptr;
     int _paperQuestions = 0;
     int _paperTotal = 0;
     QMap<int, int> _bankTotals;

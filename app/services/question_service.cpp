@@ -3,6 +3,7 @@
 #include "domain/vehicle_rules.h"
 #include "models/json_read.h"
 #include "models/question_reply_reader.h"
+#include "services/http_exception.h"
 #include "services/net.h"
 #include "services/question_wire_p.h"
 #include "services/study_context.h"
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 
 namespace question_service {
@@ -58,37 +60,84 @@ QVariantMap carExamFields(const QString& car, int exam) {
     return {{QStringLiteral("car"), car}, {QStringLiteral("exam"), exam}};
 }
 
-QVariantMap examLogFields(const QString& car, int exam, int score, qint64 seconds) {
-    return {{QStringLiteral("car"), car},
-            {QStringLiteral("exam"), exam},
-            {QStringLiteral("score"), score},
-            {QStringLiteral("minut"), seconds / 60},
-            {QStringLiteral("sikut"), seconds}};
+QVariantMap examLogFields(const QString& car, const QString& scope, int score, qint64 seconds,
+                          const QString& clientId) {
+    return question_wire::withBank({{QStringLiteral("car"), car},
+                                    {QStringLiteral("exam"), examNumber(scope)},
+                                    {QStringLiteral("score"), score},
+                                    {QStringLiteral("minut"), seconds / 60},
+                                    {QStringLiteral("sikut"), seconds},
+                                    {QStringLiteral("client_id"), clientId}},
+                                   scope);
 }
 
 // The server's exam logs are asked for in pages of this many.
 constexpr int kExamLogPage = 100;
 
-QVariantMap examLogPageFields(const QString& car, int exam, int page) {
-    return {{QStringLiteral("car"), car},
-            {QStringLiteral("exam"), exam},
-            {QStringLiteral("page"), page},
-            {QStringLiteral("limit"), kExamLogPage}};
+QVariantMap examLogPageFields(const QString& car, const QString& scope, int page) {
+    return question_wire::withBank({{QStringLiteral("car"), car},
+                                    {QStringLiteral("exam"), examNumber(scope)},
+                                    {QStringLiteral("page"), page},
+                                    {QStringLiteral("limit"), kExamLogPage}},
+                                   scope);
 }
 
 QString historyEntry(const SubjectType& subject, const VehicleType& vehicle, int score, int totalScore,
-                     bool passed, qint64 seconds) {
+                     bool passed, qint64 seconds, int answered) {
     // Members in a fixed order, which QJsonObject would not keep.
     const QByteArray subjectJson = QJsonDocument(QJsonArray{subject.exam}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("{\"ts\":%1,\"subject\":%2,\"licenseTypeId\":%3,\"score\":%4,\"totalScore\":%5,"
-                          "\"passed\":%6,\"costSeconds\":%7}")
-        .arg(QDateTime::currentMSecsSinceEpoch())
-        .arg(QString::fromUtf8(subjectJson.mid(1, subjectJson.size() - 2)))
-        .arg(vehicle.id ? QString::number(*vehicle.id) : QStringLiteral("null"))
-        .arg(score)
-        .arg(totalScore)
-        .arg(passed ? QStringLiteral("true") : QStringLiteral("false"))
-        .arg(seconds);
+    QString entry =
+        QStringLiteral("{\"ts\":%1,\"subject\":%2,\"licenseTypeId\":%3,\"score\":%4,\"totalScore\":%5,"
+                       "\"passed\":%6,\"costSeconds\":%7")
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(QString::fromUtf8(subjectJson.mid(1, subjectJson.size() - 2)))
+            .arg(vehicle.id ? QString::number(*vehicle.id) : QStringLiteral("null"))
+            .arg(score)
+            .arg(totalScore)
+            .arg(passed ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(seconds);
+    if (answered >= 0)
+        entry += QStringLiteral(",\"answered\":%1").arg(answered);
+    return entry + QLatin1Char('}');
+}
+
+// The exam logs of the signed-in learner that have not reached the server yet, oldest first: one JSON
+// text each, the request's own fields (client_id among them). Kept per account, so that a log is never
+// sent under another learner's session.
+QString pendingExamLogsKey() {
+    const std::optional<int> learner = study_context::learnerId();
+    return QStringLiteral("exam_log_pending_") +
+           (learner ? QStringLiteral("u%1").arg(*learner) : QStringLiteral("guest"));
+}
+
+QStringList readPendingExamLogs() {
+    return Prefs::store().value(pendingExamLogsKey()).toStringList();
+}
+
+void storePendingExamLogs(const QStringList& logs) {
+    QSettings& store = Prefs::store();
+    if (logs.isEmpty())
+        store.remove(pendingExamLogsKey());
+    else
+        store.setValue(pendingExamLogsKey(), logs);
+    store.sync();
+}
+
+QString clientIdOf(const QString& log) {
+    return QJsonDocument::fromJson(log.toUtf8()).object().value(QLatin1String("client_id")).toString();
+}
+
+// The logs on their way to the server now. Sends may overlap (a trigger while another send waits for an
+// answer); each log goes out from one of them only, and a send that hangs holds up no other log.
+QSet<QString>& examLogsInFlight() {
+    static QSet<QString> inFlight;
+    return inFlight;
+}
+// Logs a send found on their way already: should that try fail, it tries once more (the trigger that
+// found it may be the server coming back).
+QSet<QString>& examLogsAskedAgain() {
+    static QSet<QString> asked;
+    return asked;
 }
 
 QString modeForQuestionType(const std::optional<QuestionTypeModel>& qType) {
@@ -158,8 +207,10 @@ QCoro::Task<QuestionList> fetchQuestions(SubjectType subject, VehicleType vehicl
     QSet<int> seen;
     for (int page = 1; page <= maxPages; ++page) {
         // The questions are read straight from the reply bytes (no QJsonDocument in between).
-        const QByteArray reply =
-            co_await Net::postRaw(kFlutterQuestions, {}, pageFields(car, exam, mode, limit, page, lang));
+        // A special bank's learner lists (cuoti, collect) are its own.
+        const QByteArray reply = co_await Net::postRaw(
+            kFlutterQuestions, {},
+            question_wire::withBank(pageFields(car, exam, mode, limit, page, lang), subject.recordScope()));
         // Data that is not an object is an empty page.
         const qsizetype before = result.size();
         const question_reply::PageInfo info = question_reply::appendPage(reply, result);
@@ -296,15 +347,15 @@ QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, Vehicl
     if (Net::session().token().isEmpty())
         throw std::runtime_error("not signed in");
     const QString car = vehicle_rules::vehicleCode(vehicle);
-    const int exam = subject.examNumber();
+    const QString scope = subject.recordScope();
     QList<ServerExamLog> logs;
     QSet<qint64> seen;
     // Bounded like the question loaders: no more pages than the cap and the first total call for, and none
     // after a page that brings no log not seen before (a server that ignores `page`).
     int maxPages = 1;
     for (int page = 1; page <= maxPages && logs.size() < kExamLogCap; ++page) {
-        const QJsonValue reply =
-            co_await Net::post(QStringLiteral("/api/index/examlogs"), {}, examLogPageFields(car, exam, page));
+        const QJsonValue reply = co_await Net::post(QStringLiteral("/api/index/examlogs"), {},
+                                                    examLogPageFields(car, scope, page));
         const QJsonArray items = listOfPage(reply);
         bool anyNew = false;
         for (const QJsonValue& item : items) {
@@ -339,23 +390,104 @@ QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, Vehicl
     co_return logs;
 }
 
+QString storeExamRecord(const SubjectType& subject, const VehicleType& vehicle, int score, int totalScore,
+                        bool passed, std::chrono::milliseconds duration, int answered) {
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+    QSettings& store = Prefs::store();
+    // The local history: it is kept whether or not the server ever hears about the exam.
+    const QString key = historyKey(subject.recordScope(), vehicle.id.value_or(0));
+    QStringList history = store.value(key).toStringList();
+    history.append(historyEntry(subject, vehicle, score, totalScore, passed, seconds, answered));
+    store.setValue(key, history);
+    // The report, with the id that makes a repeat of it harmless, waits with the others until sent.
+    const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QVariantMap fields =
+        examLogFields(vehicle_rules::vehicleCode(vehicle), subject.recordScope(), score, seconds, clientId);
+    // Kept as the texts the form sends, so that the log goes out the same at every try.
+    QJsonObject stored;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        stored.insert(it.key(), it.value().toString());
+    QStringList pending = readPendingExamLogs();
+    pending.append(QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    store.setValue(pendingExamLogsKey(), pending);
+    store.sync();
+    return clientId;
+}
+
+bool isExamLogPending(const QString& clientId) {
+    const QStringList pending = readPendingExamLogs();
+    return std::any_of(pending.cbegin(), pending.cend(),
+                       [&clientId](const QString& log) { return clientIdOf(log) == clientId; });
+}
+
+int pendingExamLogCount() {
+    return int(readPendingExamLogs().size());
+}
+
+QCoro::Task<QStringList> sendPendingExamLogs() {
+    QStringList sent;
+    // Signed out there is no session to send under (and trying would sign the learner out again).
+    if (Net::session().token().isEmpty())
+        co_return sent;
+    QSet<QString> tried;
+    while (true) {
+        // Read afresh each time: logs stored meanwhile go too, in their order.
+        const QStringList pending = readPendingExamLogs();
+        for (const QString& log : pending)
+            if (const QString id = clientIdOf(log); examLogsInFlight().contains(id) && !tried.contains(id))
+                examLogsAskedAgain().insert(id);
+        const auto next = std::find_if(pending.cbegin(), pending.cend(), [&tried](const QString& log) {
+            const QString id = clientIdOf(log);
+            return !tried.contains(id) && !examLogsInFlight().contains(id);
+        });
+        if (next == pending.cend())
+            break;
+        const QString log = *next;
+        const QString clientId = clientIdOf(log);
+        tried.insert(clientId);
+        examLogsInFlight().insert(clientId);
+        bool drop = false;
+        bool stop = false;
+        try {
+            const auto landed = qScopeGuard([clientId] { examLogsInFlight().remove(clientId); });
+            co_await Net::post(QStringLiteral("/api/index/examlog"), {},
+                               QJsonDocument::fromJson(log.toUtf8()).object().toVariantMap());
+            sent << clientId;
+            examLogsAskedAgain().remove(clientId);
+            drop = true;
+        } catch (const HttpException& e) {
+            // Offline, signed out or the server in trouble: it stays, and so do the ones after it.
+            // Anything else is the server refusing this log, which sending again would not change.
+            if ((e.errCode == -1 || e.errCode >= 500) && examLogsAskedAgain().remove(clientId)) {
+                tried.remove(clientId); // asked for again while it was out: one more go
+                continue;
+            }
+            if (e.errCode == -1 || e.errCode == 401 || e.errCode >= 500) {
+                debugPrint(QStringLiteral("考试记录未上传，%1条留待下次: ").arg(pending.size()) +
+                           e.toString());
+                stop = true;
+            } else {
+                debugPrint(QStringLiteral("考试记录被服务器拒绝，不再上传: ") + e.toString());
+                drop = true;
+            }
+        } catch (const std::exception& e) {
+            debugPrint(QStringLiteral("考试记录未上传: ") + QString::fromUtf8(e.what()));
+            stop = true;
+        }
+        if (drop) {
+            // Read again: a log stored while this one was on its way stays.
+            QStringList now = readPendingExamLogs();
+            now.removeOne(log);
+            storePendingExamLogs(now);
+        }
+        if (stop)
+            break;
+    }
+    co_return sent;
+}
+
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, VehicleType vehicle, int score, int totalScore,
                                           bool passed, std::chrono::milliseconds duration) {
-    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-    // The local history first: it is kept whether or not the server hears about the exam, also when the
-    // application ends while the report is under way.
-    const QString entry = historyEntry(subject, vehicle, score, totalScore, passed, seconds);
-    const QString key = historyKey(subject.exam, vehicle.id.value_or(0));
-    QSettings& store = Prefs::store();
-    QStringList history = store.value(key).toStringList();
-    history.append(entry);
-    store.setValue(key, history);
-    store.sync();
-    try {
-        co_await Net::post(
-            QStringLiteral("/api/index/examlog"), {},
-            examLogFields(vehicle_rules::vehicleCode(vehicle), subject.examNumber(), score, seconds));
-    } catch (...) {
-        // A failed report is not retried; the local history has the exam.
-    }
+    storeExamRecord(subject, vehicle, score, totalScore, passed, duration);
+    co_await sendPendingExamLogs();
 }

@@ -51,6 +51,11 @@ QCoro::Task<int> loadCategoryQuestionTotal(SubjectType subject, VehicleType vehi
 QCoro::Task<QuestionList> loadQuestionListForSimulatedExam(SubjectType subject, VehicleType vehicle,
                                                            int count, int type);
 
+// The learner's records (wrong book, collection, exam history, study history) are kept per record scope,
+// given where the functions below say `exam`: the subject number ("1", "4"), or a special bank's word
+// ("manfenxuexi", "zhuxiaohuifu", "sanli"; SubjectType::recordScope), whose records are the bank's own
+// and travel to the server as subject 1 with `bank` set.
+
 // Ids of the wrong book / collection: the server's whole list (every page), or the local copy when the
 // server cannot be asked (signed out, network or server failure, malformed answer); either way with the
 // changes not yet sent applied (added ids present, removed ones absent). Never throws.
@@ -90,7 +95,22 @@ QCoro::Task<void> saveCollectionChanges(QString lan, QString exam, int vehicleId
 void keepWrongQuestionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
 void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
 
-// Reports a finished exam to the server (a failure is ignored) and appends an entry to the local history.
+// Stores a finished exam: an entry in the local history (exam_history_<scope>_<vehicle id>, with the
+// number of questions `answered` when it is known, >= 0) and its log for the server, which waits with
+// the signed-in learner's other logs not sent yet. Returns the log's client-made id (client_id), with
+// which the server stores it once however often it is sent.
+QString storeExamRecord(const SubjectType& subject, const VehicleType& vehicle, int score, int totalScore,
+                        bool passed, std::chrono::milliseconds duration, int answered = -1);
+// Whether the signed-in learner's exam log with this client id is still waiting to be sent.
+bool isExamLogPending(const QString& clientId);
+int pendingExamLogCount();
+// Sends the signed-in learner's exam logs that wait, oldest first, each removed once the server has it.
+// Stops at one that cannot go now (offline, signed out, the server failing), which stays with the rest;
+// one the server refuses is dropped (sending it again would not change that). Signed out nothing is
+// sent. Returns the client ids sent. Never throws; sends may overlap, and a log goes out from one of them
+// only.
+QCoro::Task<QStringList> sendPendingExamLogs();
+// storeExamRecord, then sendPendingExamLogs.
 QCoro::Task<void> saveSimulatedExamRecord(SubjectType subject, VehicleType vehicle, int score, int totalScore,
                                           bool passed, std::chrono::milliseconds duration);
 
@@ -101,10 +121,10 @@ struct ServerExamLog {
     qint64 seconds = 0;  // time used
     qint64 loggedAt = 0; // when the server received the log, seconds since the epoch
 };
-// The learner's exam logs on the server for the subject and vehicle type, newest first: every page, up to
-// question_service::kExamLogCap (the newest ones). Throws when a page cannot be read: signed out (without
-// asking the server), a server without the path (404 or an error envelope), unreachable, or an answer
-// that is not a list.
+// The learner's exam logs on the server for the subject (its bank) and vehicle type, newest first: every
+// page, up to question_service::kExamLogCap (the newest ones). Throws when a page cannot be read: signed out
+// (without asking the server), a server without the path (404 or an error envelope), unreachable, or an
+// answer that is not a list.
 QCoro::Task<QList<ServerExamLog>> loadServerExamLogs(SubjectType subject, VehicleType vehicle);
 
 namespace question_service {
@@ -120,7 +140,7 @@ QString questionTypeMode(const QuestionTypeModel& type);
 QString langParam();
 // name_LANG_exam_vehicleId, e.g. wrong_question_CN_1_1.
 QString recordKey(const QString& name, const QString& lan, const QString& exam, int vehicleId);
-// exam_history_exam_vehicleId (no language part).
+// exam_history_scope_vehicleId (no language part).
 QString historyKey(const QString& exam, int vehicleId);
 // The stored ids under a key (texts that do not parse are skipped).
 QList<int> localIds(const QString& key);

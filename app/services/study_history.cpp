@@ -1,5 +1,6 @@
 #include "services/study_history.h"
 
+#include "models/subject_type.h"
 #include "services/study_context.h"
 #include "utils/logger_util.h"
 
@@ -18,21 +19,75 @@
 
 namespace {
 
-const char* const kSchema[] = {
+// The review cards as they are now: one per question of a subject's (or a special bank's) wrong book.
+const char* const kReviewCardsTable =
+    "CREATE TABLE IF NOT EXISTS review_cards ("
+    " subject TEXT NOT NULL, bank TEXT NOT NULL DEFAULT '', vehicle_id INTEGER NOT NULL,"
+    " question_id INTEGER NOT NULL, box INTEGER NOT NULL, due_at INTEGER NOT NULL,"
+    " PRIMARY KEY(subject, bank, vehicle_id, question_id))";
+
+const char* const kTables[] = {
+    // `bank` is "" for the subject's own bank, else the special bank's word: the special banks run under
+    // subject 1 and keep their answers apart from its own.
     "CREATE TABLE IF NOT EXISTS answers ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, question_id INTEGER NOT NULL, subject TEXT NOT NULL,"
     " vehicle_id INTEGER NOT NULL, category TEXT NOT NULL DEFAULT '', is_right INTEGER NOT NULL,"
-    " mode TEXT NOT NULL, answered_at INTEGER NOT NULL)",
-    // The progress page's tallies per category read this index alone, never the rows (a tenth of the time
-    // on a long history); it replaces the first index, which lacked is_right.
-    "CREATE INDEX IF NOT EXISTS answers_tally ON answers(subject, vehicle_id, category, question_id, "
-    "is_right)",
-    "DROP INDEX IF EXISTS answers_by_scope",
+    " mode TEXT NOT NULL, answered_at INTEGER NOT NULL, bank TEXT NOT NULL DEFAULT '')",
     // The review schedule of the wrong book: one card per question (Leitner box and due time).
-    "CREATE TABLE IF NOT EXISTS review_cards ("
-    " subject TEXT NOT NULL, vehicle_id INTEGER NOT NULL, question_id INTEGER NOT NULL, box INTEGER NOT NULL,"
-    " due_at INTEGER NOT NULL, PRIMARY KEY(subject, vehicle_id, question_id))",
+    kReviewCardsTable,
 };
+
+// Histories made before the special banks kept their own records hold only subject rows: they get the
+// bank column with the subject's own bank ("") in every row, and the review cards a key that includes it.
+const char* const kBankUpgrade[] = {
+    "ALTER TABLE answers ADD COLUMN bank TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE review_cards RENAME TO review_cards_before_banks",
+    kReviewCardsTable,
+    "INSERT INTO review_cards(subject, bank, vehicle_id, question_id, box, due_at)"
+    " SELECT subject, '', vehicle_id, question_id, box, due_at FROM review_cards_before_banks",
+    "DROP TABLE review_cards_before_banks",
+};
+
+const char* const kIndexes[] = {
+    // The progress page's tallies per category read this index alone, never the rows (a tenth of the time
+    // on a long history); it replaces the earlier ones, which lacked is_right or the bank.
+    "CREATE INDEX IF NOT EXISTS answers_tally_by_bank ON answers(subject, bank, vehicle_id, category, "
+    "question_id, is_right)",
+    "DROP INDEX IF EXISTS answers_by_scope",
+    "DROP INDEX IF EXISTS answers_tally",
+};
+
+bool hasColumn(QSqlQuery& q, const QString& table, const QString& column) {
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return false;
+    bool found = false;
+    while (q.next())
+        found = found || q.value(1).toString() == column;
+    q.finish();
+    return found;
+}
+
+bool createSchema(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    for (const char* statement : kTables)
+        if (!q.exec(QString::fromLatin1(statement)))
+            return false;
+    if (!hasColumn(q, QStringLiteral("answers"), QStringLiteral("bank"))) {
+        if (!db.transaction())
+            return false;
+        for (const char* statement : kBankUpgrade)
+            if (!q.exec(QString::fromLatin1(statement))) {
+                db.rollback();
+                return false;
+            }
+        if (!db.commit())
+            return false;
+    }
+    for (const char* statement : kIndexes)
+        if (!q.exec(QString::fromLatin1(statement)))
+            return false;
+    return true;
+}
 
 QString uniqueConnectionName(const char* role) {
     static std::atomic<quint64> next{0};
@@ -53,10 +108,9 @@ bool openChecked(const QString& connection, const QString& path) {
     if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
         q.value(0).toString() != QLatin1String("ok"))
         return false;
-    for (const char* statement : kSchema)
-        if (!q.exec(QString::fromLatin1(statement)))
-            return false;
-    return true;
+    // The check's statement ends here: a table it still reads could not be altered.
+    q.finish();
+    return createSchema(db);
 }
 
 void closeConnection(const QString& connection) {
@@ -79,6 +133,15 @@ QString setAside(const QString& path) {
             QFile::remove(companion);
     }
     return target;
+}
+
+// Binds a record scope's subject and bank, then the vehicle id.
+void bindScope(QSqlQuery& q, const QString& scope, int vehicleId) {
+    const QString subject = record_scope::subjectOf(scope);
+    const QString bank = record_scope::bankOf(scope);
+    q.addBindValue(subject.isNull() ? QStringLiteral("") : subject);
+    q.addBindValue(bank.isNull() ? QStringLiteral("") : bank);
+    q.addBindValue(vehicleId);
 }
 
 // A read connection for the calling thread, closed when it goes out of scope.
@@ -225,12 +288,13 @@ bool StudyHistory::writeBatch(const std::vector<JudgedAnswer>& batch) {
     QSqlDatabase db = QSqlDatabase::database(_writeConnection, false);
     if (!db.isValid() || !db.transaction())
         return false;
-    QVariantList questionIds, subjects, vehicleIds, categories, rights, modes, times;
+    QVariantList questionIds, subjects, banks, vehicleIds, categories, rights, modes, times;
     // A null text would be bound as NULL; the columns take "" for "none".
     const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
     for (const JudgedAnswer& a : batch) {
         questionIds << a.questionId;
-        subjects << text(a.subject);
+        subjects << text(record_scope::subjectOf(a.subject));
+        banks << text(record_scope::bankOf(a.subject));
         vehicleIds << a.vehicleId;
         categories << text(a.category);
         rights << (a.right ? 1 : 0);
@@ -238,10 +302,11 @@ bool StudyHistory::writeBatch(const std::vector<JudgedAnswer>& batch) {
         times << a.answeredAtMs;
     }
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("INSERT INTO answers(question_id, subject, vehicle_id, category, is_right, mode, "
-                       "answered_at) VALUES(?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariantList& column : {questionIds, subjects, vehicleIds, categories, rights, modes, times})
+    q.prepare(QStringLiteral(
+        "INSERT INTO answers(question_id, subject, bank, vehicle_id, category, is_right, mode, "
+        "answered_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariantList& column :
+         {questionIds, subjects, banks, vehicleIds, categories, rights, modes, times})
         q.addBindValue(column);
     if (!q.execBatch() || !updateReviewCards(db, batch)) {
         db.rollback();
@@ -252,19 +317,22 @@ bool StudyHistory::writeBatch(const std::vector<JudgedAnswer>& batch) {
 
 bool StudyHistory::updateReviewCards(QSqlDatabase& db, const std::vector<JudgedAnswer>& batch) {
     QSqlQuery read(db);
-    read.prepare(QStringLiteral(
-        "SELECT box, due_at FROM review_cards WHERE subject = ? AND vehicle_id = ? AND question_id = ?"));
+    read.prepare(QStringLiteral("SELECT box, due_at FROM review_cards WHERE subject = ? AND bank = ? AND "
+                                "vehicle_id = ? AND question_id = ?"));
     QSqlQuery store(db);
-    store.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO review_cards(subject, vehicle_id, question_id, box, due_at) "
-                       "VALUES(?, ?, ?, ?, ?)"));
+    store.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO review_cards(subject, bank, vehicle_id, question_id, box, due_at) "
+        "VALUES(?, ?, ?, ?, ?, ?)"));
     QSqlQuery drop(db);
-    drop.prepare(
-        QStringLiteral("DELETE FROM review_cards WHERE subject = ? AND vehicle_id = ? AND question_id = ?"));
+    drop.prepare(QStringLiteral(
+        "DELETE FROM review_cards WHERE subject = ? AND bank = ? AND vehicle_id = ? AND question_id = ?"));
     const auto bindKey = [](QSqlQuery& query, const JudgedAnswer& a) {
-        query.bindValue(0, a.subject.isNull() ? QStringLiteral("") : a.subject);
-        query.bindValue(1, a.vehicleId);
-        query.bindValue(2, a.questionId);
+        const QString subject = record_scope::subjectOf(a.subject);
+        const QString bank = record_scope::bankOf(a.subject);
+        query.bindValue(0, subject.isNull() ? QStringLiteral("") : subject);
+        query.bindValue(1, bank.isNull() ? QStringLiteral("") : bank);
+        query.bindValue(2, a.vehicleId);
+        query.bindValue(3, a.questionId);
     };
     for (const JudgedAnswer& a : batch) {
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(a.answeredAtMs);
@@ -290,8 +358,8 @@ bool StudyHistory::updateReviewCards(QSqlDatabase& db, const std::vector<JudgedA
         }
         if (keep && card) {
             bindKey(store, a);
-            store.bindValue(3, card->box);
-            store.bindValue(4, card->due.toMSecsSinceEpoch());
+            store.bindValue(4, card->box);
+            store.bindValue(5, card->due.toMSecsSinceEpoch());
             if (!store.exec())
                 return false;
         } else if (!keep) {
@@ -311,10 +379,9 @@ QList<ReviewCard> StudyHistory::reviewCards(const QString& subject, int vehicleI
     QSqlQuery q(read.db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
-        "SELECT question_id, box, due_at FROM review_cards WHERE subject = ? AND vehicle_id = ? "
+        "SELECT question_id, box, due_at FROM review_cards WHERE subject = ? AND bank = ? AND vehicle_id = ? "
         "ORDER BY due_at, question_id"));
-    q.addBindValue(subject);
-    q.addBindValue(vehicleId);
+    bindScope(q, subject, vehicleId);
     if (!q.exec())
         return cards;
     while (q.next())
@@ -334,11 +401,10 @@ QList<CategoryTally> StudyHistory::categoryTallies(const QString& subject, int v
         return tallies;
     QSqlQuery q(read.db());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT question_id) FROM answers "
-                       "WHERE subject = ? AND vehicle_id = ? GROUP BY category ORDER BY category"));
-    q.addBindValue(subject);
-    q.addBindValue(vehicleId);
+    q.prepare(QStringLiteral(
+        "SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT question_id) FROM answers "
+        "WHERE subject = ? AND bank = ? AND vehicle_id = ? GROUP BY category ORDER BY category"));
+    bindScope(q, subject, vehicleId);
     if (!q.exec())
         return tallies;
     while (q.next())
@@ -352,9 +418,9 @@ int StudyHistory::answerCount(const QString& subject, int vehicleId) const {
     if (!read.ok())
         return 0;
     QSqlQuery q(read.db());
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM answers WHERE subject = ? AND vehicle_id = ?"));
-    q.addBindValue(subject);
-    q.addBindValue(vehicleId);
+    q.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM answers WHERE subject = ? AND bank = ? AND vehicle_id = ?"));
+    bindScope(q, subject, vehicleId);
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 

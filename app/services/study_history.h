@@ -18,7 +18,9 @@
 
 struct JudgedAnswer {
     int questionId = 0;
-    QString subject; // "1".."4"
+    // The record scope (SubjectType::recordScope): the subject number "1".."4", or a special bank's word
+    // ("sanli"), whose answers are stored as subject 1's with the bank named.
+    QString subject;
     int vehicleId = 0;
     QString category; // the question's category number as the bank sends it, "" when it has none
     bool right = false;
@@ -74,7 +76,8 @@ public:
     void flush();
 
     // Reads, on the caller's thread through a connection of its own (the write-ahead log lets them run
-    // while the worker writes). Aggregated in SQL.
+    // while the worker writes). Aggregated in SQL. `subject` is a record scope, as in JudgedAnswer: a
+    // subject's figures never include a special bank's answers.
     QList<CategoryTally> categoryTallies(const QString& subject, int vehicleId) const;
     // Total answers recorded for a subject and vehicle type.
     int answerCount(const QString& subject, int vehicleId) const;

@@ -55,16 +55,20 @@ private:
     QSet<QString> _busy;
 };
 
-QVariantMap idsFields(const QString& car, int exam, const QString& mode, int page) {
-    return {{QStringLiteral("car"), car},
-            {QStringLiteral("exam"), exam},
-            {QStringLiteral("mode"), mode},
-            {QStringLiteral("limit"), question_service::kPageLimit},
-            {QStringLiteral("page"), page}};
+QVariantMap idsFields(const QString& car, const QString& scope, const QString& mode, int page) {
+    return question_wire::withBank({{QStringLiteral("car"), car},
+                                    {QStringLiteral("exam"), examNumber(scope)},
+                                    {QStringLiteral("mode"), mode},
+                                    {QStringLiteral("limit"), question_service::kPageLimit},
+                                    {QStringLiteral("page"), page}},
+                                   scope);
 }
 
-QVariantMap flipFields(const QString& car, int exam, int id) {
-    return {{QStringLiteral("car"), car}, {QStringLiteral("exam"), exam}, {QStringLiteral("id"), id}};
+QVariantMap flipFields(const QString& car, const QString& scope, int id) {
+    return question_wire::withBank({{QStringLiteral("car"), car},
+                                    {QStringLiteral("exam"), examNumber(scope)},
+                                    {QStringLiteral("id"), id}},
+                                   scope);
 }
 
 VehicleType vehicleWithId(int vehicleId) {
@@ -208,8 +212,8 @@ bool isUnknownQuestion(const HttpException& e) {
 }
 
 // Flips the id once; the membership the server answers (`state`), nullopt when it does not say.
-QCoro::Task<std::optional<bool>> flip(QString path, QString car, int exam, int id) {
-    const QJsonValue reply = co_await Net::post(path, {}, flipFields(car, exam, id));
+QCoro::Task<std::optional<bool>> flip(QString path, QString car, QString scope, int id) {
+    const QJsonValue reply = co_await Net::post(path, {}, flipFields(car, scope, id));
     const std::optional<int> state = json_read::looseInt(reply.toObject(), "state");
     if (!state || (*state != 0 && *state != 1))
         co_return std::nullopt;
@@ -221,11 +225,11 @@ QCoro::Task<std::optional<bool>> flip(QString path, QString car, int exam, int i
 // it is flipped back once, and a second wrong landing leaves the change pending. An answer that does not
 // say where the flip landed confirms nothing: the change stays pending, and the next save checks it
 // against the server's list (sending nothing when it did land).
-QCoro::Task<Sent> send(QString path, QString car, int exam, PendingChange change) {
+QCoro::Task<Sent> send(QString path, QString car, QString scope, PendingChange change) {
     try {
-        std::optional<bool> state = co_await flip(path, car, exam, change.id);
+        std::optional<bool> state = co_await flip(path, car, scope, change.id);
         if (state && *state != change.add)
-            state = co_await flip(path, car, exam, change.id);
+            state = co_await flip(path, car, scope, change.id);
         const bool confirmed = state.has_value() && *state == change.add;
         co_return confirmed ? Sent::landed : Sent::pending;
     } catch (const HttpException& e) {
@@ -259,7 +263,6 @@ QCoro::Task<void> sendChanges(StudyList list, QString key, QString exam, int veh
     }
     QSet<int> members(onServer.cbegin(), onServer.cend());
     const QString car = vehicle_rules::vehicleCode(vehicleWithId(vehicleId));
-    const int examValue = examNumber(exam);
     PendingChanges left;
     bool stopped = false;
     for (const PendingChange& change : pending) {
@@ -269,7 +272,7 @@ QCoro::Task<void> sendChanges(StudyList list, QString key, QString exam, int veh
         }
         if (members.contains(change.id) == change.add)
             continue; // the server has it so already
-        const Sent sent = co_await send(list.path, car, examValue, change);
+        const Sent sent = co_await send(list.path, car, exam, change);
         switch (sent) {
         case Sent::landed:
             if (change.add) {
@@ -339,7 +342,6 @@ namespace question_service {
 
 QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId) {
     const QString car = vehicle_rules::vehicleCode(vehicleWithId(vehicleId));
-    const int examValue = examNumber(exam);
     QList<int> ids;
     QSet<int> seen;
     qsizetype received = 0;
@@ -347,8 +349,7 @@ QCoro::Task<QList<int>> serverIds(QString mode, QString exam, int vehicleId) {
     // page that brings no id not seen before (a server that ignores `page`).
     int maxPages = 1;
     for (int page = 1; page <= maxPages; ++page) {
-        const QJsonValue reply =
-            co_await Net::post(kFlutterQuestions, {}, idsFields(car, examValue, mode, page));
+        const QJsonValue reply = co_await Net::post(kFlutterQuestions, {}, idsFields(car, exam, mode, page));
         const QJsonArray items = listOfPage(reply);
         bool anyNew = false;
         for (const QJsonValue& item : items) {

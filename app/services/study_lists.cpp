@@ -1,5 +1,6 @@
 #include "services/study_lists.h"
 
+#include "utils/async.h"
 #include "utils/logger_util.h"
 
 #include <QCoroSignal>
@@ -86,4 +87,23 @@ QCoro::Task<void> StudyLists::addToWrongBook(QString lan, QString exam, int vehi
     debugPrint(QStringLiteral("更新错题数据结果 ") + idsText(merged));
     if (self)
         self->announceWrongCount(lan, exam, vehicleId, int(merged.size()));
+}
+
+QString StudyLists::reportExam(const SubjectType& subject, const VehicleType& vehicle, int score,
+                               int totalScore, bool passed, std::chrono::milliseconds duration,
+                               int answered) {
+    const QString clientId = storeExamRecord(subject, vehicle, score, totalScore, passed, duration, answered);
+    runDetached(sendPendingExamLogs());
+    return clientId;
+}
+
+QCoro::Task<void> StudyLists::sendPendingExamLogs() {
+    QPointer<StudyLists> self(this);
+    const QStringList sent = co_await ::sendPendingExamLogs();
+    if (self && !sent.isEmpty())
+        emit self->examLogsSent(sent);
+}
+
+bool StudyLists::isExamLogPending(const QString& clientId) const {
+    return ::isExamLogPending(clientId);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The learner's two lists, the wrong book and the collection, for each language, subject and vehicle
-// type: reading them (the server's list, else the local copy, with the changes not sent yet applied),
-// noting a session's decisions at once, saving what a session changed, and announcing new sizes so that
-// screens showing the counts (home) follow saves that finish after the screen that started them has gone.
+// The learner's two lists, the wrong book and the collection, for each language, subject (or special
+// bank) and vehicle type, and the finished exams on their way to the server: reading the lists (the server's
+// list, else the local copy, with the changes not sent yet applied), noting a session's decisions at once,
+// saving what a session changed, and announcing new sizes so that screens showing the counts (home) follow
+// saves that finish after the screen that started them has gone.
 //
 // One instance lives as long as the app root, which owns it and hands it to the pages and controllers
 // that use the lists; tests make their own.
@@ -12,6 +13,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <optional>
 
 class StudyLists : public QObject {
@@ -48,6 +51,15 @@ public:
     // Adds `ids` to the wrong book and announces its new size; finishes after its caller has gone.
     QCoro::Task<void> addToWrongBook(QString lan, QString exam, int vehicleId, QSet<int> ids);
 
+    // Stores a finished exam (history entry and server log, see storeExamRecord) and starts sending the
+    // logs that wait, without waiting; returns the log's client id.
+    QString reportExam(const SubjectType& subject, const VehicleType& vehicle, int score, int totalScore,
+                       bool passed, std::chrono::milliseconds duration, int answered);
+    // Sends the exam logs that wait (sendPendingExamLogs) and tells examLogsSent() which went. Never throws.
+    QCoro::Task<void> sendPendingExamLogs();
+    // Whether the exam log with this client id has not reached the server yet.
+    bool isExamLogPending(const QString& clientId) const;
+
     // A practice session left and saved its lists: both sizes at once, with the wrong book's ids when the
     // session knew the whole book.
     void announceSavedLists(const QString& lan, const QString& exam, int vehicleId, int wrongCount,
@@ -62,6 +74,8 @@ public:
     }
 
 signals:
+    // These exam logs (client ids) have reached the server.
+    void examLogsSent(const QStringList& clientIds);
     void wrongCountChanged(const QString& lan, const QString& exam, int vehicleId, int count);
     void collectionCountChanged(const QString& lan, const QString& exam, int vehicleId, int count);
     void listsSaved(const QString& lan, const QString& exam, int vehicleId, int wrongCount,

@@ -86,6 +86,7 @@ protected:
 SpecialBankConfig SpecialBankConfig::fullScore() {
     SpecialBankConfig config;
     config.title = QStringLiteral("满分学习");
+    config.bank = QuestionBank::fullScore;
     config.service = &SpecialBankService::fullScore();
     config.readCategories = readFullScoreCategories;
     config.readQuestions = special_bank_questions::parseFullScoreQuestions;
@@ -97,6 +98,7 @@ SpecialBankConfig SpecialBankConfig::fullScore() {
 SpecialBankConfig SpecialBankConfig::licenseRestore() {
     SpecialBankConfig config;
     config.title = QStringLiteral("注销恢复");
+    config.bank = QuestionBank::licenseRestore;
     config.service = &SpecialBankService::licenseRestore();
     config.readCategories = readCategoryMaps;
     config.readQuestions = special_bank_questions::parseLicenseRestoreQuestions;
@@ -317,7 +319,7 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
             vehicle.id = category;
             vehicle.name = selectedCategoryName();
         }
-        const SubjectType subject{QStringLiteral("1"), _config.title};
+        const SubjectType subject = SubjectType::specialBank(_config.bank, _config.title);
         runDetached(routes::openPractice(this, StudySession::untitled, subject, vehicle, questions, false,
                                          PracticeOptions{_config.title, nullptr}));
     } catch (...) {

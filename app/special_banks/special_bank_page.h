@@ -9,6 +9,7 @@
 // recovery page also sets 2 again whenever it becomes the current page.
 #include "models/full_score_models.h"
 #include "models/question_model.h"
+#include "models/subject_type.h"
 
 #include "widgets/scaled_page.h"
 
@@ -39,6 +40,8 @@ struct BankCategory {
 // What differs between the banks.
 struct SpecialBankConfig {
     QString title; // also the name of the subject the practice runs under
+    // The bank whose records the practice keeps.
+    QuestionBank bank = QuestionBank::fullScore;
     const SpecialBankService* service = nullptr;
     // The categories of the configuration answer's "categories" (null or missing: none). Throws when the
     // list or a category cannot be read.

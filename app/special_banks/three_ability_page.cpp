@@ -167,10 +167,13 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
     setObjectName(QStringLiteral("threeAbilityPage"));
     setFocusPolicy(Qt::ClickFocus);
 
-    // The subjects the three-ability bank runs under: subject 1, when it is there.
-    for (const SubjectType& subject : getSubjectTypeList())
-        if (subject.exam == QLatin1String("1"))
+    // The subjects the three-ability bank runs under: subject 1, when it is there, drawing from the
+    // three-ability bank (whose answers, exams and lists are its own).
+    for (SubjectType subject : getSubjectTypeList())
+        if (subject.exam == QLatin1String("1")) {
+            subject.bank = QuestionBank::threeAbility;
             _subjects << subject;
+        }
     if (!_subjects.isEmpty())
         _subject = _subjects.first();
 

@@ -36,7 +36,7 @@ constexpr int kVehicle = 1;
 // The statement behind StudyHistory::categoryTallies, the one aggregate the page reads from the history.
 const char* const kTallySql =
     "SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT question_id) FROM answers "
-    "WHERE subject = ? AND vehicle_id = ? GROUP BY category ORDER BY category";
+    "WHERE subject = ? AND bank = '' AND vehicle_id = ? GROUP BY category ORDER BY category";
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());

@@ -606,6 +606,73 @@ TEST_F(Api, ExamLogsListOnlyTheUsersOwnNewestFirstAPageAtATime) {
     }
 }
 
+// A special bank's wrong book, collection and exam logs are its own (`bank`); without `bank` a request is
+// about the subject's own bank, as before the special banks kept lists of their own.
+TEST_F(Api, SpecialBanksKeepTheirOwnListsAndExamLogs) {
+    std::string learner = server->registerUser("bank_keeper");
+    auto as = [&](const std::string& path, httplib::Params form) {
+        return server->post(path, form, learner);
+    };
+    auto listed = [&](const std::string& mode, const std::string& bank) {
+        httplib::Params form{{"car", "xiaoche"}, {"exam", "1"}, {"mode", mode}};
+        if (!bank.empty())
+            form.emplace("bank", bank);
+        return ids(as("/api/index/flutterQuestions", form)["data"]["list"]);
+    };
+    auto puzzle = call("/api/sanliapi/getTestQuestions",
+                       {{"test_type", "1"}, {"count", "1"}, {"random", "0"}, {"question_type", "1"}})["data"];
+    ASSERT_EQ(puzzle["questions"].size(), 1u);
+    std::int64_t sanliId = puzzle["questions"][0]["id"];
+    auto flip = [&](const std::string& path, std::int64_t id, const std::string& bank) {
+        httplib::Params form{{"car", "xiaoche"}, {"exam", "1"}, {"id", std::to_string(id)}};
+        if (!bank.empty())
+            form.emplace("bank", bank);
+        return as(path, form)["data"]["state"];
+    };
+    EXPECT_EQ(flip("/api/index/cuoti", sanliId, "sanli"), 1);
+    EXPECT_EQ(flip("/api/index/like", sanliId, "sanli"), 1);
+    // The same question in the subject's own list is a membership of its own.
+    EXPECT_EQ(flip("/api/index/cuoti", sanliId, ""), 1);
+    EXPECT_EQ(flip("/api/index/cuoti", sanliId, ""), 0);
+    EXPECT_EQ(flip("/api/index/cuoti", 100, ""), 1);
+    EXPECT_EQ(listed("cuoti", ""), std::vector<std::int64_t>{100});
+    EXPECT_EQ(listed("cuoti", "sanli"), std::vector<std::int64_t>{sanliId});
+    EXPECT_EQ(listed("collect", "sanli"), std::vector<std::int64_t>{sanliId});
+    EXPECT_TRUE(listed("collect", "").empty());
+    EXPECT_TRUE(listed("cuoti", "manfenxuexi").empty());
+
+    auto log = [&](const std::string& bank, const std::string& score) {
+        httplib::Params form{{"car", "xiaoche"}, {"exam", "1"}, {"score", score}, {"sikut", "600"}};
+        if (!bank.empty())
+            form.emplace("bank", bank);
+        return as("/api/index/examlog", form);
+    };
+    EXPECT_EQ(log("sanli", "95")["code"], 1);
+    EXPECT_EQ(log("", "70")["code"], 1);
+    auto logs = [&](const std::string& bank) {
+        httplib::Params form{{"car", "xiaoche"}, {"exam", "1"}};
+        if (!bank.empty())
+            form.emplace("bank", bank);
+        return as("/api/index/examlogs", form)["data"]["list"];
+    };
+    ASSERT_EQ(logs("").size(), 1u);
+    EXPECT_EQ(logs("")[0]["score"], 70);
+    EXPECT_EQ(logs("")[0]["bank"], "");
+    ASSERT_EQ(logs("sanli").size(), 1u);
+    EXPECT_EQ(logs("sanli")[0]["score"], 95);
+    EXPECT_EQ(logs("sanli")[0]["bank"], "sanli");
+    EXPECT_TRUE(logs("zhuxiaohuifu").empty());
+
+    const std::string invalid = "Invalid bank: must be manfenxuexi, zhuxiaohuifu or sanli";
+    EXPECT_EQ(log("kemu1", "90")["msg"], invalid);
+    EXPECT_EQ(
+        as("/api/index/cuoti", {{"car", "xiaoche"}, {"exam", "1"}, {"id", "100"}, {"bank", "x"}})["msg"],
+        invalid);
+    EXPECT_EQ(as("/api/index/flutterQuestions",
+                 {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}, {"bank", "SANLI"}})["msg"],
+              invalid);
+}
+
 TEST_F(Api, SpecialBanksAnswerInTheirOwnRecordForms) {
     auto m = call("/api/manfenxuexiapi/getTestQuestions",
                   {{"car_type", "2"}, {"count", "7"}, {"random", "1"}, {"question_type", "2"}})["data"];

@@ -264,6 +264,57 @@ TEST(Operator, ExamLogClientIdsReachDatabasesMadeBefore) {
     EXPECT_EQ(after.queryInt("SELECT COUNT(*) FROM exam_logs WHERE client_id = 'exam-1'"), 1);
 }
 
+// A database made before the special banks kept lists of their own (either engine): its wrong books
+// and collections become the subjects' own lists, in the order they were kept, and its exam logs the
+// subjects' own logs, when a server starts on it.
+TEST(Operator, ListsOfDatabasesMadeBeforeBanksStayTheSubjectsOwn) {
+    ServerProcess before(true);
+    std::string token = before.registerUser("list_keeper");
+    for (int id : {30, 10, 20})
+        ASSERT_EQ(before.post("/api/index/cuoti",
+                              {{"car", "xiaoche"}, {"exam", "1"}, {"id", std::to_string(id)}}, token)["code"],
+                  1);
+    ASSERT_EQ(before.post("/api/index/examlog", {{"car", "xiaoche"}, {"exam", "1"}, {"score", "88"}},
+                          token)["code"],
+              1);
+    before.stop();
+    // The tables as an earlier version made them.
+    const std::string types = usingPostgres() ? "BIGINT" : "INTEGER";
+    const std::string seq = usingPostgres() ? ", seq BIGINT GENERATED ALWAYS AS IDENTITY" : "";
+    for (std::string table : {"cuoti", "likes"}) {
+        before.execSql("CREATE TABLE old_" + table +
+                       " AS SELECT user_id, car, exam, question_id, created_at FROM " + table +
+                       (usingPostgres() ? " ORDER BY seq" : " ORDER BY rowid"));
+        before.execSql("DROP TABLE " + table);
+        before.execSql("CREATE TABLE " + table + " (user_id " + types +
+                       " NOT NULL REFERENCES users(id) ON DELETE CASCADE, car TEXT NOT NULL, exam " + types +
+                       " NOT NULL, question_id " + types + " NOT NULL, created_at " + types + " NOT NULL" +
+                       seq + ", PRIMARY KEY(user_id, car, exam, question_id))");
+        before.execSql("INSERT INTO " + table +
+                       "(user_id, car, exam, question_id, created_at) SELECT * FROM old_" + table);
+        before.execSql("DROP TABLE old_" + table);
+    }
+    before.execSql("DROP INDEX exam_logs_bank");
+    before.execSql("ALTER TABLE exam_logs DROP COLUMN bank");
+
+    ServerProcess after(before, {});
+    auto list = after.post("/api/index/flutterQuestions",
+                           {{"car", "xiaoche"}, {"exam", "1"}, {"mode", "cuoti"}}, token)["data"]["list"];
+    std::vector<std::int64_t> ids;
+    for (auto& q : list)
+        ids.push_back(q["id"]);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{30, 10, 20}));
+    auto logs = after.post("/api/index/examlogs", {{"car", "xiaoche"}, {"exam", "1"}}, token)["data"]["list"];
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["score"], 88);
+    // The same question now has a place in a special bank's list too.
+    EXPECT_EQ(after.post("/api/index/cuoti",
+                         {{"car", "xiaoche"}, {"exam", "1"}, {"id", "10"}, {"bank", "sanli"}},
+                         token)["data"]["state"],
+              1);
+    EXPECT_EQ(after.queryInt("SELECT COUNT(*) FROM cuoti"), 4);
+}
+
 TEST(Operator, RegistrationSwitchAndLockedAccounts) {
     ServerProcess server(false);
     EXPECT_EQ(runServerCommand({"user", "add", "operator_made", "--db", server.db()}, "pass-word\n").exitCode,

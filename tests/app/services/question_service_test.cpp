@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUuid>
 #include <map>
 #include <mutex>
 #include <set>
@@ -775,12 +776,16 @@ private slots:
         server->on("/api/index/examlog", [](const RecordedRequest&) { return HttpFixture::envelope(1); });
         runTask(saveSimulatedExamRecord(kSubject4, vehicle(2), 92, 100, true,
                                         std::chrono::milliseconds(125'900)));
-        QCOMPARE(server->requests()[0].form, (Form{{"car", "huoche"},
-                                                   {"exam", "4"},
-                                                   {"score", "92"},
-                                                   {"minut", "2"},
-                                                   {"sikut", "125"},
-                                                   {"token", "tok"}}));
+        Form sent = server->requests()[0].form;
+        // A client-made id, so that the server stores the report once however often it goes.
+        QCOMPARE(QUuid::fromString(sent.take("client_id")).isNull(), false);
+        QCOMPARE(sent, (Form{{"car", "huoche"},
+                             {"exam", "4"},
+                             {"score", "92"},
+                             {"minut", "2"},
+                             {"sikut", "125"},
+                             {"token", "tok"}}));
+        QCOMPARE(pendingExamLogCount(), 0);
         // A failed report still leaves its history entry; the key has no language part.
         config.updateLan(QStringLiteral("UG"));
         server->on("/api/index/examlog",

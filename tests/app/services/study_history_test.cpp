@@ -86,6 +86,11 @@ private slots:
             QVERIFY(q.exec(
                 "INSERT INTO answers(question_id, subject, vehicle_id, category, is_right, mode, "
                 "answered_at) VALUES (7, '1', 1, '3', 1, 'practice', 1), (7, '1', 1, '3', 0, 'exam', 2)"));
+            // The review cards as the versions before the special banks' own records kept them.
+            QVERIFY(q.exec("CREATE TABLE review_cards (subject TEXT NOT NULL, vehicle_id INTEGER NOT NULL, "
+                           "question_id INTEGER NOT NULL, box INTEGER NOT NULL, due_at INTEGER NOT NULL, "
+                           "PRIMARY KEY(subject, vehicle_id, question_id))"));
+            QVERIFY(q.exec("INSERT INTO review_cards VALUES ('1', 1, 7, 2, 5000)"));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
@@ -96,20 +101,45 @@ private slots:
             QCOMPARE(tallies.size(), 1);
             QCOMPARE(tallies[0].answered, 2);
             QCOMPARE(tallies[0].right, 1);
+            // The rows and cards there were are the subject's own.
+            QCOMPARE(history.reviewCards("1", 1).size(), 1);
+            QCOMPARE(history.reviewCards("1", 1)[0].box, 2);
+            QVERIFY(history.reviewCards("sanli", 1).isEmpty());
+            QCOMPARE(history.answerCount("sanli", 1), 0);
         }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(
-                q.exec("EXPLAIN QUERY PLAN SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT "
-                       "question_id) FROM answers WHERE subject = '1' AND vehicle_id = 1 GROUP BY category"));
+            QVERIFY(q.exec(
+                "EXPLAIN QUERY PLAN SELECT category, COUNT(*), SUM(is_right), COUNT(DISTINCT "
+                "question_id) FROM answers WHERE subject = '1' AND bank = '' AND vehicle_id = 1 GROUP BY "
+                "category"));
             QVERIFY(q.next());
             QVERIFY2(q.value(3).toString().contains(QLatin1String("COVERING INDEX")),
                      qPrintable(q.value(3).toString()));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    // A special bank's answers run under subject 1 but are its own: they never count for the subject.
+    void specialBankAnswersAreKeptApart() {
+        QTemporaryDir dir;
+        StudyHistory history(dir.filePath("h.sqlite"));
+        history.record(answer(7, "3", false));
+        history.record(answer(900, "1", false, "sanli"));
+        history.record(answer(901, "1", true, "sanli"));
+        history.record(answer(950, "1", false, "manfenxuexi"));
+        history.flush();
+        QCOMPARE(history.answerCount("1", 1), 1);
+        QCOMPARE(history.answerCount("sanli", 1), 2);
+        QCOMPARE(history.answerCount("manfenxuexi", 1), 1);
+        QCOMPARE(history.categoryTallies("1", 1).size(), 1);
+        QCOMPARE(history.categoryTallies("1", 1)[0].category, QStringLiteral("3"));
+        QCOMPARE(history.reviewCards("1", 1).size(), 1);
+        QCOMPARE(history.reviewCards("sanli", 1).size(), 1);
+        QCOMPARE(history.reviewCards("sanli", 1)[0].questionId, 900);
     }
 
     void manyAnswersGoInBatchesAndFlushWaitsForThem() {

@@ -111,6 +111,12 @@ void CountingProxy::onConnection() {
             else
                 client->disconnectFromHost();
         });
+        // A server that is down: the client's connection drops, as it would without the proxy.
+        connect(upstream, &QTcpSocket::errorOccurred, client,
+                [clientGuard](QAbstractSocket::SocketError error) {
+                    if (error == QAbstractSocket::ConnectionRefusedError && clientGuard)
+                        clientGuard->abort();
+                });
         upstream->connectToHost(QHostAddress::LocalHost, _target);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <sqlite3.h>
 
 bool ReferenceServer::available() {
@@ -47,14 +48,18 @@ ReferenceServer::ReferenceServer(const QStringList& extraInitArgs) {
         _error = QStringLiteral("init failed: ") + out;
         return;
     }
+    serve(QStringLiteral("127.0.0.1:0"));
+}
+
+bool ReferenceServer::serve(const QString& listen) {
     _serve = std::make_unique<QProcess>();
     _serve->setProcessChannelMode(QProcess::SeparateChannels);
     _serve->setReadChannel(QProcess::StandardOutput);
     _serve->start(program(), {QStringLiteral("serve"), QStringLiteral("--db"), databasePath(),
-                              QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+                              QStringLiteral("--listen"), listen});
     if (!_serve->waitForStarted(10000)) {
         _error = QStringLiteral("serve did not start");
-        return;
+        return false;
     }
     static const QRegularExpression line(QStringLiteral("listening on (http://[^\\s]+/)"));
     QByteArray seen;
@@ -63,20 +68,35 @@ ReferenceServer::ReferenceServer(const QStringList& extraInitArgs) {
         const auto m = line.match(QString::fromUtf8(seen));
         if (m.hasMatch()) {
             _baseUrl = m.captured(1);
-            return;
+            return true;
         }
     }
     _error = QStringLiteral("serve printed no address: ") + QString::fromUtf8(seen) +
              QString::fromUtf8(_serve->readAllStandardError());
+    return false;
 }
 
-ReferenceServer::~ReferenceServer() {
+void ReferenceServer::stop() {
     if (_serve && _serve->state() != QProcess::NotRunning) {
         _serve->terminate();
         if (!_serve->waitForFinished(5000))
             _serve->kill();
         _serve->waitForFinished(2000);
     }
+}
+
+bool ReferenceServer::restart() {
+    stop();
+    const QUrl url(_baseUrl);
+    const QString address = _baseUrl;
+    _baseUrl.clear();
+    if (!serve(url.host() + QLatin1Char(':') + QString::number(url.port())))
+        return false;
+    return _baseUrl == address;
+}
+
+ReferenceServer::~ReferenceServer() {
+    stop();
 }
 
 QList<QStringList> ReferenceServer::query(const QString& sql) const {

@@ -23,6 +23,11 @@ public:
     QString databasePath() const;
     QString dataFolder() const { return _dir.path(); }
 
+    // Stops serving, as a server that went down: the database stays. restart() serves the same database
+    // on the same address again (check its result, or ok()).
+    void stop();
+    bool restart();
+
     // Runs another subcommand against the same database; returns its exit code.
     int run(const QStringList& args, const QByteArray& stdinData = {}, QString* output = nullptr) const;
     // Rows of a read-only query on the server's database, each as its column texts (for checking what
@@ -32,6 +37,9 @@ public:
     bool addUser(const QString& name, const QString& password) const;
 
 private:
+    // Starts `serve` on `listen` ("127.0.0.1:0" for a free port) and waits for its address.
+    bool serve(const QString& listen);
+
     QTemporaryDir _dir;
     std::unique_ptr<QProcess> _serve;
     QString _baseUrl;
