@@ -104,7 +104,8 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     _optionRows = new QVBoxLayout;
     _optionRows->setContentsMargins(0, 0, 0, 0);
     column->addLayout(_optionRows);
-    _confirm = new QPushButton(S::current().text(QStringLiteral("practice_confirm_answer")), _column);
+    // Under the scrolled text, so it is in view however long the question is.
+    _confirm = new QPushButton(S::current().text(QStringLiteral("practice_confirm_answer")), this);
     _confirm->setObjectName(QStringLiteral("confirmAnswer"));
     _confirm->setCursor(Qt::PointingHandCursor);
     _confirm->hide();
@@ -113,7 +114,6 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
         if (_content.confirmShown && _content.confirmEnabled)
             emit confirmTapped();
     });
-    column->addWidget(_confirm, 0, Qt::AlignLeading);
     column->addStretch(1);
     _scroll->setWidget(_column);
 
@@ -127,7 +127,11 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(_scroll, 6);
+    auto* textColumn = new QVBoxLayout;
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->addWidget(_scroll, 1);
+    textColumn->addWidget(_confirm, 0, Qt::AlignHCenter);
+    row->addLayout(textColumn, 6);
     row->addLayout(pictureColumn, 2);
 
     applyScale();

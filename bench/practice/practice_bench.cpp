@@ -4,20 +4,31 @@
 //     stem and four option texts on plain QLabels and repaints;
 //  3. memory: the heap the open page holds with 2,000 questions over the one with 10 (the question list
 //     itself is the caller's and exists before the page).
-// Prints medians and the ratios. Usage: bench_practice [ROUNDS]
+//  4. with API and TOKEN (bench/practice/run.sh starts a reference server with 2,000 questions of subject
+//     1): sequential practice read page by page, opened at a resumed question 1,500 against question 1
+//     (the pager's first page read plus the page drawn), and a step to the next question across a page
+//     boundary (the next page read ahead, as a learner gives it time to arrive) against a step inside one.
+// Prints medians and the ratios. Usage: bench_practice [ROUNDS [API TOKEN]]
 #include "../page_stage.h"
 #include "models/question_model.h"
 #include "practice/practice_controller.h"
 #include "practice/practice_page.h"
+#include "question_views/question_body_view.h"
 #include "services/audio_player.h"
+#include "services/net.h"
+#include "services/question_pager.h"
 #include "utils/app_settings.h"
 #include "utils/fonts.h"
+#include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -136,6 +147,90 @@ struct BareQuestion : QWidget {
     }
 };
 
+const QuestionPageSource kSequential{SubjectType{"1", QStringLiteral("科目一")}, VehicleType::defaultType(),
+                                     QStringLiteral("order"), std::nullopt};
+
+// Opens 顺序练习 as home does, with the learner last at `index`: the pager reads the page holding it, the
+// page is built and its question drawn. Returns the milliseconds.
+double openPaged(Stage& stage, int index, PracticePage** out = nullptr) {
+    Prefs::store().setValue(QuestionPager::progressKey(kSequential),
+                            QString::fromUtf8(QJsonDocument(QJsonObject{{"index", index}}).toJson()));
+    QElapsedTimer timer;
+    timer.start();
+    std::shared_ptr<QuestionPager> pager = QCoro::waitFor(QuestionPager::open(kSequential));
+    auto* page = new PracticePage(&stage.lists, StudySession::sequential, kSequential.subject,
+                                  kSequential.vehicle, pager->questions(), new SilentAudioPlayer, nullptr,
+                                  PracticeOptions{QString(), pager});
+    stage.navigator->push(page);
+    bool drawn = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
+    while (!drawn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(watch);
+    stage.window.repaint();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (out)
+        *out = page;
+    return ms;
+}
+
+// One step to the next question until it is drawn; microseconds.
+double timedNext(Stage& stage, PracticePage* page) {
+    PracticeController* controller = page->controller();
+    const int target = controller->currentIndex() + 1;
+    QElapsedTimer timer;
+    timer.start();
+    controller->handleNext();
+    while (controller->currentIndex() != target || page->body()->content().number != target + 1)
+        QCoreApplication::processEvents();
+    stage.window.repaint();
+    return timer.nsecsElapsed() / 1e3;
+}
+
+void benchPaged(Stage& stage, int rounds) {
+    for (int i = 0; i < 2; ++i) { // warm up the server's page cache and ours
+        openPaged(stage, 0);
+        closePage(stage);
+        openPaged(stage, 1499);
+        closePage(stage);
+    }
+    std::vector<double> atFirst, atResumed;
+    for (int i = 0; i < rounds; ++i) {
+        atFirst.push_back(openPaged(stage, 0));
+        closePage(stage);
+        atResumed.push_back(openPaged(stage, 1499));
+        closePage(stage);
+    }
+    const double firstMs = median(atFirst);
+    const double resumedMs = median(atResumed);
+    std::printf("paged 顺序练习 over %s: open at question 1 %.2f ms, at a resumed question 1,500 %.2f ms\n",
+                "2,000 questions", firstMs, resumedMs);
+    std::printf("resumed-open ratio vs question 1: %.2f (goal <= 1.3)\n", resumedMs / firstMs);
+
+    std::vector<double> inside, across;
+    for (int i = 0; i < rounds; ++i) {
+        PracticePage* page = nullptr;
+        openPaged(stage, 150, &page);
+        page->controller()->setAutoNext(false);
+        for (int k = 0; k < 8; ++k) {
+            inside.push_back(timedNext(stage, page));
+            settle();
+        }
+        // Near the end of the page the next one is read ahead while the learner reads.
+        page->controller()->handleTapTargetIndex(QuestionPager::kPageSize - 1);
+        while (!page->controller()->pager()->isLoaded(QuestionPager::kPageSize))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+        across.push_back(timedNext(stage, page));
+        closePage(stage);
+    }
+    const double insideUs = median(inside);
+    const double acrossUs = median(across);
+    std::printf("next question: inside a page %.0f us, across a page boundary %.0f us\n", insideUs, acrossUs);
+    std::printf("page-boundary ratio vs a step inside a page: %.2f (goal <= 3)\n", acrossUs / insideUs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,5 +339,13 @@ int main(int argc, char** argv) {
     std::printf("heap of the open page: 2,000 questions %.2f MB, 10 questions %.2f MB\n", manyMb, fewMb);
     std::printf("memory growth vs the same page with 10 questions: %.2f MB, %.0f KB (goal <= 5 MB)\n",
                 manyMb - fewMb + 0.0, (manyMb - fewMb) * 1024.0 + 0.0);
+
+    // 4. Paged sequential practice against the reference server.
+    if (argc > 3) {
+        AppSettings::setServerBaseUrl(QString::fromLocal8Bit(argv[2]));
+        Net::reset();
+        Net::session().setToken(QString::fromLocal8Bit(argv[3]));
+        benchPaged(stage, rounds);
+    }
     return 0;
 }

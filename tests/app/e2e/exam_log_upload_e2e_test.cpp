@@ -5,6 +5,7 @@
 #include "counting_proxy.h"
 #include "page_test_base.h"
 #include "reference_server.h"
+#include "screenshots.h"
 #include "vehicles.h"
 
 #include "app.h"
@@ -133,6 +134,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(result->showsUploadNotice(), 5000);
         QVERIFY(result->uploadNoticeLabel()->isVisible());
         QCOMPARE(result->uploadNoticeLabel()->text(), kNotUploaded);
+        QTest::qWait(100);
+        saveScreenshot(window.get(), QStringLiteral("study_loop_result_not_uploaded"));
         QTRY_VERIFY(examLogPosts() >= 1); // tried at hand-in, and failed
         QCOMPARE(pendingExamLogCount(), 1);
         QVERIFY(isExamLogPending(result->outcome().logId));

@@ -4,6 +4,7 @@
 #include "coro_wait.h"
 #include "page_test_base.h"
 #include "reference_server.h"
+#include "screenshots.h"
 #include "test_env.h"
 #include "vehicles.h"
 
@@ -95,6 +96,8 @@ private slots:
         QVERIFY(rightLetters(incomplete).size() > 1);
         clickOn(page->body()->optionButton(rightLetters(incomplete).first()));
         QTRY_VERIFY(confirm->isEnabled());
+        QTest::qWait(50);
+        saveScreenshot(window.get(), QStringLiteral("study_loop_multiple_choice_confirm"));
         press(Qt::Key_Return);
         QVERIFY(controller->isSubmitted());
         QTRY_VERIFY(app->findChild<QWidget*>("skillTipDialog"));

@@ -5,6 +5,7 @@
 #include "coro_wait.h"
 #include "page_test_base.h"
 #include "reference_server.h"
+#include "screenshots.h"
 #include "test_env.h"
 
 #include "app.h"
@@ -148,6 +149,7 @@ private slots:
         QCOMPARE(page->bottomBar()->rightBadge()->count(), 23);
         QCOMPARE(page->bottomBar()->wrongBadge()->count(), 1);
         QVERIFY(controller->sessionWrongIds().contains(wrongId));
+        saveScreenshot(window.get(), QStringLiteral("study_loop_resumed_sequential"));
         controller->handleTapTargetIndex(wrongIndex);
         QTRY_COMPARE(controller->currentIndex(), wrongIndex);
         QVERIFY(controller->isSubmitted());

@@ -89,6 +89,7 @@ void CountingProxy::onConnection() {
         // The connection's handlers own its stream; the proxy only looks at it while they live.
         _streams << stream;
         QPointer<QTcpSocket> upstreamGuard(upstream);
+        QPointer<QTcpSocket> clientGuard(client);
         connect(client, &QTcpSocket::readyRead, this, [this, client, upstream, stream] {
             const QByteArray bytes = client->readAll();
             scan(*stream, bytes);

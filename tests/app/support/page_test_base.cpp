@@ -17,6 +17,7 @@
 #include "widgets/navigator.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSettings>
 
@@ -77,8 +78,11 @@ AppRoot* PageTest::openApp(QSize size) {
 void PageTest::closeApp() {
     // Saves a page left running in the background end first: the next test's saves of the same list
     // would otherwise wait behind them.
-    if (app)
-        QTest::qWaitFor([this] { return !app || app->studyLists()->savesUnderWay() == 0; }, 10000);
+    // (The app lives in the window: a test that let the window go has no app any more.)
+    if (window && app) {
+        const QPointer<AppRoot> root(app);
+        QTest::qWaitFor([&root] { return !root || root->studyLists()->savesUnderWay() == 0; }, 10000);
+    }
     window.reset();
     app = nullptr;
 }

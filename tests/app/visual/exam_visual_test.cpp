@@ -204,6 +204,8 @@ private slots:
         QVERIFY(waitForPage<ExamResultPage>());
         QTRY_COMPARE(app->overlays()->currentToastText(), QStringLiteral("考试时间到"));
         shot(QStringLiteral("08_time_up"));
+        saveScreenshot(window.get(),
+                       QStringLiteral("study_loop_time_up_%1x%2").arg(size.width()).arg(size.height()));
     }
 
     void smallWindowLastBlock() {
