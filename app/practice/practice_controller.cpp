@@ -125,6 +125,9 @@ void PracticeController::start() {
         setSubmitted(first.isSubmitted);
         if (_pager)
             _pager->prefetchAfter(index);
+        // With reading aloud on, the first question is read too, not only the ones moved to.
+        if (_audioEnabled && !first.questionVoice.value_or(QString()).isEmpty())
+            handlePlayQuestionContent();
     }
     Registry::put<PracticeController>(this);
 }

@@ -133,6 +133,19 @@ private slots:
         QCOMPARE(Registry::find<PracticeController>(), nullptr);
     }
 
+    // Reading aloud switched on (a remembered setting) reads the question the session opens on.
+    void readingAloudReadsTheFirstQuestion() {
+        questions = std::make_shared<QuestionList>(
+            QuestionList{question(7, "1", "A", QStringLiteral("/uploads/voice/q7.mp3"))});
+        auto* recorder = new RecordingAudioPlayer;
+        player = recorder;
+        PracticeController c(&lists, questions, vehicle(), kSubject, recorder);
+        c.setAudioEnabled(true);
+        c.start();
+        QCOMPARE(player->played.size(), 1);
+        QVERIFY(player->played.first().toString().endsWith(QStringLiteral("/uploads/voice/q7.mp3")));
+    }
+
     void answerRules_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QStringList>("taps");
