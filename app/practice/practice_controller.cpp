@@ -16,23 +16,6 @@
 #include <QTimer>
 #include <algorithm>
 
-// One save on leaving the page, awaited by every handleExit that asks while it runs. Not owned by the
-// controller, so the waiters are released even when the page and its controller are gone first.
-class PracticeExitRun : public QObject {
-    Q_OBJECT
-public:
-    bool isDone() const { return _done; }
-    void finish() {
-        _done = true;
-        emit finished();
-    }
-signals:
-    void finished();
-
-private:
-    bool _done = false;
-};
-
 namespace {
 
 QString idText(const std::optional<int>& id) {
@@ -430,18 +413,17 @@ void PracticeController::handleAnalysisDialogConfirm() {
 }
 
 QCoro::Task<void> PracticeController::handleExit() {
-    std::shared_ptr<PracticeExitRun> run = _exitRun;
+    std::shared_ptr<SharedRun> run = _exitRun;
     if (!run) {
-        run = std::make_shared<PracticeExitRun>();
+        run = std::make_shared<SharedRun>();
         _exitRun = run;
         // The lists see the save through even when the page and this controller go first.
         runDetached(_lists->runSave(saveAndReport(run)));
     }
-    if (!run->isDone())
-        co_await qCoro(run.get(), &PracticeExitRun::finished);
+    co_await SharedRun::waitFor(run);
 }
 
-QCoro::Task<void> PracticeController::saveAndReport(std::shared_ptr<PracticeExitRun> run) {
+QCoro::Task<void> PracticeController::saveAndReport(std::shared_ptr<SharedRun> run) {
     QPointer<PracticeController> self(this);
     // Waiters are released however the save ends; a later handleExit starts a new one.
     const auto release = qScopeGuard([this, self, run] {
@@ -561,5 +543,3 @@ void PracticeController::setAnalysisConfirmed(bool confirmed) {
 void PracticeController::setAnalysisDialogActive(bool active) {
     assign(_analysisDialogActive, active, &PracticeController::analysisDialogActiveChanged);
 }
-
-#include "practice_controller.moc"

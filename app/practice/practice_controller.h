@@ -23,7 +23,7 @@
 class AudioPlayer;
 class QuestionPager;
 class StudyLists;
-class PracticeExitRun;
+class SharedRun;
 
 class PracticeController : public QObject {
     Q_OBJECT
@@ -188,7 +188,7 @@ private:
     void judge(std::optional<int> id, bool isRight, const QDateTime& at);
     QCoro::Task<void> loadCollection();
     QCoro::Task<void> loadWrongBook();
-    QCoro::Task<void> saveAndReport(std::shared_ptr<PracticeExitRun> run);
+    QCoro::Task<void> saveAndReport(std::shared_ptr<SharedRun> run);
     QCoro::Task<void> showWhenLoaded(int index);
     // Keeps where the learner is (paged practice only).
     void storeProgress();
@@ -235,5 +235,5 @@ private:
     // The question asked for last while its page loads.
     int _wantedIndex = -1;
     // The save of a handleExit in progress; shared with everyone waiting for it.
-    std::shared_ptr<PracticeExitRun> _exitRun;
+    std::shared_ptr<SharedRun> _exitRun;
 };

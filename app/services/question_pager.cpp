@@ -15,23 +15,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 
-// One page on its way, awaited by everyone who asks for it meanwhile. Not owned by the pager, so the
-// waiters are released even when the pager goes first.
-class QuestionPager::PageLoad : public QObject {
-    Q_OBJECT
-public:
-    bool isDone() const { return _done; }
-    void finish() {
-        _done = true;
-        emit finished();
-    }
-signals:
-    void finished();
-
-private:
-    bool _done = false;
-};
-
 namespace {
 
 QJsonArray idArray(const QSet<int>& ids) {
@@ -161,15 +144,14 @@ QCoro::Task<bool> QuestionPager::ensureLoaded(int index) {
     if (isLoaded(index))
         co_return true;
     const int page = pageOf(index);
-    std::shared_ptr<PageLoad> load = _loading.value(page);
+    std::shared_ptr<SharedRun> load = _loading.value(page);
     if (!load) {
-        load = std::make_shared<PageLoad>();
+        load = std::make_shared<SharedRun>();
         _loading.insert(page, load);
         runDetached(loadPage(page, load));
     }
     QPointer<QuestionPager> self(this);
-    if (!load->isDone())
-        co_await qCoro(load.get(), &PageLoad::finished);
+    co_await SharedRun::waitFor(load);
     co_return self && self->isLoaded(index);
 }
 
@@ -178,12 +160,12 @@ void QuestionPager::prefetchAfter(int index) {
     if (next >= _questions->size() || next - index > kPrefetchDistance || isLoaded(next) ||
         _loading.contains(pageOf(next)))
         return;
-    auto load = std::make_shared<PageLoad>();
+    auto load = std::make_shared<SharedRun>();
     _loading.insert(pageOf(next), load);
     runDetached(loadPage(pageOf(next), load));
 }
 
-QCoro::Task<void> QuestionPager::loadPage(int page, std::shared_ptr<PageLoad> load) {
+QCoro::Task<void> QuestionPager::loadPage(int page, std::shared_ptr<SharedRun> load) {
     QPointer<QuestionPager> self(this);
     const auto done = qScopeGuard([this, self, page, load] {
         if (self && _loading.value(page) == load)
@@ -209,5 +191,3 @@ QCoro::Task<void> QuestionPager::loadPage(int page, std::shared_ptr<PageLoad> lo
     }
     place(page, loaded.questions);
 }
-
-#include "question_pager.moc"

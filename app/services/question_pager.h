@@ -9,6 +9,7 @@
 #include "models/question_model.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "utils/async.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -78,18 +79,17 @@ signals:
     void loadFailed(const QString& text);
 
 private:
-    class PageLoad;
     explicit QuestionPager(QuestionPageSource source);
     // Puts `page`'s questions in place, with the stored answers over them.
     void place(int page, const QuestionList& questions);
-    QCoro::Task<void> loadPage(int page, std::shared_ptr<PageLoad> load);
+    QCoro::Task<void> loadPage(int page, std::shared_ptr<SharedRun> load);
 
     QuestionPageSource _source;
     QString _key;
     PracticeProgress _progress;
     std::shared_ptr<QuestionList> _questions = std::make_shared<QuestionList>();
     QSet<int> _loadedPages;
-    QHash<int, std::shared_ptr<PageLoad>> _loading;
+    QHash<int, std::shared_ptr<SharedRun>> _loading;
 };
 
 // How a practice page opens beyond its session kind: a title of its own (the category's or question

@@ -1,5 +1,7 @@
 #include "utils/async.h"
 
+#include <QCoroSignal>
+
 #include "utils/logger_util.h"
 
 #include <exception>
@@ -37,4 +39,9 @@ void runDetached(QCoro::Task<void> task) {
     // The guard coroutine starts eagerly and owns the task until it finishes.
     auto running = guarded(std::move(task));
     Q_UNUSED(running);
+}
+
+QCoro::Task<void> SharedRun::waitFor(std::shared_ptr<SharedRun> run) {
+    if (!run->isDone())
+        co_await qCoro(run.get(), &SharedRun::finished);
 }
