@@ -66,24 +66,7 @@ private:
     HomePage* signIn(const QString& name, bool add = true) {
         if (add && !server->addUser(name, QStringLiteral("mima12345")))
             return nullptr;
-        // The login page shown (one signed out of may linger until its deferred deletion).
-        const auto shownLogin = [this]() -> LoginPage* {
-            for (LoginPage* page : app->findChildren<LoginPage*>())
-                if (page->isVisible())
-                    return page;
-            return nullptr;
-        };
-        if (!QTest::qWaitFor([&] { return shownLogin() != nullptr; }, 8000))
-            return nullptr;
-        QWidget* login = shownLogin();
-        login->findChild<QLineEdit*>("accountField")->clear();
-        QTest::keyClicks(login->findChild<QLineEdit*>("accountField"), name);
-        QTest::keyClicks(login->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
-        QTest::mouseClick(login->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        HomePage* home = waitForPage<HomePage>();
-        if (home && !QTest::qWaitFor([home] { return home->controller()->isFilled(); }, 8000))
-            return nullptr;
-        return home;
+        return signInAs(name, QStringLiteral("mima12345"));
     }
 
     // Out through the user menu: the login page alone.

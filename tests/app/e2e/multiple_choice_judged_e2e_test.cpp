@@ -66,14 +66,8 @@ private slots:
         QVERIFY(server->addUser(QStringLiteral("duoxuan01"), QStringLiteral("mima12345")));
         openApp();
         QApplication::setActiveWindow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
-                                 8000);
-        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("duoxuan01"));
-        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
-        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        HomePage* home = waitForPage<HomePage>();
+        HomePage* home = signInAs(QStringLiteral("duoxuan01"), QStringLiteral("mima12345"));
         QVERIFY(home);
-        QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
         clickOn(home->tabButton(HomePage::Tab::subject4));
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
 

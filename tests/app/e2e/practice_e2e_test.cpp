@@ -74,14 +74,8 @@ private slots:
         QVERIFY(server->addUser(QStringLiteral("lianxi01"), QStringLiteral("mima12345")));
         openApp();
         QApplication::setActiveWindow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
-                                 8000);
-        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("lianxi01"));
-        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
-        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>(), 8000);
-        auto* home = app->findChild<HomePage*>();
-        QTRY_VERIFY(home->isVisible());
+        HomePage* home = signInAs(QStringLiteral("lianxi01"), QStringLiteral("mima12345"));
+        QVERIFY(home);
         QCOMPARE(app->configProvider()->currentLicenseType()->id, std::optional<int>(1));
 
         // 去学习 from home (科目一): the practice page with the subject-1 questions of the car.

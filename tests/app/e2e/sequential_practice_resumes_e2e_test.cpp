@@ -69,14 +69,8 @@ private:
         QVERIFY(server->addUser(QStringLiteral("shunxu01"), QStringLiteral("mima12345")));
         openApp();
         QApplication::setActiveWindow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<LoginPage*>() && app->findChild<LoginPage*>()->isVisible(),
-                                 8000);
-        QTest::keyClicks(app->findChild<QLineEdit*>("accountField"), QStringLiteral("shunxu01"));
-        QTest::keyClicks(app->findChild<QLineEdit*>("passwordField"), QStringLiteral("mima12345"));
-        QTest::mouseClick(app->findChild<QPushButton*>("loginButton"), Qt::LeftButton);
-        home = waitForPage<HomePage>();
+        home = signInAs(QStringLiteral("shunxu01"), QStringLiteral("mima12345"));
         QVERIFY(home);
-        QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
     }
 
     PracticePage* openSequential() {

@@ -1,6 +1,9 @@
 #include "page_test_base.h"
 
+#include "home/home_controller.h"
+#include "home/home_page.h"
 #include "services/study_lists.h"
+#include "sign_in/login_page.h"
 
 #include "test_env.h"
 
@@ -17,7 +20,9 @@
 #include "widgets/navigator.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 
@@ -81,7 +86,9 @@ void PageTest::closeApp() {
     // (The app lives in the window: a test that let the window go has no app any more.)
     if (window && app) {
         const QPointer<AppRoot> root(app);
-        QTest::qWaitFor([&root] { return !root || root->studyLists()->savesUnderWay() == 0; }, 10000);
+        // A save that never ends is the next test's to notice; nothing to report here.
+        static_cast<void>(
+            QTest::qWaitFor([&root] { return !root || root->studyLists()->savesUnderWay() == 0; }, 10000));
     }
     window.reset();
     app = nullptr;
@@ -92,6 +99,30 @@ AppRoot* PageTest::restartApp(QSize size) {
     drainDeferredDeletes();
     Net::session().clear();
     return openApp(size);
+}
+
+HomePage* PageTest::signInAs(const QString& account, const QString& password) {
+    // The login page shown (one signed out of may linger until its deferred deletion).
+    const auto shownLogin = [this]() -> LoginPage* {
+        for (LoginPage* page : app->findChildren<LoginPage*>())
+            if (page->isVisible())
+                return page;
+        return nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return shownLogin() != nullptr; }, 8000))
+        return nullptr;
+    LoginPage* login = shownLogin();
+    auto* accountField = login->findChild<QLineEdit*>(QStringLiteral("accountField"));
+    auto* passwordField = login->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+    accountField->clear();
+    passwordField->clear();
+    QTest::keyClicks(accountField, account);
+    QTest::keyClicks(passwordField, password);
+    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+    HomePage* home = waitForPage<HomePage>();
+    if (home && !QTest::qWaitFor([home] { return home->controller()->isFilled(); }, 8000))
+        return nullptr;
+    return home;
 }
 
 void PageTest::clickOn(QWidget* w, QPoint at) {

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <memory>
 
+class HomePage;
 class Navigator;
 
 // A left click at `at` of `w` (its centre when null), sent to `w`'s window the way the mouse sends it:
@@ -67,6 +68,10 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         press(nullptr, key, modifiers);
     }
+
+    // Signs in on the login page shown in the app (typed and clicked as a learner would) and waits for
+    // home with its counts filled in; null when either did not come in time.
+    HomePage* signInAs(const QString& account, const QString& password);
 
     // The page on top of the app's navigator.
     QWidget* currentPage() const;
