@@ -91,8 +91,12 @@ public:
                 auto left = deadline - Clock::now();
                 if (left <= Clock::duration::zero())
                     return Head::timedOut;
+                // A wait cut short by the head's deadline is that deadline (poll counts whole
+                // milliseconds and may wake a moment before it); one cut short by the read time-out
+                // is a silent peer.
+                const bool untilDeadline = millis(left) <= _readMs;
                 if (!waitFor(_fd, POLLIN, std::min(millis(left), _readMs)))
-                    return Clock::now() >= deadline ? Head::timedOut : Head::closed;
+                    return untilDeadline || Clock::now() >= deadline ? Head::timedOut : Head::closed;
                 if (!fill())
                     return Head::closed;
             }
