@@ -89,13 +89,8 @@ size_t heapInUse() {
     return mallinfo2().uordblks;
 }
 
-// Builds the page, waits until its first question is drawn, returns the milliseconds that took.
-double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, PracticePage** out = nullptr) {
-    QElapsedTimer timer;
-    timer.start();
-    auto* page =
-        new PracticePage(&stage.lists, StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
-                         VehicleType::defaultType(), questions, new SilentAudioPlayer);
+// Pushes `page` and returns once its first question is drawn and the window repainted.
+void showUntilDrawn(Stage& stage, PracticePage* page) {
     stage.navigator->push(page);
     bool drawn = false;
     // Disconnected before `drawn` goes out of scope: the page redraws its question again later.
@@ -105,6 +100,16 @@ double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, Pr
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(watch);
     stage.window.repaint();
+}
+
+// Builds the page, waits until its first question is drawn, returns the milliseconds that took.
+double openPage(Stage& stage, const std::shared_ptr<QuestionList>& questions, PracticePage** out = nullptr) {
+    QElapsedTimer timer;
+    timer.start();
+    auto* page =
+        new PracticePage(&stage.lists, StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
+                         VehicleType::defaultType(), questions, new SilentAudioPlayer);
+    showUntilDrawn(stage, page);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (out)
         *out = page;
@@ -161,14 +166,7 @@ double openPaged(Stage& stage, int index, PracticePage** out = nullptr) {
     auto* page = new PracticePage(&stage.lists, StudySession::sequential, kSequential.subject,
                                   kSequential.vehicle, pager->questions(), new SilentAudioPlayer, nullptr,
                                   PracticeOptions{QString(), pager});
-    stage.navigator->push(page);
-    bool drawn = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(page, &PracticePage::bodyRefreshed, page, [&drawn] { drawn = true; });
-    while (!drawn)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(watch);
-    stage.window.repaint();
+    showUntilDrawn(stage, page);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (out)
         *out = page;

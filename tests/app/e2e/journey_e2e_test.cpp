@@ -4,6 +4,7 @@
 // (one wrong) and hand-in, the result page, 本次考试错题重练 in its place and back home, 满分学习 and its
 // practice, the interface in Uyghur and back, and logging out to the login page alone. A picture of
 // every step lands in build/screenshots/journey_NN_*.png.
+#include "answer_letters.h"
 #include "coro_wait.h"
 #include "page_test_base.h"
 #include "reference_server.h"
@@ -47,15 +48,6 @@
 
 namespace {
 // A letter of `q` that the judging rule takes as right (or, with `right` false, as wrong).
-QString letterJudged(const QuestionModel& q, bool right) {
-    for (const QuestionOption& option : questionOptions(q)) {
-        QuestionModel probe = q;
-        probe.userAnswer = {option.letter};
-        if (probe.isUserAnswerRight() == right)
-            return option.letter;
-    }
-    return {};
-}
 } // namespace
 
 class JourneyE2ETest : public PageTest {

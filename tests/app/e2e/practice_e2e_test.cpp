@@ -1,6 +1,7 @@
 // End to end against the reference server: sign in, open 顺序练习 from home (科目一, the car), answer
 // three questions on the practice page (one of them wrong), leave, and read the wrong book back from the
 // server.
+#include "answer_letters.h"
 #include "coro_wait.h"
 #include "page_test_base.h"
 #include "reference_server.h"
@@ -32,26 +33,6 @@
 namespace {
 const SubjectType kSubject1{"1", QStringLiteral("科目一")};
 
-// A letter the question offers that the judging rule does not take as right.
-QString wrongLetter(const QuestionModel& q) {
-    for (const QuestionOption& option : questionOptions(q)) {
-        QuestionModel probe = q;
-        probe.userAnswer = {option.letter};
-        if (!probe.isUserAnswerRight())
-            return option.letter;
-    }
-    return {};
-}
-
-QString rightLetter(const QuestionModel& q) {
-    for (const QuestionOption& option : questionOptions(q)) {
-        QuestionModel probe = q;
-        probe.userAnswer = {option.letter};
-        if (probe.isUserAnswerRight())
-            return option.letter;
-    }
-    return {};
-}
 } // namespace
 
 class PracticeE2ETest : public PageTest {
@@ -104,7 +85,7 @@ private slots:
                 continue;
             }
             const bool wrong = answered.size() == 1;
-            const QString letter = wrong ? wrongLetter(q) : rightLetter(q);
+            const QString letter = letterJudged(q, !wrong);
             QVERIFY2(!letter.isEmpty(), qPrintable(QStringLiteral("question %1").arg(q.id.value_or(-1))));
             const int index = controller->currentIndex();
             clickOn(page->body()->optionButton(letter));

@@ -2,6 +2,7 @@
 // subject's whole bank in bank order, reads it page by page as the learner moves on, and opens again at
 // the question where the learner left with the session's tallies and answers. Category practice keeps
 // its own place and says which category it is.
+#include "answer_letters.h"
 #include "coro_wait.h"
 #include "page_test_base.h"
 #include "reference_server.h"
@@ -29,18 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-QString letterJudged(const QuestionModel& q, bool right) {
-    for (const QuestionOption& option : questionOptions(q)) {
-        QuestionModel probe = q;
-        probe.userAnswer = {option.letter};
-        if (probe.isUserAnswerRight() == right)
-            return option.letter;
-    }
-    return {};
-}
-} // namespace
 
 class SequentialPracticeResumesE2ETest : public PageTest {
     Q_OBJECT
