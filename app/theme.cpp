@@ -85,6 +85,7 @@ const Palette& current() {
 
 void setDark(bool dark) {
     darkInForce = dark;
+    detail::inForce = palette(dark);
 }
 
 bool isDark() {

@@ -17,9 +17,7 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     return QColor(int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF), alpha);
 }
 
-// Every colour role: name, light value, dark value. The application palette, the home screen and the
-// vehicle chooser follow the theme switch today; the dark values of the roles they read are the colours
-// they show in the dark theme. The other screens still draw their light values in either theme.
+// Every colour role: name, light value, dark value. Every screen draws the value of the theme in force.
 // Category hues (the Material tones near the end) mark what a tile, a sign category or a question type
 // is; they keep their colour in both themes, as the home tiles always have.
 // clang-format off
@@ -207,6 +205,8 @@ inline constexpr Palette lightValues{DROVANA_THEME_ROLES(DROVANA_THEME_LIGHT)};
 inline constexpr Palette darkValues{DROVANA_THEME_ROLES(DROVANA_THEME_DARK)};
 #undef DROVANA_THEME_LIGHT
 #undef DROVANA_THEME_DARK
+// The values of the theme in force, read through theme::color; setDark() copies a palette in.
+inline constinit Palette inForce = lightValues;
 } // namespace detail
 
 // The two palettes; `palette(dark)` picks one.
@@ -232,13 +232,12 @@ struct Role {
 };
 std::span<const Role> roles();
 
-// The light value of each role under its own name: theme::color::primary. Screens that do not follow the
-// theme switch yet draw these in either theme.
+// Each role's value in the theme in force under its own name: theme::color::primary. A screen reads it when
+// it styles itself, so whatever opens after a theme switch is drawn in the new theme.
 namespace color {
-#define DROVANA_THEME_LIGHT_VALUE(name, light, dark)                                                         \
-    inline constexpr const QColor& name = detail::lightValues.name;
-DROVANA_THEME_ROLES(DROVANA_THEME_LIGHT_VALUE)
-#undef DROVANA_THEME_LIGHT_VALUE
+#define DROVANA_THEME_IN_FORCE(name, light, dark) inline const QColor& name = detail::inForce.name;
+DROVANA_THEME_ROLES(DROVANA_THEME_IN_FORCE)
+#undef DROVANA_THEME_IN_FORCE
 } // namespace color
 
 // `color` with `alpha` (0..255): translucent shapes and shadows derived from a role.

@@ -18,36 +18,36 @@ namespace exam_look {
 
 // Grid cells and chosen answers: judged right, judged wrong; a cell answered but not judged; a chosen
 // answer not judged yet; unanswered cells and unchosen answers.
-inline constexpr const QColor& rightFill = theme::color::examRightFill;
-inline constexpr const QColor& wrongFill = theme::color::examWrongFill;
-inline constexpr const QColor& answeredFill = theme::color::examAnsweredFill;
-inline constexpr const QColor& chosenFill = theme::color::examChosenFill;
-inline constexpr const QColor& blankFill = theme::color::examBlankFill;
+inline const QColor& rightFill = theme::color::examRightFill;
+inline const QColor& wrongFill = theme::color::examWrongFill;
+inline const QColor& answeredFill = theme::color::examAnsweredFill;
+inline const QColor& chosenFill = theme::color::examChosenFill;
+inline const QColor& blankFill = theme::color::examBlankFill;
 // The frame of the current question's cell, and the lines of the others.
-inline constexpr const QColor& currentFrame = theme::color::examCurrentFrame;
-inline constexpr const QColor& cellLine = theme::color::examCellLine;
+inline const QColor& currentFrame = theme::color::examCurrentFrame;
+inline const QColor& cellLine = theme::color::examCellLine;
 // Question text: numbers and letters of choice questions, the text of multiple choice, true/false.
-inline constexpr const QColor& choiceText = theme::color::examChoiceText;
-inline constexpr const QColor& multipleText = theme::color::examMultipleText;
-inline constexpr const QColor& trueFalseText = theme::color::examText;
+inline const QColor& choiceText = theme::color::examChoiceText;
+inline const QColor& multipleText = theme::color::examMultipleText;
+inline const QColor& trueFalseText = theme::color::examText;
 // The grid's header cells (white text).
-inline constexpr const QColor& gridHeader = theme::color::examGridHeader;
+inline const QColor& gridHeader = theme::color::examGridHeader;
 // Panels: background and border (width kPanelBorderUnits).
-inline constexpr const QColor& panelBackground = theme::color::examPanelBackground;
-inline constexpr const QColor& panelBorder = theme::color::examPanelBorder;
+inline const QColor& panelBackground = theme::color::examPanelBackground;
+inline const QColor& panelBorder = theme::color::examPanelBorder;
 inline constexpr double kPanelBorderUnits = 1.5;
 // Captions ("考试题目", "考生信息", "澄川考场") and the candidate's data.
-inline constexpr const QColor& caption = theme::color::examCaption;
-inline constexpr const QColor& candidateText = theme::color::examCandidateText;
-inline constexpr const QColor& avatarFill = theme::color::examAvatarFill;
+inline const QColor& caption = theme::color::examCaption;
+inline const QColor& candidateText = theme::color::examCandidateText;
+inline const QColor& avatarFill = theme::color::examAvatarFill;
 // The question type badge before the number.
-inline constexpr const QColor& badgeFill = theme::color::examBadgeFill;
+inline const QColor& badgeFill = theme::color::examBadgeFill;
 // The operation bar and its two lines.
-inline constexpr const QColor& operationBar = theme::color::examOperationBar;
-inline constexpr const QColor& operationLine = theme::color::examOperationLine;
-inline constexpr const QColor& hintText = theme::color::examHintText;
+inline const QColor& operationBar = theme::color::examOperationBar;
+inline const QColor& operationLine = theme::color::examOperationLine;
+inline const QColor& hintText = theme::color::examHintText;
 // The keyboard focus on the terminal's own controls.
-inline constexpr const QColor& focusFrame = theme::color::focusFrame;
+inline const QColor& focusFrame = theme::color::focusFrame;
 
 // Numbers and letters: black for true/false, dark blue otherwise.
 inline QColor numberColor(const QString& type) {

@@ -1,5 +1,6 @@
 #include "generated/intl/l10n.h"
 
+#include "generated/intl/catalogue.h"
 #include "generated/intl/messages_all.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,8 @@ S S::load(const AppLocale& locale) {
     c.table = verifiedTable(locale);
     c.name = locale.name();
     c.loaded = true;
+    // The screens read the same catalogue through qtTrId; switching it retranslates the open pages.
+    catalogue::use(c.table == findExact(QStringLiteral("zh_UG")) ? QStringLiteral("zh_UG") : QString());
     // Formatting follows the locale; the Uyghur table's formatting is that of Chinese in China.
     QLocale::setDefault(locale == AppLocale::zhUG() ? QLocale(QLocale::Chinese, QLocale::China)
                                                     : QLocale(c.name));

@@ -1,0 +1,471 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ug">
+    <context>
+        <name />
+        <message id="appName">
+            <source>汀禾学车</source>
+            <translation>تىڭخې ماشىنا ئۆگىنىش</translation>
+        </message>
+        <message id="category_bus">
+            <source>客车</source>
+            <translation>ئاپتوبۇس</translation>
+        </message>
+        <message id="category_bus_tip">
+            <source>A1/A3/B1</source>
+            <translation>A1/A3/B1</translation>
+        </message>
+        <message id="category_car">
+            <source>小车</source>
+            <translation>پىكاپ</translation>
+        </message>
+        <message id="category_car_tip">
+            <source>C1/C2/C3</source>
+            <translation>C1/C2/C3</translation>
+        </message>
+        <message id="category_motor">
+            <source>摩托车</source>
+            <translation>موتوسىكلىت</translation>
+        </message>
+        <message id="category_motor_tip">
+            <source>D/E/F</source>
+            <translation>D/E/F</translation>
+        </message>
+        <message id="category_truck">
+            <source>货车</source>
+            <translation>يۈك ئاپتوموبىلى</translation>
+        </message>
+        <message id="category_truck_tip">
+            <source>A2/B2</source>
+            <translation>A2/B2</translation>
+        </message>
+        <message id="cfg_audio">
+            <source>开启语音朗读</source>
+            <translation>ئاۋازلىق ئۇقۇش</translation>
+        </message>
+        <message id="cfg_auto_next">
+            <source>自动跳转下一题</source>
+            <translation>ئاپتۇماتىك ئاتلاش</translation>
+        </message>
+        <message id="cfg_clear_cache">
+            <source>清空学习记录</source>
+            <translation>خاتىرنى يۇيۇش</translation>
+        </message>
+        <message id="cfg_font_size">
+            <source>字体大小</source>
+            <translation>خەت چوڭلىقى</translation>
+        </message>
+        <message id="cfg_show_answer">
+            <source>显示答案</source>
+            <translation>جاۋابى كۆرۈنسۇن</translation>
+        </message>
+        <message id="cfg_show_skill">
+            <source>显示答题技巧</source>
+            <translation>سۇئال يەشمىسى كۆرۈنسۇن</translation>
+        </message>
+        <message id="choose_to_start">
+            <source>开始练习</source>
+            <translation>مۇقۇملاش</translation>
+        </message>
+        <message id="contact_us">
+            <source>联系我们</source>
+            <translation>ئالاقىلشىڭ</translation>
+        </message>
+        <message id="cuoti">
+            <source>没有错题记录</source>
+            <translation>خاتا ئىشلىگەن سۇئال يوقكەن</translation>
+        </message>
+        <message id="dialog_content_finish_exam">
+            <source>确定结束考试吗？</source>
+            <translation>ئىمتاھاننى ئاخىرلاشتۇرامسىز ؟</translation>
+        </message>
+        <message id="dialog_content_wrong_more">
+            <source>错题超过5题，考试不合格，继续答题吗？</source>
+            <translation>خاتا ئىشلىگىنىڭىز 5 دىن ئېشىپ كەتتى ، ئىمتاھاندىن ئۆتەلمىدىڭىز ، داۋاملىق ئىشلەمسىز ؟</translation>
+        </message>
+        <message id="dialog_opt_cancel">
+            <source>取消</source>
+            <translation>ئەمەلدىن قالدۇرۇش</translation>
+        </message>
+        <message id="dialog_opt_continue">
+            <source>继续考试</source>
+            <translation>داۋاملاشتۇرىمەن</translation>
+        </message>
+        <message id="dialog_opt_finish">
+            <source>结束考试</source>
+            <translation>ئاخىرلاشتۇرۇىمەن</translation>
+        </message>
+        <message id="dialog_opt_upgrade">
+            <source>更新</source>
+            <translation>يېڭىلاش</translation>
+        </message>
+        <message id="dialog_title_choose_bank">
+            <source>选择题库</source>
+            <translation>سۇئال تۈرىنى تاللاڭ</translation>
+        </message>
+        <message id="dialog_title_choose_lan">
+            <source>选择语言</source>
+            <translation>تىل تاللاڭ</translation>
+        </message>
+        <message id="dialog_title_choose_vehicle">
+            <source>请选择交通工具</source>
+            <translation>ئاپتوموبىل تۈرىنى تاللاڭ</translation>
+        </message>
+        <message id="dialog_title_tip">
+            <source>提示</source>
+            <translation>ئەسكەرتىش</translation>
+        </message>
+        <message id="exam_analysis">
+            <source>解析</source>
+            <translation>يەشمىسى</translation>
+        </message>
+        <message id="exam_btn_commit">
+            <source>提交</source>
+            <translation>مۇقۇملاش</translation>
+        </message>
+        <message id="exam_btn_next">
+            <source>下一题</source>
+            <translation>كىيىنكى سۇئال</translation>
+        </message>
+        <message id="exam_btn_pre">
+            <source>上一题</source>
+            <translation>ئالدىنقى سۇئال</translation>
+        </message>
+        <message id="exam_result_cost_time">
+            <source>答题用时</source>
+            <translation>ئىمتاھانغا كەتكەن ۋاقىت</translation>
+        </message>
+        <message id="exam_result_go_back">
+            <source>返回首页</source>
+            <translation>باش بەتكە قايتىمەن</translation>
+        </message>
+        <message id="exam_result_minute">
+            <source>分钟</source>
+            <translation> مىنۇت</translation>
+        </message>
+        <message id="exam_result_not_uploaded">
+            <source>成绩未上传，联网后自动上传</source>
+            <translation>نەتىجە يوللانمىدى، تورغا ئۇلانغاندا ئۆزلۈكىدىن يوللىنىدۇ</translation>
+        </message>
+        <message id="exam_result_not_passed">
+            <source>考试未通过</source>
+            <translation>ئىمتاھاندىن ئۆتەلمىدىڭىز ، تېخىمۇ تىرىشىڭ</translation>
+        </message>
+        <message id="exam_result_passed">
+            <source>考试通过</source>
+            <translation>ئىمتاھاندىن ئۆتتىڭىز</translation>
+        </message>
+        <message id="exam_result_restart">
+            <source>重新考试</source>
+            <translation>قايتا ئىمتاھان بېرىمەن</translation>
+        </message>
+        <message id="exam_result_score">
+            <source>分</source>
+            <translation> نومۇر</translation>
+        </message>
+        <message id="exam_result_total_score">
+            <source>试卷满分</source>
+            <translation>تۇلۇق نومۇر</translation>
+        </message>
+        <message id="exam_right_answer">
+            <source>正确答案</source>
+            <translation>توغرا جاۋاب</translation>
+        </message>
+        <message id="exam_simulated_desk_tip">
+            <source>第01考台</source>
+            <translation>01-ئىمتاھان ئورنى</translation>
+        </message>
+        <message id="exam_simulated_left_time">
+            <source>剩余时间</source>
+            <translation>قالغان ۋاقىت</translation>
+        </message>
+        <message id="exam_simulated_student_info">
+            <source>考生信息</source>
+            <translation>ئىمتاھان بەرگۈچى</translation>
+        </message>
+        <message id="exam_simulated_student_name">
+            <source>姓名</source>
+            <translation>ئىسىمى</translation>
+        </message>
+        <message id="exam_simulated_student_sex">
+            <source>性别</source>
+            <translation>جىنسى</translation>
+        </message>
+        <message id="exam_simulated_student_subject">
+            <source>科目</source>
+            <translation>تۈرى</translation>
+        </message>
+        <message id="exam_simulated_student_type">
+            <source>类型</source>
+            <translation>تۈرى</translation>
+        </message>
+        <message id="exam_simulated_submit">
+            <source>交卷</source>
+            <translation>ئاخىرلاشتۇرۇش</translation>
+        </message>
+        <message id="exam_simulated_tip_1">
+            <source>操作提示</source>
+            <translation>ئەسكەرتىش</translation>
+        </message>
+        <message id="exam_simulated_tip_2">
+            <source>请在被选答案中选择你认为正确的答案</source>
+            <translation>توغرا دەپ ئويلىغان جاۋابىڭىزنى تاللاڭ</translation>
+        </message>
+        <message id="exam_simulated_title">
+            <source>理论考核</source>
+            <translation>تەقلىدىي ئىمتاھان</translation>
+        </message>
+        <message id="exam_simulated_title_statics">
+            <source>统计</source>
+            <translation>ستاتىستىكا</translation>
+        </message>
+        <message id="exam_your_answer">
+            <source>你的答案</source>
+            <translation>جاۋابىڭىز </translation>
+        </message>
+        <message id="fetch_error">
+            <source>请求失败</source>
+            <translation>مەغلۇپ بولدى</translation>
+        </message>
+        <message id="go_exam">
+            <source>去考试</source>
+            <translation>ئىمتاھان بېرەي</translation>
+        </message>
+        <message id="go_study">
+            <source>去学习</source>
+            <translation>سۇئال ئىشلەي</translation>
+        </message>
+        <message id="info_collection">
+            <source>我的收藏</source>
+            <translation>ساقلىغانلىرىم</translation>
+        </message>
+        <message id="info_loop_practice">
+            <source>顺序练习</source>
+            <translation>تەرتىپلىك مەشىق</translation>
+        </message>
+        <message id="info_simulated_exam">
+            <source>模拟考试</source>
+            <translation>تەقلىدىي ئىمتاھان</translation>
+        </message>
+        <message id="info_wrong_question">
+            <source>我的错题</source>
+            <translation>خاتالاشقىنىم</translation>
+        </message>
+        <message id="latest_version">
+            <source>当前已是最新版本</source>
+            <translation>ھازىرقى نەشىرى ئەڭ يېڭىكەن</translation>
+        </message>
+        <message id="mark_skill">
+            <source>图标技巧</source>
+            <translation>قاتناش بەلگىلىرى</translation>
+        </message>
+        <message id="more">
+            <source>更多题型</source>
+            <translation>تېخىمۇ كۆپ</translation>
+        </message>
+        <message id="page_back">
+            <source>返回</source>
+            <translation>قايتىش</translation>
+        </message>
+        <message id="progress_file_download">
+            <source>文件下载中...</source>
+            <translation>يېڭى نەشىرى چۈشىۋاتىدۇ</translation>
+        </message>
+        <message id="progress_file_transform">
+            <source>文件传输中...</source>
+            <translation>يۈكلىنىۋاتىدۇ</translation>
+        </message>
+        <message id="progress_file_unzip">
+            <source>文件解压中...</source>
+            <translation>يېڭى نەشىرى قاچىلنىۋاتىدۇ</translation>
+        </message>
+        <message id="qt_icon_techniques">
+            <source>图表技巧</source>
+            <translation>قاتناش بەلگىلىرى</translation>
+        </message>
+        <message id="qt_more">
+            <source>更多题型</source>
+            <translation>تېخىمۇ كۆپ</translation>
+        </message>
+        <message id="qt_multiple_choice">
+            <source>多选题</source>
+            <translation>كۆپ تاللاش سۇئالى</translation>
+        </message>
+        <message id="qt_pic">
+            <source>图片题</source>
+            <translation>رەسىملىك سۇئال</translation>
+        </message>
+        <message id="qt_single_choice">
+            <source>单选题</source>
+            <translation>تاق تاللاش سۇئالى</translation>
+        </message>
+        <message id="qt_true_or_false">
+            <source>判断题</source>
+            <translation>ھۆكۈم قىلىش سۇئالى</translation>
+        </message>
+        <message id="question">
+            <source>题</source>
+            <translation> سۇئال</translation>
+        </message>
+        <message id="question_bank_full">
+            <source>完整题库</source>
+            <translation>بارلىق سۇئال</translation>
+        </message>
+        <message id="question_bank_selected">
+            <source>精选题库</source>
+            <translation>تاللانغان سۇئال</translation>
+        </message>
+        <message id="question_cache_clear">
+            <source>清空题库</source>
+            <translation>خاتىرنى يۇيۇش</translation>
+        </message>
+        <message id="shoucang">
+            <source>没有收藏记录</source>
+            <translation>ساقلانغان خاتىرە يوق</translation>
+        </message>
+        <message id="subject1">
+            <source>科目一</source>
+            <translation>1 - تۈر</translation>
+        </message>
+        <message id="subject2">
+            <source>科目二</source>
+            <translation>2 - تۈر</translation>
+        </message>
+        <message id="subject3">
+            <source>科目三</source>
+            <translation>3 - تۈر</translation>
+        </message>
+        <message id="subject4">
+            <source>科目四</source>
+            <translation>4 - تۈر</translation>
+        </message>
+        <message id="tip_mobile_version">
+            <source>手机版</source>
+            <translation>يانفۇن نۇسخىسى</translation>
+        </message>
+        <message id="title_exam_page">
+            <source>机动车驾驶员考试系统</source>
+            <translation>تەقلىدىي ئىمتاھان</translation>
+        </message>
+        <message id="version_upgrade">
+            <source>版本更新</source>
+            <translation>نەشىر يېڭىلاش</translation>
+        </message>
+        <message id="random_practice">
+            <source>随机练习</source>
+            <translation>تاللاش بىلەن مەشىق</translation>
+        </message>
+        <message id="must_practice">
+            <source>必考题</source>
+            <translation>چوقۇم مەشىق</translation>
+        </message>
+        <message id="special_practice">
+            <source>专项练习</source>
+            <translation>ئالاھىدە مەشىق</translation>
+        </message>
+        <message id="score_report">
+            <source>成绩单</source>
+            <translation>نومۇر دوكلاتى</translation>
+        </message>
+        <message id="leimu_1">
+            <source>标志标线</source>
+            <translation>بەلگە ۋە سىزىقلار</translation>
+        </message>
+        <message id="leimu_2">
+            <source>速度距离</source>
+            <translation>سۈرئەت ۋە ئارىلىق</translation>
+        </message>
+        <message id="leimu_3">
+            <source>道路通行</source>
+            <translation>يول قاتنىشى</translation>
+        </message>
+        <message id="leimu_4">
+            <source>记分罚款</source>
+            <translation>نومۇر تۇتۇش ۋە جەرىمانە</translation>
+        </message>
+        <message id="leimu_5">
+            <source>手势仪表</source>
+            <translation>قول ئىشارىسى ۋە ئەسۋابلار</translation>
+        </message>
+        <message id="leimu_6">
+            <source>安全驾驶</source>
+            <translation>بىخەتەر ھەيدەش</translation>
+        </message>
+        <message id="progress_title">
+            <source>学习记录</source>
+            <translation>ئۆگىنىش خاتىرىسى</translation>
+        </message>
+        <message id="progress_scores">
+            <source>模拟考试成绩</source>
+            <translation>تەقلىدىي ئىمتاھان نەتىجىسى</translation>
+        </message>
+        <message id="progress_no_exam">
+            <source>先做一次模拟考试</source>
+            <translation>ئاۋۋال بىر قېتىم تەقلىدىي ئىمتاھان بېرىڭ</translation>
+        </message>
+        <message id="progress_recent_pass_rate">
+            <source>最近10次通过率</source>
+            <translation>ئاخىرقى 10 قېتىملىق ئۆتۈش نىسبىتى</translation>
+        </message>
+        <message id="progress_categories">
+            <source>分类正确率</source>
+            <translation>تۈرلەر بويىچە توغرىلىق نىسبىتى</translation>
+        </message>
+        <message id="progress_no_answers">
+            <source>先做几道练习题</source>
+            <translation>ئاۋۋال بىر قانچە سۇئال ئىشلەڭ</translation>
+        </message>
+        <message id="progress_seen">
+            <source>已练</source>
+            <translation>ئىشلەنگىنى</translation>
+        </message>
+        <message id="progress_accuracy">
+            <source>正确率</source>
+            <translation>توغرىلىق</translation>
+        </message>
+        <message id="progress_estimate">
+            <source>预计考试得分</source>
+            <translation>مۆلچەرلەنگەن نومۇر</translation>
+        </message>
+        <message id="progress_ready">
+            <source>可以去考试了</source>
+            <translation>ئىمتاھانغا بارسىڭىز بولىدۇ</translation>
+        </message>
+        <message id="progress_not_ready">
+            <source>还需继续练习</source>
+            <translation>يەنە مەشىق قىلىش كېرەك</translation>
+        </message>
+        <message id="progress_no_estimate">
+            <source>做题或考试后可估计得分</source>
+            <translation>سۇئال ئىشلىگەندىن كېيىن نومۇر مۆلچەرلىنىدۇ</translation>
+        </message>
+        <message id="progress_pass_line">
+            <source>及格线</source>
+            <translation>ئۆتۈش سىزىقى</translation>
+        </message>
+        <message id="wrong_review">
+            <source>错题复习</source>
+            <translation>خاتا سۇئاللارنى تەكرارلاش</translation>
+        </message>
+        <message id="home_review_button">
+            <source>错题复习</source>
+            <translation>تەكرارلاش</translation>
+        </message>
+        <message id="home_review_due">
+            <source>今日待复习</source>
+            <translation>بۈگۈن تەكرارلايدىغىنى</translation>
+        </message>
+        <message id="home_wrong_book_empty">
+            <source>错题本还是空的，练习中答错的题会自动收进来</source>
+            <translation>خاتا سۇئال دەپتىرى تېخى قۇرۇق، مەشىقتە خاتا ئىشلىگەن سۇئاللار ئۆزلۈكىدىن قوشۇلىدۇ</translation>
+        </message>
+        <message id="practice_confirm_answer">
+            <source>确认答案</source>
+            <translation>جاۋابنى جەزملەش</translation>
+        </message>
+        <message id="home_collection_empty">
+            <source>还没有收藏题目，练习时点星标即可收藏</source>
+            <translation>تېخى ساقلىغان سۇئال يوق، مەشىق قىلغاندا يۇلتۇز بەلگىسىنى باسسىڭىز ساقلىنىدۇ</translation>
+        </message>
+    </context>
+</TS>
