@@ -123,8 +123,8 @@ private slots:
         QProcess run;
         run.start(lupdate, {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
                             QStringLiteral("-extensions"), QStringLiteral("cpp,h"),
-                            QStringLiteral(DROVANA_SOURCE_DIR "/app"), QStringLiteral(DROVANA_SOURCE_DIR "/host"),
-                            QStringLiteral("-ts"), extracted});
+                            QStringLiteral(DROVANA_SOURCE_DIR "/app"),
+                            QStringLiteral(DROVANA_SOURCE_DIR "/host"), QStringLiteral("-ts"), extracted});
         QVERIFY(run.waitForFinished(120000));
         QCOMPARE(run.exitCode(), 0);
         const auto fromSources = readCatalogue(extracted);
@@ -134,7 +134,8 @@ private slots:
         for (auto it = fromSources.cbegin(); it != fromSources.cend(); ++it)
             if (it->source != chinese.value(it.key()).source)
                 changed << it.key();
-        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("source texts changed: ") + changed.join(u' ')));
+        QVERIFY2(changed.isEmpty(),
+                 qPrintable(QStringLiteral("source texts changed: ") + changed.join(u' ')));
     }
 
     void switchingRetranslatesAndMirrorsOpenWidgets() {
