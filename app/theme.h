@@ -23,10 +23,10 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
 // clang-format off
 #define DROVANA_THEME_ROLES(ROLE)                                                                          \
     /* The one accent of the application and its tones (pressed states, gradients, focus frames). */      \
-    ROLE(primary,                rgb(0x1E88E5),         rgb(0x90CAF9))                                    \
+    ROLE(primary,                rgb(0x1976D2),         rgb(0x90CAF9))                                    \
     ROLE(primaryLight,           rgb(0x42A5F5),         rgb(0xBBDEFB))                                    \
-    ROLE(primaryHover,           rgb(0x1976D2),         rgb(0x64B5F6))                                    \
-    ROLE(primaryPressed,         rgb(0x1565C0),         rgb(0x42A5F5))                                    \
+    ROLE(primaryHover,           rgb(0x1565C0),         rgb(0x64B5F6))                                    \
+    ROLE(primaryPressed,         rgb(0x0D47A1),         rgb(0x42A5F5))                                    \
     ROLE(primaryDeep,            rgb(0x0D47A1),         rgb(0xBBDEFB))                                    \
     ROLE(onPrimary,              rgb(0xFFFFFF),         rgb(0x0D2A4A))                                    \
     /* Right answers, confirmations. */                                                                   \
@@ -41,7 +41,7 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     ROLE(text,                   rgb(0x1D1B20),         rgb(0xE1E6EC))                                    \
     ROLE(textSecondary,          rgb(0x424242),         rgb(0xC5CCD3))                                    \
     ROLE(textMuted,              rgb(0x616161),         rgb(0xAAB2BA))                                    \
-    ROLE(textHint,               rgb(0x757575),         rgb(0x8A939C))                                    \
+    ROLE(textHint,               rgb(0x6B6B6B),         rgb(0x8A939C))                                    \
     ROLE(textDisabled,           rgb(0x9E9E9E),         rgb(0x5F6870))                                    \
     ROLE(textCaption,            rgb(0x555555),         rgb(0xA0A8B0))                                    \
     ROLE(textBody,               rgb(0x333333),         rgb(0xD0D6DC))                                    \
@@ -54,7 +54,7 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     ROLE(buttonText,             rgb(0x1565C0),         rgb(0x90CAF9))                                    \
     ROLE(quietButton,            rgb(0xF1F3F4),         rgb(0x2A313A))                                    \
     ROLE(outline,                rgb(0xCFD8DC),         rgb(0x3A4450))                                    \
-    ROLE(outlineStrong,          rgb(0xB0BEC5),         rgb(0xB0BEC5))                                    \
+    ROLE(outlineStrong,          rgb(0x78909C),         rgb(0xB0BEC5))                                    \
     /* A side bar beside the content, and the line between them. */                                     \
     ROLE(sidebar,                rgb(0xEEF2F5),         rgb(0x161B22))                                    \
     ROLE(divider,                rgb(0xDDE3E8),         rgb(0x2C343E))                                    \
@@ -73,7 +73,7 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     ROLE(toolTip,                rgb(0x322F35),         rgb(0xE1E6EC))                                    \
     ROLE(onToolTip,              rgb(0xF5EFF7),         rgb(0x1C222A))                                    \
     /* The keyboard focus frame of tap controls. */                                                      \
-    ROLE(focusFrame,             rgb(0xFF5722),         rgb(0xFF5722))                                    \
+    ROLE(focusFrame,             rgb(0xF4511E),         rgb(0xF4511E))                                    \
     /* Scroll bar handles on a page, and anything drawn straight on the dimmed layer. */                 \
     ROLE(scrollHandle,           rgb(0x78828C, 120),    rgb(0x78828C, 120))                               \
     ROLE(onBarrier,              rgb(0xFFFFFF),         rgb(0xFFFFFF))                                    \
@@ -107,25 +107,25 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     ROLE(tabSelected,            rgb(0xE53935),         rgb(0xEF5350))                                    \
     /* Options of a question: part of the right answer, chosen but wrong, chosen before judging, any     \
        other; question text on a card; the marker behind a question's key words. */                      \
-    ROLE(optionRight,            rgb(0x67C23A),         rgb(0x81D85A))                                    \
-    ROLE(optionWrong,            rgb(0xF56C6C),         rgb(0xFF8A80))                                    \
-    ROLE(optionChosen,           rgb(0x409EFF),         rgb(0x79B8FF))                                    \
+    ROLE(optionRight,            rgb(0x4C9A2A),         rgb(0x81D85A))                                    \
+    ROLE(optionWrong,            rgb(0xE04444),         rgb(0xFF8A80))                                    \
+    ROLE(optionChosen,           rgb(0x2F88EA),         rgb(0x79B8FF))                                    \
     ROLE(optionText,             rgb(0x000000, 222),    rgb(0xFFFFFF, 222))                               \
     ROLE(questionText,           rgb(0x000000),         rgb(0xE1E6EC))                                    \
     ROLE(keywordMarker,          rgb(0xFFE082),         rgb(0x6D5200))                                    \
     /* The box of a picture that is loading, missing or broken, its icon; the layer behind an enlarged   \
        picture. */                                                                                        \
     ROLE(picturePlaceholder,     rgb(0xE0E0E0),         rgb(0x2C343E))                                    \
-    ROLE(picturePlaceholderIcon, rgb(0x9E9E9E),         rgb(0x6B7580))                                    \
+    ROLE(picturePlaceholderIcon, rgb(0x757575),         rgb(0x8A939C))                                    \
     ROLE(pictureZoomBarrier,     rgb(0x000000, 222),    rgb(0x000000, 222))                               \
     /* Practice: the session's right and wrong tallies, the collect star of a collected question, the    \
        answer card's cells (not answered, its text, the shown question's frame). */                      \
     ROLE(tallyRight,             rgb(0x44A747),         rgb(0x66BB6A))                                    \
     ROLE(tallyWrong,             rgb(0xF33A2F),         rgb(0xEF5350))                                    \
-    ROLE(collected,              rgb(0xF5A623),         rgb(0xFFC046))                                    \
+    ROLE(collected,              rgb(0xC88200),         rgb(0xFFC046))                                    \
     ROLE(cellUnanswered,         rgb(0xF2F3F5),         rgb(0x2A313A))                                    \
     ROLE(cellUnansweredText,     rgb(0x606266),         rgb(0xAAB2BA))                                    \
-    ROLE(cellCurrentFrame,       rgb(0x409EFF),         rgb(0x79B8FF))                                    \
+    ROLE(cellCurrentFrame,       rgb(0x2F88EA),         rgb(0x79B8FF))                                    \
     /* The exam terminal. Grid cells and chosen answers: judged right, judged wrong, answered but not    \
        judged, chosen and not judged, blank; the current cell's frame and the other cells' lines. */     \
     ROLE(examRightFill,          rgb(0x44A747),         rgb(0x388E3C))                                    \
@@ -134,11 +134,11 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     ROLE(examChosenFill,         rgb(0x409EFF),         rgb(0x409EFF))                                    \
     ROLE(examBlankFill,          rgb(0xFFFFFF),         rgb(0x1C222A))                                    \
     ROLE(examCurrentFrame,       rgb(0xE53935),         rgb(0xEF5350))                                    \
-    ROLE(examCellLine,           rgb(0xA6A6A6),         rgb(0x4A5560))                                    \
+    ROLE(examCellLine,           rgb(0x8C8C8C),         rgb(0x6E7A86))                                    \
     /* Terminal text: numbers and letters of choice questions, multiple-choice text, everything else    \
        (true/false questions, action buttons); white on its filled cells, header and avatar. */          \
     ROLE(examChoiceText,         rgb(0x0D3B8C),         rgb(0x90CAF9))                                    \
-    ROLE(examMultipleText,       rgb(0xE53935),         rgb(0xEF9A9A))                                    \
+    ROLE(examMultipleText,       rgb(0xC62828),         rgb(0xEF9A9A))                                    \
     ROLE(examText,               rgb(0x000000),         rgb(0xE1E6EC))                                    \
     ROLE(examOnFill,             rgb(0xFFFFFF),         rgb(0xFFFFFF))                                    \
     /* The terminal's blue: the grid's header cells; panels and their border; captions, the candidate's \
@@ -147,7 +147,7 @@ constexpr QColor rgb(unsigned value, int alpha = 255) {
     ROLE(examGridHeader,         rgb(0x3A7BC8),         rgb(0x2A5A94))                                    \
     ROLE(examPanelBackground,    rgb(0xF5F4F0),         rgb(0x181D24))                                    \
     ROLE(examPanelBorder,        rgb(0xA6A6A6),         rgb(0x4A5560))                                    \
-    ROLE(examCaption,            rgb(0x409EFF),         rgb(0x79B8FF))                                    \
+    ROLE(examCaption,            rgb(0x2A7FD6),         rgb(0x79B8FF))                                    \
     ROLE(examCandidateText,      rgb(0x515B6B),         rgb(0xAAB2BA))                                    \
     ROLE(examAvatarFill,         rgb(0x7FA7DF),         rgb(0x3D5F8F))                                    \
     ROLE(examBadgeFill,          rgb(0x3182BD),         rgb(0x3182BD))                                    \
