@@ -9,10 +9,16 @@
 #include "test_env.h"
 
 #include "app.h"
+#include "exam/exam_controller.h"
+#include "exam/exam_page.h"
+#include "exam/exam_result_page.h"
 #include "home/home_page.h"
 #include "provider/config_provider.h"
+#include "question_views/tap_button.h"
 #include "routes.h"
 #include "sign_in/login_page.h"
+#include "traffic_signs/traffic_sign_page.h"
+#include "utils/async.h"
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
@@ -240,6 +246,29 @@ class ScreenMatrixTest : public PageTest {
         QTRY_COMPARE(currentPage(), home);
     }
 
+    // The dialog on top once it has opened, or null.
+    QWidget* waitForDialog() {
+        if (!QTest::qWaitFor([this] { return !app->overlays()->dialogs().isEmpty(); }, 8000))
+            return nullptr;
+        return app->overlays()->dialogs().last();
+    }
+
+    void closeDialogs() {
+        for (DialogLayer* dialog : app->overlays()->dialogs())
+            dialog->close({}, false);
+        QTRY_VERIFY(app->overlays()->dialogs().isEmpty());
+    }
+
+    // Clicks the control called `name` and sweeps the dialog it opens.
+    void sweepDialogOf(const char* name, const QString& page) {
+        auto* control = app->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(control, name);
+        clickOn(control);
+        QVERIFY2(waitForDialog(), name);
+        sweep(page);
+        closeDialogs();
+    }
+
     template <typename Ready> bool waitFor(Ready ready) { return QTest::qWaitFor(ready, 10000); }
 
 private slots:
@@ -269,17 +298,24 @@ private slots:
             return login && login->isVisible();
         }));
         sweep(QStringLiteral("login"));
+        sweepDialogOf("registerButton", QStringLiteral("registration"));
 
         auto* homePage = signInAs(QStringLiteral("juzhen01"), QStringLiteral("mima12345"));
         QVERIFY(homePage);
         home = homePage;
         sweep(QStringLiteral("home"));
+        runDetached(homePage->chooseVehicle());
+        QVERIFY(waitForDialog());
+        sweep(QStringLiteral("vehicle_chooser"));
+        closeDialogs();
 
         homePage->tapStudyButton();
         QVERIFY(
             waitFor([this] { return currentPage() != home && qobject_cast<ScaledPage*>(currentPage()); }));
         QVERIFY(waitFor([this] { return qobject_cast<ScaledPage*>(currentPage())->isReady(); }));
         sweep(QStringLiteral("practice"));
+        sweepDialogOf("settingsTool", QStringLiteral("practice_settings"));
+        sweepDialogOf("answerCardTool", QStringLiteral("answer_card"));
         backHome();
 
         homePage->tapExamButton();
@@ -287,6 +323,15 @@ private slots:
             waitFor([this] { return currentPage() != home && qobject_cast<ScaledPage*>(currentPage()); }));
         QVERIFY(waitFor([this] { return qobject_cast<ScaledPage*>(currentPage())->isReady(); }));
         sweep(QStringLiteral("exam"));
+        auto* exam = qobject_cast<ExamPage*>(currentPage());
+        QVERIFY(exam);
+        exam->controller()->handleExamCommit();
+        QVERIFY(waitForDialog());
+        sweep(QStringLiteral("hand_in"));
+        clickOn(app->overlays()->dialogs().last()->findChild<QWidget*>(QStringLiteral("examFinishConfirm")));
+        QVERIFY(waitFor([this] { return qobject_cast<ExamResultPage*>(currentPage()) != nullptr; }));
+        QTest::qWait(300);
+        sweep(QStringLiteral("exam_result"));
         backHome();
 
         routes::openProgress(home, SubjectType{"1", QStringLiteral("科目一")},
@@ -318,6 +363,13 @@ private slots:
         QVERIFY(waitFor([this] { return currentPage() != home; }));
         QTest::qWait(1200);
         sweep(QStringLiteral("traffic_signs"));
+        if (auto* signs = qobject_cast<TrafficSignPage*>(currentPage());
+            signs && !signs->gridButtons().isEmpty()) {
+            clickOn(signs->gridButtons().first());
+            QVERIFY(waitForDialog());
+            sweep(QStringLiteral("sign_detail"));
+            closeDialogs();
+        }
         backHome();
 
         for (const QString& f : std::as_const(faults))
