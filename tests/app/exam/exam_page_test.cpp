@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(drawnFill(cells[0]).rgb(), QColor(0xF3, 0x3A, 0x2F).rgb());
         QCOMPARE(cells[0]->textColor(), QColor(Qt::white));
         QCOMPARE(cells[1]->frameColor(), QColor(0xE5, 0x39, 0x35));
-        QCOMPARE(cells[0]->frameColor(), QColor(0xA6, 0xA6, 0xA6));
+        QCOMPARE(cells[0]->frameColor(), QColor(0x8C, 0x8C, 0x8C));
 
         // Judged right: green.
         answerAndJudge("A");
