@@ -183,7 +183,7 @@ private slots:
         answer(practice, true);
         leave(practice);
         QTRY_COMPARE(home->wrongBookCount(), QStringLiteral("2"));
-        QCOMPARE(serverWrongBook(), (QSet<int>{bank[1], bank[2]}));
+        QTRY_COMPARE(serverWrongBook(), (QSet<int>{bank[1], bank[2]}));
 
         clickOn(home->collectionButton());
         practice = waitForPractice();
@@ -223,7 +223,7 @@ private slots:
         PracticePage* practice = waitForPractice();
         QVERIFY(practice);
         QCOMPARE(setOf(idsOf(*practice->controller()->questions())), (QSet<int>{bank[0], bank[1]}));
-        QCOMPARE(serverWrongBook(), (QSet<int>{bank[0], bank[1]}));
+        QTRY_COMPARE(serverWrongBook(), (QSet<int>{bank[0], bank[1]}));
         leave(practice);
         clickOn(home->collectionButton());
         practice = waitForPractice();
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(cardOf(overdue)->due, kToday.addDays(2));
         QCOMPARE(cardOf(dueToday)->box, 1);
         QCOMPARE(cardOf(dueToday)->due, kToday.addDays(1));
-        QCOMPARE(serverWrongBook(), (QSet<int>{notDue, dueToday, overdue}));
+        QTRY_COMPARE(serverWrongBook(), (QSet<int>{notDue, dueToday, overdue}));
         QTRY_COMPARE(home->wrongBookCount(), QStringLiteral("3"));
         QTRY_COMPARE(home->reviewCount(), QString()); // nothing due any more today
         QVERIFY(!home->reviewButton()->isVisible());
@@ -336,7 +336,7 @@ private slots:
         answer(practice, true);
         leave(practice);
         QVERIFY(!cardOf(overdue));
-        QCOMPARE(serverWrongBook(), (QSet<int>{notDue, dueToday}));
+        QTRY_COMPARE(serverWrongBook(), (QSet<int>{notDue, dueToday}));
         QTRY_COMPARE(home->wrongBookCount(), QStringLiteral("2"));
         QTRY_COMPARE(home->reviewCount(), QStringLiteral("2"));
     }
