@@ -25,26 +25,49 @@ constexpr double kToolPaddingUnits = 4;
 
 struct ToolSpec {
     PracticeIcon icon;
-    const char* caption;
+    const char* captionId; // catalogue id
     const char* objectName;
-    const char* keyHint; // shown in the tooltip
+    const char* key; // the shortcut, shown in the tooltip ("space" is the space bar)
 };
 // In the order of PracticeBottomBar::Tool.
 const ToolSpec kTools[] = {
-    {PracticeIcon::grid, "题卡", "answerCardTool", "K"},
-    {PracticeIcon::star, "收藏", "collectTool", "S"},
-    {PracticeIcon::headphones, "语音技巧", "skillTipTool", nullptr},
-    {PracticeIcon::microphone, "读题", "readAloudTool", "空格"},
-    {PracticeIcon::text, "关键字", "keywordTool", nullptr},
-    {PracticeIcon::gear, "设置", "settingsTool", nullptr},
+    //% "题卡"
+    {PracticeIcon::grid, QT_TRID_NOOP("practice_tool_card"), "answerCardTool", "K"},
+    //% "收藏"
+    {PracticeIcon::star, QT_TRID_NOOP("practice_tool_collect"), "collectTool", "S"},
+    //% "语音技巧"
+    {PracticeIcon::headphones, QT_TRID_NOOP("practice_tool_skill"), "skillTipTool", nullptr},
+    //% "读题"
+    {PracticeIcon::microphone, QT_TRID_NOOP("practice_tool_read"), "readAloudTool", "space"},
+    //% "关键字"
+    {PracticeIcon::text, QT_TRID_NOOP("practice_tool_keyword"), "keywordTool", nullptr},
+    //% "设置"
+    {PracticeIcon::gear, QT_TRID_NOOP("practice_tool_settings"), "settingsTool", nullptr},
 };
+
+QString keyName(const char* key) {
+    //% "空格"
+    return qstrcmp(key, "space") == 0 ? qtTrId("practice_key_space") : QString::fromLatin1(key);
+}
+
+QString onOff(bool on) {
+    if (on)
+        //% "已开启"
+        return qtTrId("practice_state_on");
+    //% "已关闭"
+    return qtTrId("practice_state_off");
+}
 } // namespace
 
 // ---------------------------------------------------------------- TallyBadge
 
 TallyBadge::TallyBadge(bool right, QWidget* parent) : QWidget(parent), _right(right) {
     setObjectName(right ? QStringLiteral("rightTally") : QStringLiteral("wrongTally"));
-    setAccessibleName(right ? QStringLiteral("对") : QStringLiteral("错"));
+    //% "答对"
+    setAccessibleName(right ? qtTrId("practice_card_right")
+                            //% "答错"
+                            : qtTrId("practice_card_wrong"));
+    setAccessibleDescription(QString::number(_count));
     applyScale();
 }
 
@@ -56,6 +79,7 @@ void TallyBadge::setCount(int count) {
     if (count == _count)
         return;
     _count = count;
+    setAccessibleDescription(QString::number(_count));
     updateGeometry();
     update();
 }
@@ -101,15 +125,21 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
     _previous = practice_ui::textButton(
         s.exam_btn_pre(), QStringLiteral("previousButton"), practice_ui::ButtonLook::light,
         [this] { emit previousClicked(); }, this);
-    _previous->setToolTip(s.exam_btn_pre() + QStringLiteral(" (←)"));
+    _previous->setToolTip(s.exam_btn_pre() + QStringLiteral(" (") +
+                          (layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←")) +
+                          QLatin1Char(')'));
     _next = practice_ui::textButton(
         s.exam_btn_next(), QStringLiteral("nextButton"), practice_ui::ButtonLook::filled,
         [this] { emit nextClicked(); }, this);
-    _next->setToolTip(s.exam_btn_next() + QStringLiteral(" (→)"));
+    _next->setToolTip(s.exam_btn_next() + QStringLiteral(" (") +
+                      (layoutDirection() == Qt::RightToLeft ? QStringLiteral("←") : QStringLiteral("→")) +
+                      QLatin1Char(')'));
     _rightBadge = new TallyBadge(true, this);
     _wrongBadge = new TallyBadge(false, this);
     _progress = plainLabel(QString(), this);
     _progress->setObjectName(QStringLiteral("progressLabel"));
+    //% "进度"
+    _progress->setAccessibleName(qtTrId("practice_progress"));
     _progress->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::textSecondary)));
 
@@ -124,7 +154,7 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
         auto* column = new QVBoxLayout(content);
         column->setSpacing(0);
         auto* icon = new PracticeIconView(spec.icon, theme::color::textSecondary, content);
-        auto* caption = plainLabel(QString::fromUtf8(spec.caption), content);
+        auto* caption = plainLabel(qtTrId(spec.captionId), content);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(caption, 0, Qt::AlignHCenter);
@@ -132,9 +162,8 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
             content, [this, tool] { emit toolClicked(tool); }, _toolRow);
         button->setObjectName(QString::fromLatin1(spec.objectName));
         button->setAccessibleName(caption->text());
-        button->setToolTip(spec.keyHint ? caption->text() + QStringLiteral(" (") +
-                                              QString::fromUtf8(spec.keyHint) + QLatin1Char(')')
-                                        : caption->text());
+        button->setToolTip(spec.key ? caption->text() + QStringLiteral(" (") + keyName(spec.key) + QLatin1Char(')')
+                                    : caption->text());
         toolLayout->addWidget(button);
         _tools << button;
         _toolIcons << icon;
@@ -174,6 +203,8 @@ void PracticeBottomBar::setTally(int right, int wrong) {
 
 void PracticeBottomBar::setProgress(int number, int total) {
     _progress->setText(QString::number(number) + QLatin1Char('/') + QString::number(total));
+    //% "第 %1 题，共 %2 题"
+    _progress->setAccessibleDescription(qtTrId("practice_progress_value").arg(number).arg(total));
 }
 
 QString PracticeBottomBar::progressText() const {
@@ -200,17 +231,19 @@ void PracticeBottomBar::colourKeywordTool() {
         if (t != i)
             _toolCaptions[t]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                                 .arg(theme::css(theme::color::textSecondary)));
-    _tools[i]->setAccessibleDescription(_keywordOn ? QStringLiteral("on") : QStringLiteral("off"));
+    _tools[i]->setAccessibleDescription(onOff(_keywordOn));
 
     const int star = int(Tool::collect);
     const QColor starColour = _collected ? theme::color::collected : theme::color::textSecondary;
     _toolIcons[star]->setIcon(_collected ? PracticeIcon::starFilled : PracticeIcon::star);
     _toolIcons[star]->setColor(starColour);
-    _toolCaptions[star]->setText(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+    //% "已收藏"
+    const QString starCaption = _collected ? qtTrId("practice_tool_collected") : qtTrId("practice_tool_collect");
+    _toolCaptions[star]->setText(starCaption);
     _toolCaptions[star]->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(starColour)));
-    _tools[star]->setAccessibleName(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
-    _tools[star]->setAccessibleDescription(_collected ? QStringLiteral("on") : QStringLiteral("off"));
+    _tools[star]->setAccessibleName(starCaption);
+    _tools[star]->setAccessibleDescription(onOff(_collected));
     fitTools(); // "已收藏" is wider than "收藏"
 }
 

@@ -13,9 +13,9 @@
 #include <cmath>
 
 namespace {
-// The enlarged picture's share of the window.
-constexpr double kZoomWidthShare = 0.52;
-constexpr double kZoomHeightShare = 0.48;
+// The enlarged picture's viewer: most of the window, a margin of the dimmed page around it.
+constexpr double kZoomWidthShare = 0.92;
+constexpr double kZoomHeightShare = 0.88;
 } // namespace
 
 // ---------------------------------------------------------------- ZoomableImage
