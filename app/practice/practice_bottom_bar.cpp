@@ -183,13 +183,19 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
     _toolScroll->installEventFilter(this);
     _toolScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(_previous);
-    row->addWidget(_next);
-    row->addWidget(_rightBadge);
-    row->addWidget(_wrongBadge);
-    row->addWidget(_progress);
-    row->addWidget(_toolScroll, 1);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    _toolLine = new QHBoxLayout;
+    _mainLine = new QHBoxLayout;
+    lines->addLayout(_toolLine);
+    lines->addLayout(_mainLine, 1);
+    _mainLine->addWidget(_previous);
+    _mainLine->addWidget(_next);
+    _mainLine->addWidget(_rightBadge);
+    _mainLine->addWidget(_wrongBadge);
+    _mainLine->addWidget(_progress);
+    _mainLine->addWidget(_toolScroll, 1);
     colourKeywordTool();
     applyScale();
 }
@@ -245,14 +251,15 @@ void PracticeBottomBar::colourKeywordTool() {
     _tools[star]->setAccessibleName(starCaption);
     _tools[star]->setAccessibleDescription(onOff(_collected));
     fitTools(); // "已收藏" is wider than "收藏"
+    placeTools();
 }
 
 void PracticeBottomBar::applyScale() {
-    setFixedHeight(theme::scaled(kHeightUnits));
-    auto* row = static_cast<QHBoxLayout*>(layout());
     const int side = theme::scaled(kSideUnits);
-    row->setContentsMargins(side, 0, side, 0);
-    row->setSpacing(theme::scaled(kGapUnits));
+    for (QHBoxLayout* line : {_mainLine, _toolLine}) {
+        line->setContentsMargins(side, 0, side, 0);
+        line->setSpacing(theme::scaled(kGapUnits));
+    }
     practice_ui::applyTextButton(_previous, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
     practice_ui::applyTextButton(_next, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
     _rightBadge->applyScale();
@@ -267,12 +274,10 @@ void PracticeBottomBar::applyScale() {
     _toolScroll->horizontalScrollBar()->setFixedHeight(qMax(4, theme::scaled(3)));
     fitTools();
     _toolScroll->setMinimumHeight(_toolRow->sizeHint().height());
+    placeTools();
 }
 
-void PracticeBottomBar::fitTools() {
-    const int full = theme::scaled(kToolPaddingUnits);
-    // The row's width without padding, from what the tools show (not from layouts that may not have
-    // caught up with a new caption or scale yet).
+int PracticeBottomBar::bareToolsWidth() const {
     const auto* row = static_cast<QHBoxLayout*>(_toolRow->layout());
     int bare = row->spacing() * int(_tools.size() - 1);
     for (qsizetype i = 0; i < _tools.size(); ++i) {
@@ -280,6 +285,44 @@ void PracticeBottomBar::fitTools() {
         const int icon = std::max(_toolIcons[i]->sizeHint().width(), _toolIcons[i]->minimumWidth());
         bare += std::max(icon, _toolCaptions[i]->sizeHint().width()) + frame.left() + frame.right();
     }
+    return bare;
+}
+
+void PracticeBottomBar::placeTools() {
+    // What the one line needs: the navigation, the tally, the progress and the tools without padding.
+    const int gap = _mainLine->spacing();
+    int needed = 2 * theme::scaled(kSideUnits) + bareToolsWidth();
+    for (QWidget* w : std::initializer_list<QWidget*>{_previous, _next, _rightBadge, _wrongBadge, _progress})
+        needed += std::max(w->sizeHint().width(), w->minimumWidth()) + gap;
+    const bool stacked = width() > 0 && width() < needed;
+    if (stacked != _stacked) {
+        _stacked = stacked;
+        if (stacked) {
+            _mainLine->removeWidget(_toolScroll);
+            _mainLine->addStretch(1);
+            _toolLine->addWidget(_toolScroll, 1);
+        } else {
+            _toolLine->removeWidget(_toolScroll);
+            delete _mainLine->takeAt(_mainLine->count() - 1); // the stretch
+            _mainLine->addWidget(_toolScroll, 1);
+        }
+    }
+    const int line = theme::scaled(kHeightUnits);
+    setFixedHeight(_stacked ? line + _toolScroll->minimumHeight() + theme::scaled(4) : line);
+    _toolLine->setContentsMargins(_mainLine->contentsMargins().left(), _stacked ? theme::scaled(4) : 0,
+                                  _mainLine->contentsMargins().right(), 0);
+}
+
+void PracticeBottomBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeTools();
+}
+
+void PracticeBottomBar::fitTools() {
+    const int full = theme::scaled(kToolPaddingUnits);
+    // The row's width without padding, from what the tools show (not from layouts that may not have
+    // caught up with a new caption or scale yet).
+    const int bare = bareToolsWidth();
     const int sides = 2 * int(_tools.size());
     const int available = _toolScroll->width();
     const int pad = std::clamp((available - bare) / sides, 0, full);

@@ -127,7 +127,13 @@ protected:
         const QRectF symbolBox(disc.center().x() - side / 2, disc.top() + disc.height() * 0.2, side, side);
         paintSymbol(p, symbolBox, _symbol, theme::color::onColour);
         p.setPen(theme::color::onColour);
-        p.setFont(theme::font(this, kButtonCaptionFont, QFont::Bold));
+        // The caption keeps inside the disc: a longer one (Uyghur) gets a smaller font.
+        QFont captionFont = theme::font(this, kButtonCaptionFont, QFont::Bold);
+        const double room = disc.width() * 0.84;
+        const double wide = QFontMetricsF(captionFont).horizontalAdvance(_caption);
+        if (wide > room && captionFont.pixelSize() > 0)
+            captionFont.setPixelSize(qMax(1, int(captionFont.pixelSize() * room / wide)));
+        p.setFont(captionFont);
         const QRectF captionBox(disc.left(), symbolBox.bottom() + theme::scaledExact(10), disc.width(),
                                 theme::scaledExact(kButtonCaptionFont * 1.6));
         p.drawText(captionBox, Qt::AlignHCenter | Qt::AlignTop, _caption);

@@ -173,10 +173,5 @@ void TypeCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(soft);
     p.drawEllipse(arrowBox.adjusted(-arrow * 0.25, -arrow * 0.25, arrow * 0.25, arrow * 0.25));
-    if (layoutDirection() == Qt::RightToLeft) {
-        p.translate(arrowBox.center());
-        p.scale(-1, 1);
-        p.translate(-arrowBox.center());
-    }
-    paintSymbol(p, arrowBox, Symbol::forward, _look.main);
+    paintSymbol(p, arrowBox, Symbol::forward, _look.main, layoutDirection() == Qt::RightToLeft);
 }

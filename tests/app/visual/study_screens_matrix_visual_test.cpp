@@ -33,6 +33,7 @@
 #include "utils/fonts.h"
 #include "utils/logger_util.h"
 #include "utils/prefs.h"
+#include "utils/screen_util.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/translated.h"
@@ -231,6 +232,8 @@ private slots:
         press(Qt::Key_Escape);
         waitForNoDialog();
 
+        // The special pages open from home, at its factor.
+        setGlobalScale(0.8);
         routes::openStudyMode(currentPage(), StudyMode::threeAbility);
         auto* three = qobject_cast<ThreeAbilityPage*>(currentPage());
         QVERIFY(three);
