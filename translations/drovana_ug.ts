@@ -707,5 +707,17 @@
             <source>题目数量不足%1题（当前%2题），无法开始考试</source>
             <translation>سۇئال سانى %1 دىن ئاز (ھازىر %2 سۇئال)، ئىمتاھاننى باشلىغىلى بولمايدۇ</translation>
         </message>
+        <message id="practice_picture">
+            <source>题目图片</source>
+            <translation>سۇئال رەسىمى</translation>
+        </message>
+        <message id="practice_picture_enlarge">
+            <source>按回车放大</source>
+            <translation>چوڭايتىش ئۈچۈن Enter نى بېسىڭ</translation>
+        </message>
+        <message id="practice_picture_enlarged">
+            <source>放大的题目图片</source>
+            <translation>چوڭايتىلغان سۇئال رەسىمى</translation>
+        </message>
     </context>
 </TS>

@@ -707,5 +707,17 @@
             <source>题目数量不足%1题（当前%2题），无法开始考试</source>
             <translation>题目数量不足%1题（当前%2题），无法开始考试</translation>
         </message>
+        <message id="practice_picture">
+            <source>题目图片</source>
+            <translation>题目图片</translation>
+        </message>
+        <message id="practice_picture_enlarge">
+            <source>按回车放大</source>
+            <translation>按回车放大</translation>
+        </message>
+        <message id="practice_picture_enlarged">
+            <source>放大的题目图片</source>
+            <translation>放大的题目图片</translation>
+        </message>
     </context>
 </TS>

@@ -162,8 +162,9 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
             content, [this, tool] { emit toolClicked(tool); }, _toolRow);
         button->setObjectName(QString::fromLatin1(spec.objectName));
         button->setAccessibleName(caption->text());
-        button->setToolTip(spec.key ? caption->text() + QStringLiteral(" (") + keyName(spec.key) + QLatin1Char(')')
-                                    : caption->text());
+        button->setToolTip(spec.key
+                               ? caption->text() + QStringLiteral(" (") + keyName(spec.key) + QLatin1Char(')')
+                               : caption->text());
         toolLayout->addWidget(button);
         _tools << button;
         _toolIcons << icon;
@@ -244,7 +245,8 @@ void PracticeBottomBar::colourKeywordTool() {
     _toolIcons[star]->setIcon(_collected ? PracticeIcon::starFilled : PracticeIcon::star);
     _toolIcons[star]->setColor(starColour);
     //% "已收藏"
-    const QString starCaption = _collected ? qtTrId("practice_tool_collected") : qtTrId("practice_tool_collect");
+    const QString starCaption =
+        _collected ? qtTrId("practice_tool_collected") : qtTrId("practice_tool_collect");
     _toolCaptions[star]->setText(starCaption);
     _toolCaptions[star]->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(starColour)));

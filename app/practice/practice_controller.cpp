@@ -51,9 +51,8 @@ PracticeController::PracticeController(StudyLists* lists, std::shared_ptr<Questi
         _audioPlayer->setParent(this);
     connect(_audioPlayer, &AudioPlayer::failed, this, [this](const QString& message) {
         debugPrint(QStringLiteral("播放失败：") + message);
-        emit learnerNotice(message.startsWith(AudioPlayer::kNoSoundOutput)
-                               ? qtTrId(kNoSoundOutputText)
-                               : qtTrId(kCannotPlayText));
+        emit learnerNotice(message.startsWith(AudioPlayer::kNoSoundOutput) ? qtTrId(kNoSoundOutputText)
+                                                                           : qtTrId(kCannotPlayText));
     });
 }
 

@@ -64,7 +64,7 @@ constexpr double kGridPadding = 16;
 constexpr double kGridSpacing = 14;
 constexpr double kCardAspect = 2.4;
 constexpr double kNameFontUnits = 19; // the cards' name font
-constexpr int kMinCardEms = 13;        // a card narrower than this many letters goes two a row
+constexpr int kMinCardEms = 13;       // a card narrower than this many letters goes two a row
 
 bool chinese() {
     const auto* config = Registry::find<ConfigProvider>();
@@ -97,6 +97,7 @@ QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
     _titleBar =
         new PageTitleBar(S::current().special_practice(), S::current().page_back(), kTitleBarUnits, _content);
     connect(_titleBar, &PageTitleBar::backClicked, this, &QuestionTypePage::leave);
+    setAccessibleName(_titleBar->title());
 
     _grid = new CardGrid;
     _grid->setObjectName(QStringLiteral("questionTypeGrid"));
@@ -171,6 +172,7 @@ void QuestionTypePage::refreshNames() {
         buttons[i]->setAccessibleName(card->name());
     }
     _titleBar->setTitle(S::current().special_practice());
+    setAccessibleName(S::current().special_practice());
     _titleBar->setBackText(S::current().page_back());
 }
 

@@ -164,6 +164,7 @@ SpecialBankPage::SpecialBankPage(SpecialBankConfig config, std::optional<int> ca
     _content = new PlainBackground;
     //% "返回"
     _titleBar = new PageTitleBar(_config.title, qtTrId("page_back"), kTitleBarUnits, _content);
+    setAccessibleName(_config.title);
     connect(_titleBar, &PageTitleBar::backClicked, this, &SpecialBankPage::leave);
     if (auto* pill = _titleBar->findChild<QWidget*>(QStringLiteral("titleBarPill")))
         markServerContent(pill); // the category's name, as the bank sends it

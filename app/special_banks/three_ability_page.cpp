@@ -185,6 +185,7 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
 
     //% "返回"
     _titleBar = new PageTitleBar(title(), qtTrId("page_back"), kTitleBarUnits, this);
+    setAccessibleName(title());
     connect(_titleBar, &PageTitleBar::backClicked, this, &ThreeAbilityPage::leave);
 
     _content = new QWidget;
@@ -316,9 +317,9 @@ void ThreeAbilityPage::buildFactsCard() {
     }
     facts->addLayout(rows);
     auto* note = colouredLabel(
-        //% "“三力”测试用于记忆力、判断力、反应力测试。模拟考试随机抽取判断题和选择题，考试时间20分钟，满分100分，90分合格。"
-        qtTrId("special_three_ability_note"),
-        theme::color::primaryDeep, _factsCard);
+        //% "“三力”测试用于记忆力、判断力、反应力测试。"
+        //% "模拟考试随机抽取判断题和选择题，考试时间20分钟，满分100分，90分合格。"
+        qtTrId("special_three_ability_note"), theme::color::primaryDeep, _factsCard);
     note->setObjectName(QStringLiteral("factsNote"));
     note->setWordWrap(true);
     note->setAutoFillBackground(false);
@@ -473,7 +474,8 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
         }
         if (list.size() < three_ability::kMockQuestionCount) {
             //% "题目数量不足%1题（当前%2题），无法开始考试"
-            setError(qtTrId("special_too_few_questions").arg(three_ability::kMockQuestionCount).arg(list.size()));
+            setError(
+                qtTrId("special_too_few_questions").arg(three_ability::kMockQuestionCount).arg(list.size()));
             co_return;
         }
         QuestionList questions;

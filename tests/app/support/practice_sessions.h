@@ -39,7 +39,7 @@ inline QByteArray warningSignPng() {
 }
 
 inline QuestionModel chinese(int id, const QString& type, const QString& right, const QString& stem,
-                      const QStringList& options, const QString& explain) {
+                             const QStringList& options, const QString& explain) {
     QuestionModel q;
     q.id = id;
     q.type = type;

@@ -2,8 +2,8 @@
 // (build/screenshots/study_<screen>_<lang>_<theme>_<size>.png): the practice page with a multiple choice
 // half chosen, its skill, answer-card, settings and wrong-question dialogs, an enlarged picture, the
 // three-ability, question-type and full-score pages. Each picture is checked as it is taken: no visible
-// control reaches out of the window, a Uyghur screen shows no Chinese of its own and runs right-to-left
-// with the back arrow on the right.
+// control reaches out of the window, every control that takes the keyboard has a name a screen reader can
+// speak, a Uyghur screen shows no Chinese of its own and runs right-to-left with the back arrow on the right.
 #include "http_fixture.h"
 #include "page_test_base.h"
 #include "practice_sessions.h"
@@ -40,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -117,12 +118,17 @@ class StudyScreensMatrixTest : public PageTest {
             if (!w->isVisible() || w->size().isEmpty() || insideScrolledView(w, window.get()))
                 continue;
             const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-            QVERIFY2(inWindow.contains(at), qPrintable(name + suffix + ": " + w->objectName() + " " +
-                                                       w->metaObject()->className() + " at " +
-                                                       QString::number(at.x()) + "," + QString::number(at.y()) +
-                                                       " " + QString::number(at.width()) + "x" +
-                                                       QString::number(at.height())));
+            QVERIFY2(inWindow.contains(at),
+                     qPrintable(name + suffix + ": " + w->objectName() + " " + w->metaObject()->className() +
+                                " at " + QString::number(at.x()) + "," + QString::number(at.y()) + " " +
+                                QString::number(at.width()) + "x" + QString::number(at.height())));
             // (The dialog layer's own name belongs to the overlay host, translated there.)
+            if (w->focusPolicy() != Qt::NoFocus && w->isEnabled()) {
+                QAccessibleInterface* named = QAccessible::queryAccessibleInterface(w);
+                QVERIFY2(named && !named->text(QAccessible::Name).trimmed().isEmpty(),
+                         qPrintable(name + suffix + ": " + w->objectName() + " " +
+                                    w->metaObject()->className() + " has no accessible name"));
+            }
             if (uyghur && !isServerContent(w) && !qobject_cast<DialogLayer*>(w))
                 for (const QString& text : ownTexts(w))
                     QVERIFY2(!hasHan(text), qPrintable(name + suffix + ": " + w->objectName() + " " +
@@ -177,9 +183,9 @@ private slots:
         QuestionList list = chineseSession(server->baseUrl());
         if (uyghur)
             list = uyghurSession() + list;
-        auto* page = new PracticePage(app->studyLists(), StudySession::sequential,
-                                      SubjectType{"1", QStringLiteral("科目一")}, smallCar(),
-                                      std::make_shared<QuestionList>(std::move(list)), new RecordingAudioPlayer);
+        auto* page = new PracticePage(
+            app->studyLists(), StudySession::sequential, SubjectType{"1", QStringLiteral("科目一")},
+            smallCar(), std::make_shared<QuestionList>(std::move(list)), new RecordingAudioPlayer);
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && page->body()->isVisible(), 5000);
         QTest::qWait(PracticePage::kWatchDelayMs + 50);
