@@ -119,7 +119,6 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
             emit confirmTapped();
     });
     column->addStretch(1);
-    _scroll->setWidget(_column);
 
     auto* pictureColumn = new QVBoxLayout;
     pictureColumn->setContentsMargins(0, 0, 0, 0);
@@ -129,16 +128,22 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     new QHBoxLayout(_pictureBox);
     _pictureBox->hide(); // until a question has a picture: the text takes the whole width
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* textColumn = new QVBoxLayout;
+    // The text and the picture beside it scroll together, so a scroll bar (a large font) runs down the
+    // card's edge, not between them.
+    auto* scrolled = new QWidget;
+    _scrolledRow = new QHBoxLayout(scrolled);
+    _scrolledRow->setContentsMargins(0, 0, 0, 0);
+    _scrolledRow->setSpacing(0);
+    _scrolledRow->addWidget(_column, 6);
+    _scrolledRow->addLayout(pictureColumn, 0);
+    _pictureColumn = pictureColumn;
+    _scroll->setWidget(scrolled);
+
+    auto* textColumn = new QVBoxLayout(this);
     textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(0);
     textColumn->addWidget(_scroll, 1);
     textColumn->addWidget(_confirm, 0, Qt::AlignHCenter);
-    row->addLayout(textColumn, 6);
-    row->addLayout(pictureColumn, 0);
-    _pictureColumn = pictureColumn;
 
     applyScale();
 }
@@ -280,7 +285,7 @@ void QuestionBodyView::fillOptions() {
 void QuestionBodyView::updatePicture() {
     const QString path = _content.question.image.value_or(QString()).trimmed();
     // The picture column takes a share of the width only while there is a picture.
-    static_cast<QBoxLayout*>(layout())->setStretchFactor(_pictureColumn, path.isEmpty() ? 0 : 2);
+    _scrolledRow->setStretchFactor(_pictureColumn, path.isEmpty() ? 0 : 2);
     _pictureBox->setVisible(!path.isEmpty());
     if (path.isEmpty()) {
         if (_picture) {

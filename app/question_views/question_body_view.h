@@ -10,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLayout;
 class QPushButton;
 class QScrollArea;
@@ -89,5 +90,6 @@ private:
     QPushButton* _confirm;
     QWidget* _pictureBox;
     QLayout* _pictureColumn;
+    QHBoxLayout* _scrolledRow; // the text column and the picture's
     ZoomableImage* _picture = nullptr;
 };
