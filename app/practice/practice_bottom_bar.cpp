@@ -107,14 +107,20 @@ void TallyBadge::paintEvent(QPaintEvent*) {
     p.fillPath(path, color());
     const int pad = theme::scaled(6);
     const int mark = theme::scaled(12);
-    const QRectF markBox(r.left() + pad, r.center().y() - mark / 2.0, mark, mark);
+    // The mark leads, the count follows: from the right in a right-to-left layout.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF markBox(rtl ? r.right() - pad - mark : r.left() + pad, r.center().y() - mark / 2.0, mark,
+                         mark);
     paintPracticeIcon(p, markBox, _right ? PracticeIcon::check : PracticeIcon::cross,
                       theme::color::onPrimary);
     p.setPen(theme::color::onPrimary);
     p.setFont(font());
-    const QRectF textBox(markBox.right() + theme::scaled(3), r.top(), r.right() - pad - markBox.right(),
-                         r.height());
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, QString::number(_count));
+    const double gap = theme::scaled(3);
+    const QRectF textBox =
+        rtl ? QRectF(r.left() + pad, r.top(), markBox.left() - gap - r.left() - pad, r.height())
+            : QRectF(markBox.right() + gap, r.top(), r.right() - pad - markBox.right(), r.height());
+    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+               QString::number(_count));
 }
 
 // ---------------------------------------------------------------- PracticeBottomBar
