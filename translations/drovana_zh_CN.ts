@@ -467,5 +467,257 @@
             <source>还没有收藏题目，练习时点星标即可收藏</source>
             <translation>还没有收藏题目，练习时点星标即可收藏</translation>
         </message>
+        <message id="study_mode_full_score">
+            <source>满分学习</source>
+            <translation>满分学习</translation>
+        </message>
+        <message id="study_mode_license_restore">
+            <source>注销恢复</source>
+            <translation>注销恢复</translation>
+        </message>
+        <message id="study_mode_three_ability">
+            <source>三力题库</source>
+            <translation>三力题库</translation>
+        </message>
+        <message id="practice_answer_card">
+            <source>答题卡</source>
+            <translation>答题卡</translation>
+        </message>
+        <message id="practice_card_right">
+            <source>答对</source>
+            <translation>答对</translation>
+        </message>
+        <message id="practice_card_wrong">
+            <source>答错</source>
+            <translation>答错</translation>
+        </message>
+        <message id="practice_card_unanswered">
+            <source>未答</source>
+            <translation>未答</translation>
+        </message>
+        <message id="practice_card_current">
+            <source>当前题</source>
+            <translation>当前题</translation>
+        </message>
+        <message id="practice_card_cell">
+            <source>第 %1 题：%2</source>
+            <translation>第 %1 题：%2</translation>
+        </message>
+        <message id="practice_close">
+            <source>关闭</source>
+            <translation>关闭</translation>
+        </message>
+        <message id="practice_tool_card">
+            <source>题卡</source>
+            <translation>题卡</translation>
+        </message>
+        <message id="practice_tool_collect">
+            <source>收藏</source>
+            <translation>收藏</translation>
+        </message>
+        <message id="practice_tool_skill">
+            <source>语音技巧</source>
+            <translation>语音技巧</translation>
+        </message>
+        <message id="practice_tool_read">
+            <source>读题</source>
+            <translation>读题</translation>
+        </message>
+        <message id="practice_tool_keyword">
+            <source>关键字</source>
+            <translation>关键字</translation>
+        </message>
+        <message id="practice_tool_settings">
+            <source>设置</source>
+            <translation>设置</translation>
+        </message>
+        <message id="practice_key_space">
+            <source>空格</source>
+            <translation>空格</translation>
+        </message>
+        <message id="practice_state_on">
+            <source>已开启</source>
+            <translation>已开启</translation>
+        </message>
+        <message id="practice_state_off">
+            <source>已关闭</source>
+            <translation>已关闭</translation>
+        </message>
+        <message id="practice_progress">
+            <source>进度</source>
+            <translation>进度</translation>
+        </message>
+        <message id="practice_progress_value">
+            <source>第 %1 题，共 %2 题</source>
+            <translation>第 %1 题，共 %2 题</translation>
+        </message>
+        <message id="practice_tool_collected">
+            <source>已收藏</source>
+            <translation>已收藏</translation>
+        </message>
+        <message id="practice_no_recording">
+            <source>本题没有读题音频</source>
+            <translation>本题没有读题音频</translation>
+        </message>
+        <message id="practice_no_sound_output">
+            <source>没有可用的声音输出设备</source>
+            <translation>没有可用的声音输出设备</translation>
+        </message>
+        <message id="practice_cannot_play">
+            <source>本题音频无法播放</source>
+            <translation>本题音频无法播放</translation>
+        </message>
+        <message id="practice_selected">
+            <source>已选中</source>
+            <translation>已选中</translation>
+        </message>
+        <message id="practice_font_size_value">
+            <source>字体大小 %1</source>
+            <translation>字体大小 %1</translation>
+        </message>
+        <message id="practice_no_skill">
+            <source>暂无答题技巧</source>
+            <translation>暂无答题技巧</translation>
+        </message>
+        <message id="practice_skill_prefix">
+            <source>技巧：</source>
+            <translation>技巧：</translation>
+        </message>
+        <message id="practice_option_chosen">
+            <source>已选</source>
+            <translation>已选</translation>
+        </message>
+        <message id="practice_option_wrong">
+            <source>选错</source>
+            <translation>选错</translation>
+        </message>
+        <message id="practice_option_missed">
+            <source>漏选的正确答案</source>
+            <translation>漏选的正确答案</translation>
+        </message>
+        <message id="practice_option_true">
+            <source>正确</source>
+            <translation>正确</translation>
+        </message>
+        <message id="practice_option_false">
+            <source>错误</source>
+            <translation>错误</translation>
+        </message>
+        <message id="practice_replay">
+            <source>重播</source>
+            <translation>重播</translation>
+        </message>
+        <message id="practice_skill_answers">
+            <source>您选的答案：%1    正确答案：%2</source>
+            <translation>您选的答案：%1    正确答案：%2</translation>
+        </message>
+        <message id="practice_wrong_study">
+            <source>错题学习</source>
+            <translation>错题学习</translation>
+        </message>
+        <message id="practice_no_explanation">
+            <source>暂无解析</source>
+            <translation>暂无解析</translation>
+        </message>
+        <message id="practice_your_answer">
+            <source>您的答案</source>
+            <translation>您的答案</translation>
+        </message>
+        <message id="special_config_failed">
+            <source>加载配置失败：</source>
+            <translation>加载配置失败：</translation>
+        </message>
+        <message id="special_questions_failed">
+            <source>加载题目失败：</source>
+            <translation>加载题目失败：</translation>
+        </message>
+        <message id="special_no_category">
+            <source>请先选择车型</source>
+            <translation>请先选择车型</translation>
+        </message>
+        <message id="special_no_questions">
+            <source>没有可用的题目</source>
+            <translation>没有可用的题目</translation>
+        </message>
+        <message id="special_empty">
+            <source>暂无题目</source>
+            <translation>暂无题目</translation>
+        </message>
+        <message id="special_question_count">
+            <source>%1 题</source>
+            <translation>%1 题</translation>
+        </message>
+        <message id="special_no_questions_server">
+            <source>暂无可用题目，请检查后端数据库</source>
+            <translation>暂无可用题目，请检查后端数据库</translation>
+        </message>
+        <message id="special_config_error">
+            <source>系统配置错误</source>
+            <translation>系统配置错误</translation>
+        </message>
+        <message id="special_three_ability_test">
+            <source>三力测试</source>
+            <translation>三力测试</translation>
+        </message>
+        <message id="special_three_ability_skills">
+            <source>记忆力 · 判断力 · 反应力</source>
+            <translation>记忆力 · 判断力 · 反应力</translation>
+        </message>
+        <message id="special_exam_facts">
+            <source>考试说明</source>
+            <translation>考试说明</translation>
+        </message>
+        <message id="special_fact_types">
+            <source>考试题型</source>
+            <translation>考试题型</translation>
+        </message>
+        <message id="special_fact_types_value">
+            <source>判断题%1道 + 单选题%2道</source>
+            <translation>判断题%1道 + 单选题%2道</translation>
+        </message>
+        <message id="special_fact_time">
+            <source>考试时间</source>
+            <translation>考试时间</translation>
+        </message>
+        <message id="special_fact_minutes">
+            <source>%1分钟</source>
+            <translation>%1分钟</translation>
+        </message>
+        <message id="special_fact_total">
+            <source>总分</source>
+            <translation>总分</translation>
+        </message>
+        <message id="special_fact_points">
+            <source>%1分</source>
+            <translation>%1分</translation>
+        </message>
+        <message id="special_fact_pass">
+            <source>及格分</source>
+            <translation>及格分</translation>
+        </message>
+        <message id="special_three_ability_note">
+            <source>“三力”测试用于记忆力、判断力、反应力测试。模拟考试随机抽取判断题和选择题，考试时间20分钟，满分100分，90分合格。</source>
+            <translation>“三力”测试用于记忆力、判断力、反应力测试。模拟考试随机抽取判断题和选择题，考试时间20分钟，满分100分，90分合格。</translation>
+        </message>
+        <message id="special_vehicle_line">
+            <source>车型：%1</source>
+            <translation>车型：%1</translation>
+        </message>
+        <message id="special_too_few_questions">
+            <source>题目数量不足%1题（当前%2题），无法开始考试</source>
+            <translation>题目数量不足%1题（当前%2题），无法开始考试</translation>
+        </message>
+        <message id="practice_picture">
+            <source>题目图片</source>
+            <translation>题目图片</translation>
+        </message>
+        <message id="practice_picture_enlarge">
+            <source>按回车放大</source>
+            <translation>按回车放大</translation>
+        </message>
+        <message id="practice_picture_enlarged">
+            <source>放大的题目图片</source>
+            <translation>放大的题目图片</translation>
+        </message>
     </context>
 </TS>

@@ -3,11 +3,14 @@
 QString studyModeTitle(StudyMode mode) {
     switch (mode) {
     case StudyMode::fullScore:
-        return QStringLiteral("满分学习");
+        //% "满分学习"
+        return qtTrId("study_mode_full_score");
     case StudyMode::licenseRestore:
-        return QStringLiteral("注销恢复");
+        //% "注销恢复"
+        return qtTrId("study_mode_license_restore");
     case StudyMode::threeAbility:
-        return QStringLiteral("三力题库");
+        //% "三力题库"
+        return qtTrId("study_mode_three_ability");
     }
     return {};
 }

@@ -6,7 +6,7 @@
 
 enum class StudyMode { fullScore, licenseRestore, threeAbility };
 
-// "满分学习", "注销恢复", "三力题库".
+// "满分学习", "注销恢复", "三力题库", in the language in force.
 QString studyModeTitle(StudyMode mode);
 // The mode as the log lines write it: "StudyMode.fullScore", "StudyMode.licenseRestore", "StudyMode.sanli".
 QString studyModeLogText(StudyMode mode);

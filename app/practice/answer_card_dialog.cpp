@@ -74,7 +74,8 @@ QWidget* legendEntry(const QColor& colour, const QString& text, QWidget* parent)
 AnswerCardGrid::AnswerCardGrid(PracticeController* controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
     setObjectName(QStringLiteral("answerCardGrid"));
-    setAccessibleName(QStringLiteral("答题卡"));
+    //% "答题卡"
+    setAccessibleName(qtTrId("practice_answer_card"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     if (controller) {
@@ -82,7 +83,38 @@ AnswerCardGrid::AnswerCardGrid(PracticeController* controller, QWidget* parent)
         connect(controller, &PracticeController::questionChanged, this,
                 [this](int index) { update(cellRect(index).adjusted(-_gap, -_gap, _gap, _gap)); });
         connect(controller, &PracticeController::currentIndexChanged, this, [this] { update(); });
+        connect(controller, &PracticeController::questionChanged, this, &AnswerCardGrid::describeCursor);
     }
+    describeCursor();
+}
+
+QString AnswerCardGrid::cellDescription(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    QString state;
+    switch (cellState(index)) {
+    case CellState::right:
+        //% "答对"
+        state = qtTrId("practice_card_right");
+        break;
+    case CellState::wrong:
+        //% "答错"
+        state = qtTrId("practice_card_wrong");
+        break;
+    case CellState::unanswered:
+        //% "未答"
+        state = qtTrId("practice_card_unanswered");
+        break;
+    }
+    if (_controller && index == _controller->currentIndex())
+        //% "当前题"
+        state += QStringLiteral(", ") + qtTrId("practice_card_current");
+    //% "第 %1 题：%2"
+    return qtTrId("practice_card_cell").arg(index + 1).arg(state);
+}
+
+void AnswerCardGrid::describeCursor() {
+    setAccessibleDescription(cellDescription(_cursor));
 }
 
 int AnswerCardGrid::count() const {
@@ -118,7 +150,9 @@ QColor AnswerCardGrid::cellTextColor(int index) const {
 
 QRect AnswerCardGrid::cellRect(int index) const {
     const int row = index / kColumns;
-    const int col = index % kColumns;
+    int col = index % kColumns;
+    if (layoutDirection() == Qt::RightToLeft) // the first question at the right, as the text reads
+        col = kColumns - 1 - col;
     return {col * (_cellWidth + _gap), row * (_cellHeight + _gap), _cellWidth, _cellHeight};
 }
 
@@ -134,10 +168,12 @@ void AnswerCardGrid::setLayoutWidth(int width, int gap) {
 int AnswerCardGrid::cellAt(QPoint pos) const {
     if (pos.x() < 0 || pos.y() < 0)
         return -1;
-    const int col = pos.x() / (_cellWidth + _gap);
+    int col = pos.x() / (_cellWidth + _gap);
     const int row = pos.y() / (_cellHeight + _gap);
     if (col >= kColumns)
         return -1;
+    if (layoutDirection() == Qt::RightToLeft)
+        col = kColumns - 1 - col;
     const int index = row * kColumns + col;
     return index < count() && cellRect(index).contains(pos) ? index : -1;
 }
@@ -209,6 +245,7 @@ void AnswerCardGrid::moveCursor(int index) {
     const int pad = _gap + theme::scaled(kCurrentFrameUnits);
     update(before.adjusted(-pad, -pad, pad, pad));
     update(cellRect(_cursor).adjusted(-pad, -pad, pad, pad));
+    describeCursor();
     revealCursor();
 }
 
@@ -227,11 +264,11 @@ void AnswerCardGrid::keyPressEvent(QKeyEvent* event) {
     const int rowsPerPage =
         qMax(1, (parentWidget() ? parentWidget()->height() : height()) / (_cellHeight + _gap));
     switch (event->key()) {
-    case Qt::Key_Left:
-        moveCursor(_cursor - 1);
+    case Qt::Key_Left: // towards the previous question in the reading direction
+        moveCursor(layoutDirection() == Qt::RightToLeft ? _cursor + 1 : _cursor - 1);
         break;
     case Qt::Key_Right:
-        moveCursor(_cursor + 1);
+        moveCursor(layoutDirection() == Qt::RightToLeft ? _cursor - 1 : _cursor + 1);
         break;
     case Qt::Key_Up: // no row above (or below): the cursor stays
         if (_cursor - kColumns >= 0)
@@ -290,7 +327,7 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(theme::scaled(10));
 
-    auto* title = plainLabel(QStringLiteral("答题卡"), card);
+    auto* title = plainLabel(qtTrId("practice_answer_card"), card);
     title->setObjectName(QStringLiteral("answerCardTitle"));
     title->setFont(theme::font(card, kTitleFontUnits, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
@@ -298,9 +335,9 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
 
     auto* legend = new QHBoxLayout;
     legend->setSpacing(theme::scaled(14));
-    legend->addWidget(legendEntry(theme::color::tallyRight, QStringLiteral("对"), card));
-    legend->addWidget(legendEntry(theme::color::tallyWrong, QStringLiteral("错"), card));
-    legend->addWidget(legendEntry(theme::color::cellUnanswered, QStringLiteral("未答"), card));
+    legend->addWidget(legendEntry(theme::color::tallyRight, qtTrId("practice_card_right"), card));
+    legend->addWidget(legendEntry(theme::color::tallyWrong, qtTrId("practice_card_wrong"), card));
+    legend->addWidget(legendEntry(theme::color::cellUnanswered, qtTrId("practice_card_unanswered"), card));
     legend->addStretch(1);
     column->addLayout(legend);
 
@@ -335,7 +372,8 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
     });
 
     auto* close = practice_ui::textButton(
-        QStringLiteral("关闭"), QStringLiteral("answerCardClose"), practice_ui::ButtonLook::filled,
+        //% "关闭"
+        qtTrId("practice_close"), QStringLiteral("answerCardClose"), practice_ui::ButtonLook::filled,
         [card] { closeDialog(card); }, card);
     practice_ui::applyTextButton(close, kCloseWidthUnits, kCloseHeightUnits, kCloseFontUnits);
     column->addWidget(close, 0, Qt::AlignHCenter);

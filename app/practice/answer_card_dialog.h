@@ -34,6 +34,8 @@ public:
     int cursor() const { return _cursor; }
     // Scrolls the scroller around the grid (if any) so that the cursor's cell is in view.
     void revealCursor();
+    // What a screen reader says of cell `index`: its number and state ("第 3 题：答对, 当前题").
+    QString cellDescription(int index) const;
 
 signals:
     void cellTapped(int index);
@@ -49,6 +51,8 @@ protected:
 private:
     int cellAt(QPoint pos) const;
     void moveCursor(int index);
+    // The accessible description follows the cursor's cell.
+    void describeCursor();
 
     QPointer<PracticeController> _controller;
     int _cellWidth = 40;

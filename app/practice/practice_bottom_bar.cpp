@@ -25,26 +25,49 @@ constexpr double kToolPaddingUnits = 4;
 
 struct ToolSpec {
     PracticeIcon icon;
-    const char* caption;
+    const char* captionId; // catalogue id
     const char* objectName;
-    const char* keyHint; // shown in the tooltip
+    const char* key; // the shortcut, shown in the tooltip ("space" is the space bar)
 };
 // In the order of PracticeBottomBar::Tool.
 const ToolSpec kTools[] = {
-    {PracticeIcon::grid, "题卡", "answerCardTool", "K"},
-    {PracticeIcon::star, "收藏", "collectTool", "S"},
-    {PracticeIcon::headphones, "语音技巧", "skillTipTool", nullptr},
-    {PracticeIcon::microphone, "读题", "readAloudTool", "空格"},
-    {PracticeIcon::text, "关键字", "keywordTool", nullptr},
-    {PracticeIcon::gear, "设置", "settingsTool", nullptr},
+    //% "题卡"
+    {PracticeIcon::grid, QT_TRID_NOOP("practice_tool_card"), "answerCardTool", "K"},
+    //% "收藏"
+    {PracticeIcon::star, QT_TRID_NOOP("practice_tool_collect"), "collectTool", "S"},
+    //% "语音技巧"
+    {PracticeIcon::headphones, QT_TRID_NOOP("practice_tool_skill"), "skillTipTool", nullptr},
+    //% "读题"
+    {PracticeIcon::microphone, QT_TRID_NOOP("practice_tool_read"), "readAloudTool", "space"},
+    //% "关键字"
+    {PracticeIcon::text, QT_TRID_NOOP("practice_tool_keyword"), "keywordTool", nullptr},
+    //% "设置"
+    {PracticeIcon::gear, QT_TRID_NOOP("practice_tool_settings"), "settingsTool", nullptr},
 };
+
+QString keyName(const char* key) {
+    //% "空格"
+    return qstrcmp(key, "space") == 0 ? qtTrId("practice_key_space") : QString::fromLatin1(key);
+}
+
+QString onOff(bool on) {
+    if (on)
+        //% "已开启"
+        return qtTrId("practice_state_on");
+    //% "已关闭"
+    return qtTrId("practice_state_off");
+}
 } // namespace
 
 // ---------------------------------------------------------------- TallyBadge
 
 TallyBadge::TallyBadge(bool right, QWidget* parent) : QWidget(parent), _right(right) {
     setObjectName(right ? QStringLiteral("rightTally") : QStringLiteral("wrongTally"));
-    setAccessibleName(right ? QStringLiteral("对") : QStringLiteral("错"));
+    //% "答对"
+    setAccessibleName(right ? qtTrId("practice_card_right")
+                            //% "答错"
+                            : qtTrId("practice_card_wrong"));
+    setAccessibleDescription(QString::number(_count));
     applyScale();
 }
 
@@ -56,6 +79,7 @@ void TallyBadge::setCount(int count) {
     if (count == _count)
         return;
     _count = count;
+    setAccessibleDescription(QString::number(_count));
     updateGeometry();
     update();
 }
@@ -83,14 +107,20 @@ void TallyBadge::paintEvent(QPaintEvent*) {
     p.fillPath(path, color());
     const int pad = theme::scaled(6);
     const int mark = theme::scaled(12);
-    const QRectF markBox(r.left() + pad, r.center().y() - mark / 2.0, mark, mark);
+    // The mark leads, the count follows: from the right in a right-to-left layout.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF markBox(rtl ? r.right() - pad - mark : r.left() + pad, r.center().y() - mark / 2.0, mark,
+                         mark);
     paintPracticeIcon(p, markBox, _right ? PracticeIcon::check : PracticeIcon::cross,
                       theme::color::onPrimary);
     p.setPen(theme::color::onPrimary);
     p.setFont(font());
-    const QRectF textBox(markBox.right() + theme::scaled(3), r.top(), r.right() - pad - markBox.right(),
-                         r.height());
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, QString::number(_count));
+    const double gap = theme::scaled(3);
+    const QRectF textBox =
+        rtl ? QRectF(r.left() + pad, r.top(), markBox.left() - gap - r.left() - pad, r.height())
+            : QRectF(markBox.right() + gap, r.top(), r.right() - pad - markBox.right(), r.height());
+    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+               QString::number(_count));
 }
 
 // ---------------------------------------------------------------- PracticeBottomBar
@@ -101,15 +131,21 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
     _previous = practice_ui::textButton(
         s.exam_btn_pre(), QStringLiteral("previousButton"), practice_ui::ButtonLook::light,
         [this] { emit previousClicked(); }, this);
-    _previous->setToolTip(s.exam_btn_pre() + QStringLiteral(" (←)"));
+    _previous->setToolTip(s.exam_btn_pre() + QStringLiteral(" (") +
+                          (layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←")) +
+                          QLatin1Char(')'));
     _next = practice_ui::textButton(
         s.exam_btn_next(), QStringLiteral("nextButton"), practice_ui::ButtonLook::filled,
         [this] { emit nextClicked(); }, this);
-    _next->setToolTip(s.exam_btn_next() + QStringLiteral(" (→)"));
+    _next->setToolTip(s.exam_btn_next() + QStringLiteral(" (") +
+                      (layoutDirection() == Qt::RightToLeft ? QStringLiteral("←") : QStringLiteral("→")) +
+                      QLatin1Char(')'));
     _rightBadge = new TallyBadge(true, this);
     _wrongBadge = new TallyBadge(false, this);
     _progress = plainLabel(QString(), this);
     _progress->setObjectName(QStringLiteral("progressLabel"));
+    //% "进度"
+    _progress->setAccessibleName(qtTrId("practice_progress"));
     _progress->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::textSecondary)));
 
@@ -124,7 +160,7 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
         auto* column = new QVBoxLayout(content);
         column->setSpacing(0);
         auto* icon = new PracticeIconView(spec.icon, theme::color::textSecondary, content);
-        auto* caption = plainLabel(QString::fromUtf8(spec.caption), content);
+        auto* caption = plainLabel(qtTrId(spec.captionId), content);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(caption, 0, Qt::AlignHCenter);
@@ -132,9 +168,9 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
             content, [this, tool] { emit toolClicked(tool); }, _toolRow);
         button->setObjectName(QString::fromLatin1(spec.objectName));
         button->setAccessibleName(caption->text());
-        button->setToolTip(spec.keyHint ? caption->text() + QStringLiteral(" (") +
-                                              QString::fromUtf8(spec.keyHint) + QLatin1Char(')')
-                                        : caption->text());
+        button->setToolTip(spec.key
+                               ? caption->text() + QStringLiteral(" (") + keyName(spec.key) + QLatin1Char(')')
+                               : caption->text());
         toolLayout->addWidget(button);
         _tools << button;
         _toolIcons << icon;
@@ -154,13 +190,19 @@ PracticeBottomBar::PracticeBottomBar(QWidget* parent) : QWidget(parent) {
     _toolScroll->installEventFilter(this);
     _toolScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(_previous);
-    row->addWidget(_next);
-    row->addWidget(_rightBadge);
-    row->addWidget(_wrongBadge);
-    row->addWidget(_progress);
-    row->addWidget(_toolScroll, 1);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    _toolLine = new QHBoxLayout;
+    _mainLine = new QHBoxLayout;
+    lines->addLayout(_toolLine);
+    lines->addLayout(_mainLine, 1);
+    _mainLine->addWidget(_previous);
+    _mainLine->addWidget(_next);
+    _mainLine->addWidget(_rightBadge);
+    _mainLine->addWidget(_wrongBadge);
+    _mainLine->addWidget(_progress);
+    _mainLine->addWidget(_toolScroll, 1);
     colourKeywordTool();
     applyScale();
 }
@@ -174,6 +216,8 @@ void PracticeBottomBar::setTally(int right, int wrong) {
 
 void PracticeBottomBar::setProgress(int number, int total) {
     _progress->setText(QString::number(number) + QLatin1Char('/') + QString::number(total));
+    //% "第 %1 题，共 %2 题"
+    _progress->setAccessibleDescription(qtTrId("practice_progress_value").arg(number).arg(total));
 }
 
 QString PracticeBottomBar::progressText() const {
@@ -200,26 +244,30 @@ void PracticeBottomBar::colourKeywordTool() {
         if (t != i)
             _toolCaptions[t]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                                 .arg(theme::css(theme::color::textSecondary)));
-    _tools[i]->setAccessibleDescription(_keywordOn ? QStringLiteral("on") : QStringLiteral("off"));
+    _tools[i]->setAccessibleDescription(onOff(_keywordOn));
 
     const int star = int(Tool::collect);
     const QColor starColour = _collected ? theme::color::collected : theme::color::textSecondary;
     _toolIcons[star]->setIcon(_collected ? PracticeIcon::starFilled : PracticeIcon::star);
     _toolIcons[star]->setColor(starColour);
-    _toolCaptions[star]->setText(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+    //% "已收藏"
+    const QString starCaption =
+        _collected ? qtTrId("practice_tool_collected") : qtTrId("practice_tool_collect");
+    _toolCaptions[star]->setText(starCaption);
     _toolCaptions[star]->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(starColour)));
-    _tools[star]->setAccessibleName(_collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
-    _tools[star]->setAccessibleDescription(_collected ? QStringLiteral("on") : QStringLiteral("off"));
+    _tools[star]->setAccessibleName(starCaption);
+    _tools[star]->setAccessibleDescription(onOff(_collected));
     fitTools(); // "已收藏" is wider than "收藏"
+    placeTools();
 }
 
 void PracticeBottomBar::applyScale() {
-    setFixedHeight(theme::scaled(kHeightUnits));
-    auto* row = static_cast<QHBoxLayout*>(layout());
     const int side = theme::scaled(kSideUnits);
-    row->setContentsMargins(side, 0, side, 0);
-    row->setSpacing(theme::scaled(kGapUnits));
+    for (QHBoxLayout* line : {_mainLine, _toolLine}) {
+        line->setContentsMargins(side, 0, side, 0);
+        line->setSpacing(theme::scaled(kGapUnits));
+    }
     practice_ui::applyTextButton(_previous, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
     practice_ui::applyTextButton(_next, kNavWidthUnits, kNavHeightUnits, kNavFontUnits);
     _rightBadge->applyScale();
@@ -234,12 +282,10 @@ void PracticeBottomBar::applyScale() {
     _toolScroll->horizontalScrollBar()->setFixedHeight(qMax(4, theme::scaled(3)));
     fitTools();
     _toolScroll->setMinimumHeight(_toolRow->sizeHint().height());
+    placeTools();
 }
 
-void PracticeBottomBar::fitTools() {
-    const int full = theme::scaled(kToolPaddingUnits);
-    // The row's width without padding, from what the tools show (not from layouts that may not have
-    // caught up with a new caption or scale yet).
+int PracticeBottomBar::bareToolsWidth() const {
     const auto* row = static_cast<QHBoxLayout*>(_toolRow->layout());
     int bare = row->spacing() * int(_tools.size() - 1);
     for (qsizetype i = 0; i < _tools.size(); ++i) {
@@ -247,6 +293,44 @@ void PracticeBottomBar::fitTools() {
         const int icon = std::max(_toolIcons[i]->sizeHint().width(), _toolIcons[i]->minimumWidth());
         bare += std::max(icon, _toolCaptions[i]->sizeHint().width()) + frame.left() + frame.right();
     }
+    return bare;
+}
+
+void PracticeBottomBar::placeTools() {
+    // What the one line needs: the navigation, the tally, the progress and the tools without padding.
+    const int gap = _mainLine->spacing();
+    int needed = 2 * theme::scaled(kSideUnits) + bareToolsWidth();
+    for (QWidget* w : std::initializer_list<QWidget*>{_previous, _next, _rightBadge, _wrongBadge, _progress})
+        needed += std::max(w->sizeHint().width(), w->minimumWidth()) + gap;
+    const bool stacked = width() > 0 && width() < needed;
+    if (stacked != _stacked) {
+        _stacked = stacked;
+        if (stacked) {
+            _mainLine->removeWidget(_toolScroll);
+            _mainLine->addStretch(1);
+            _toolLine->addWidget(_toolScroll, 1);
+        } else {
+            _toolLine->removeWidget(_toolScroll);
+            delete _mainLine->takeAt(_mainLine->count() - 1); // the stretch
+            _mainLine->addWidget(_toolScroll, 1);
+        }
+    }
+    const int line = theme::scaled(kHeightUnits);
+    setFixedHeight(_stacked ? line + _toolScroll->minimumHeight() + theme::scaled(4) : line);
+    _toolLine->setContentsMargins(_mainLine->contentsMargins().left(), _stacked ? theme::scaled(4) : 0,
+                                  _mainLine->contentsMargins().right(), 0);
+}
+
+void PracticeBottomBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeTools();
+}
+
+void PracticeBottomBar::fitTools() {
+    const int full = theme::scaled(kToolPaddingUnits);
+    // The row's width without padding, from what the tools show (not from layouts that may not have
+    // caught up with a new caption or scale yet).
+    const int bare = bareToolsWidth();
     const int sides = 2 * int(_tools.size());
     const int available = _toolScroll->width();
     const int pad = std::clamp((available - bare) / sides, 0, full);

@@ -1,12 +1,14 @@
 #pragma once
 // The practice page's bottom bar: "上一题" and "下一题", the session tally (a green badge with the
 // right answers, a red one with the wrong answers, then number / total) and the tools, each an
-// icon over a caption (the collect star shows whether the shown question is collected), in a row that scrolls
-// sideways when the bar is narrow.
+// icon over a caption (the collect star shows whether the shown question is collected). When the bar is too
+// narrow for all of it on one line, the tools take a line of their own above the rest; a line still too
+// narrow for them scrolls sideways.
 #include <QList>
 #include <QWidget>
 
 class PracticeIconView;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class TapButton;
@@ -62,6 +64,8 @@ public:
     QList<QWidget*> tabOrder() const;
     // Whether the tools need the sideways scroll (the bar is too narrow for them even without padding).
     bool toolsScroll() const;
+    // Whether the tools are on a line of their own.
+    bool toolsStacked() const { return _stacked; }
 
 signals:
     void previousClicked();
@@ -70,6 +74,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,6 +82,10 @@ private:
     // The tools keep their padding while the row fits; when it would not, the padding gives way first,
     // and only a row that does not fit without any scrolls sideways.
     void fitTools();
+    // The tools' width without padding.
+    int bareToolsWidth() const;
+    // One line or two, by the bar's width; the height follows.
+    void placeTools();
 
     TapButton* _previous;
     TapButton* _next;
@@ -84,6 +93,9 @@ private:
     TallyBadge* _wrongBadge;
     QLabel* _progress;
     QScrollArea* _toolScroll;
+    QHBoxLayout* _mainLine;
+    QHBoxLayout* _toolLine;
+    bool _stacked = false;
     QWidget* _toolRow;
     QList<TapButton*> _tools;
     QList<PracticeIconView*> _toolIcons;

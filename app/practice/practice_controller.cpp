@@ -51,9 +51,8 @@ PracticeController::PracticeController(StudyLists* lists, std::shared_ptr<Questi
         _audioPlayer->setParent(this);
     connect(_audioPlayer, &AudioPlayer::failed, this, [this](const QString& message) {
         debugPrint(QStringLiteral("播放失败：") + message);
-        emit learnerNotice(message.startsWith(AudioPlayer::kNoSoundOutput)
-                               ? QString::fromUtf8(kNoSoundOutputText)
-                               : QString::fromUtf8(kCannotPlayText));
+        emit learnerNotice(message.startsWith(AudioPlayer::kNoSoundOutput) ? qtTrId(kNoSoundOutputText)
+                                                                           : qtTrId(kCannotPlayText));
     });
 }
 
@@ -348,7 +347,7 @@ void PracticeController::handlePlayQuestionContent() {
     const QString url = resolveVoiceUrl(_currentQuestion->questionVoice.value_or(QString()));
     if (url.isEmpty()) {
         debugPrint(QStringLiteral("本题没有读题音频 id=") + idText(_currentQuestion->id));
-        emit learnerNotice(QString::fromUtf8(kNoRecordingText));
+        emit learnerNotice(qtTrId(kNoRecordingText));
         return;
     }
     playQuestionVoice(url);
@@ -365,7 +364,7 @@ void PracticeController::handlePlayAnalysisContent() {
         url = resolveVoiceUrl(_currentQuestion->questionVoice.value_or(QString()));
     if (url.isEmpty()) {
         debugPrint(QStringLiteral("本题没有语音技巧音频 id=") + idText(_currentQuestion->id));
-        emit learnerNotice(QString::fromUtf8(kNoRecordingText));
+        emit learnerNotice(qtTrId(kNoRecordingText));
         return;
     }
     playQuestionVoice(url);

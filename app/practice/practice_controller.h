@@ -33,9 +33,13 @@ public:
     // Delay between a right answer and the automatic move to the next question.
     static constexpr int kAutoNextDelayMs = 200;
     // What the learner is told when a recording cannot be heard.
-    static constexpr const char* kNoRecordingText = "本题没有读题音频";
-    static constexpr const char* kNoSoundOutputText = "没有可用的声音输出设备";
-    static constexpr const char* kCannotPlayText = "本题音频无法播放";
+    // Catalogue ids of the notices.
+    //% "本题没有读题音频"
+    static constexpr const char* kNoRecordingText = QT_TRID_NOOP("practice_no_recording");
+    //% "没有可用的声音输出设备"
+    static constexpr const char* kNoSoundOutputText = QT_TRID_NOOP("practice_no_sound_output");
+    //% "本题音频无法播放"
+    static constexpr const char* kCannotPlayText = QT_TRID_NOOP("practice_cannot_play");
 
     // `lists` is the learner's lists, which the session reads and saves. `questions` is shared with the
     // caller, which sees the learner's answers in the same records; the practice page is opened with a

@@ -50,6 +50,7 @@ PracticePage::PracticePage(StudyLists* lists, StudySession session, SubjectType 
 
     const QString title = options.title.isEmpty() ? studySessionTitle(session) : options.title;
     const QString subtitle = vehicleName(vehicle);
+    setAccessibleName(title); // the page keeps the keyboard between its buttons
     _controller = new PracticeController(lists, std::move(questions), std::move(vehicle), std::move(subject),
                                          audioPlayer, this);
     _controller->setReviewMode(studySessionRules(session).reviewsWrongBook);

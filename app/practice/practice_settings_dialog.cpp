@@ -57,7 +57,8 @@ void highlightSize(const QList<TapButton*>& buttons, int size) {
         const bool on = button->property("fontSize").toInt() == size;
         button->setProperty("look",
                             int(on ? practice_ui::ButtonLook::filled : practice_ui::ButtonLook::light));
-        button->setAccessibleDescription(on ? QStringLiteral("selected") : QString());
+        //% "已选中"
+        button->setAccessibleDescription(on ? qtTrId("practice_selected") : QString());
         const QColor fg = on ? theme::color::onPrimary : theme::color::primary;
         button->child()->setStyleSheet(
             QStringLiteral("color: %1; background: transparent;").arg(theme::css(fg)));
@@ -76,7 +77,8 @@ QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize)
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(theme::scaled(6));
 
-    auto* title = plainLabel(QStringLiteral("设置"), card);
+    //% "设置"
+    auto* title = plainLabel(qtTrId("practice_tool_settings"), card);
     title->setObjectName(QStringLiteral("settingsTitle"));
     title->setFont(theme::font(card, kTitleFontUnits, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
@@ -85,12 +87,14 @@ QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize)
     QPointer<PracticeController> guard(controller);
     const bool audio = controller && controller->audioEnabled();
     const bool autoNext = controller && controller->autoNext();
-    auto* audioSwitch =
-        switchRow(column, QStringLiteral("开启语音朗读"), QStringLiteral("audioSwitch"), audio, card);
+    //% "开启语音朗读"
+    auto* audioSwitch = switchRow(column, qtTrId("cfg_audio"), QStringLiteral("audioSwitch"), audio, card);
+    //% "自动跳转下一题"
     auto* autoNextSwitch =
-        switchRow(column, QStringLiteral("自动跳转下一题"), QStringLiteral("autoNextSwitch"), autoNext, card);
+        switchRow(column, qtTrId("cfg_auto_next"), QStringLiteral("autoNextSwitch"), autoNext, card);
 
-    auto* sizeLabel = rowLabel(QStringLiteral("字体大小"), card);
+    //% "字体大小"
+    auto* sizeLabel = rowLabel(qtTrId("cfg_font_size"), card);
     sizeLabel->setFixedHeight(theme::scaled(kRowHeightUnits * 0.75));
     column->addWidget(sizeLabel);
     auto* sizes = new QHBoxLayout;
@@ -105,6 +109,8 @@ QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize)
             },
             card);
         button->setProperty("fontSize", size);
+        //% "字体大小 %1"
+        button->setAccessibleName(qtTrId("practice_font_size_value").arg(size));
         sizes->addWidget(button, 1);
         sizeButtons << button;
     }
@@ -113,7 +119,8 @@ QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize)
     column->addSpacing(theme::scaled(10));
 
     auto* close = practice_ui::textButton(
-        QStringLiteral("关闭"), QStringLiteral("settingsClose"), practice_ui::ButtonLook::filled,
+        //% "关闭"
+        qtTrId("practice_close"), QStringLiteral("settingsClose"), practice_ui::ButtonLook::filled,
         [card] { closeDialog(card); }, card);
     practice_ui::applyTextButton(close, kCloseWidthUnits, kCloseHeightUnits, kCloseFontUnits);
     column->addWidget(close, 0, Qt::AlignHCenter);

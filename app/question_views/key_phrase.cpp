@@ -47,9 +47,12 @@ std::optional<PhraseSpan> keyPhraseSpan(const QString& text) {
 QList<TextRun> skillTextRuns(const QString& explain) {
     QString text = explain.trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("暂无答题技巧");
+        //% "暂无答题技巧"
+        text = qtTrId("practice_no_skill");
+    // A skill of the bank may come with its own "技巧：".
     if (!text.startsWith(QStringLiteral("技巧：")) && !text.startsWith(QStringLiteral("技巧:")))
-        text.prepend(QStringLiteral("技巧："));
+        //% "技巧："
+        text.prepend(qtTrId("practice_skill_prefix"));
 
     const std::optional<PhraseSpan> phrase = keyPhraseSpan(text);
     if (!phrase)

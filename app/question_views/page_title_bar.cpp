@@ -119,7 +119,10 @@ void PageTitleBar::place() {
     const int pillWidth =
         _pill->isVisibleTo(this) ? qMin(_pill->sizeHint().width() + 2 * gap, qMax(0, width() / 4)) : 0;
     if (pillWidth > 0) {
-        _pill->setGeometry(width() - gap - pillWidth, (height() - pillHeight) / 2, pillWidth, pillHeight);
+        // At the trailing end: the right, or the left in a right-to-left layout (the back button has the
+        // other end).
+        const int x = layoutDirection() == Qt::RightToLeft ? gap : width() - gap - pillWidth;
+        _pill->setGeometry(x, (height() - pillHeight) / 2, pillWidth, pillHeight);
         _pill->raise();
     }
     const int side = qMax(_back->sizeHint().width() + gap, pillWidth + 2 * gap);
@@ -131,7 +134,7 @@ void PageTitleBar::place() {
 
 bool PageTitleBar::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange)
         place();
     return handled;
 }

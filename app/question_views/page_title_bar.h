@@ -1,7 +1,8 @@
 #pragma once
 // The title bar of the study screens (三力题库, 专项练习, 满分学习, 注销恢复, 交通图标技巧): a back button
-// with an arrow and its text at the left, the title centred over the whole bar, and an optional pill at
-// the right (the chosen category). Blue gradient, white text; every size follows one height in design
+// with an arrow and its text at the leading end (the left; the right in a right-to-left layout, the arrow
+// pointing right), the title centred over the whole bar, and an optional pill at the other end (the chosen
+// category). Blue gradient, white text; every size follows one height in design
 // units, so each screen only says how tall its bar is.
 #include <QWidget>
 

@@ -9,6 +9,7 @@
 #include "question_views/zoomable_image.h"
 #include "theme.h"
 #include "widgets/form_widgets.h"
+#include "widgets/translated.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -99,14 +100,17 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     _scroll->setStyleSheet(whiteScrollAreaStyle());
 
     _stem->setObjectName(QStringLiteral("questionStem"));
+    markServerContent(_stem);
     auto* column = new QVBoxLayout(_column);
     column->addWidget(_stem);
     _optionRows = new QVBoxLayout;
     _optionRows->setContentsMargins(0, 0, 0, 0);
     column->addLayout(_optionRows);
     // Under the scrolled text, so it is in view however long the question is.
-    _confirm = new QPushButton(S::current().text(QStringLiteral("practice_confirm_answer")), this);
+    //% "确认答案"
+    _confirm = new QPushButton(qtTrId("practice_confirm_answer"), this);
     _confirm->setObjectName(QStringLiteral("confirmAnswer"));
+    _confirm->setAccessibleName(_confirm->text());
     _confirm->setCursor(Qt::PointingHandCursor);
     _confirm->hide();
     clickOnEnter(_confirm);
@@ -115,7 +119,6 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
             emit confirmTapped();
     });
     column->addStretch(1);
-    _scroll->setWidget(_column);
 
     auto* pictureColumn = new QVBoxLayout;
     pictureColumn->setContentsMargins(0, 0, 0, 0);
@@ -123,16 +126,24 @@ QuestionBodyView::QuestionBodyView(QWidget* parent)
     pictureColumn->addWidget(_pictureBox);
     pictureColumn->addStretch(3);
     new QHBoxLayout(_pictureBox);
+    _pictureBox->hide(); // until a question has a picture: the text takes the whole width
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* textColumn = new QVBoxLayout;
+    // The text and the picture beside it scroll together, so a scroll bar (a large font) runs down the
+    // card's edge, not between them.
+    auto* scrolled = new QWidget;
+    _scrolledRow = new QHBoxLayout(scrolled);
+    _scrolledRow->setContentsMargins(0, 0, 0, 0);
+    _scrolledRow->setSpacing(0);
+    _scrolledRow->addWidget(_column, 6);
+    _scrolledRow->addLayout(pictureColumn, 0);
+    _pictureColumn = pictureColumn;
+    _scroll->setWidget(scrolled);
+
+    auto* textColumn = new QVBoxLayout(this);
     textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(0);
     textColumn->addWidget(_scroll, 1);
     textColumn->addWidget(_confirm, 0, Qt::AlignHCenter);
-    row->addLayout(textColumn, 6);
-    row->addLayout(pictureColumn, 2);
 
     applyScale();
 }
@@ -209,7 +220,7 @@ void QuestionBodyView::rebuildOptions() {
             },
             _column);
         button->setObjectName(QStringLiteral("option") + letter);
-        button->setAccessibleName(letter + QStringLiteral(". ") + option.text);
+        markServerContent(button);
         _optionRows->addWidget(button);
         _optionButtons << button;
     }
@@ -266,12 +277,16 @@ void QuestionBodyView::fillOptions() {
         body.setForeground(textColor(mark));
         insertMarked(cursor, option.text, terms, body);
         text->contentChanged();
+        describeOption(_optionButtons[i], option, mark);
         _optionButtons[i]->setCursor(_content.answerable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 }
 
 void QuestionBodyView::updatePicture() {
     const QString path = _content.question.image.value_or(QString()).trimmed();
+    // The picture column takes a share of the width only while there is a picture.
+    _scrolledRow->setStretchFactor(_pictureColumn, path.isEmpty() ? 0 : 2);
+    _pictureBox->setVisible(!path.isEmpty());
     if (path.isEmpty()) {
         if (_picture) {
             _picture->hide();
@@ -287,6 +302,32 @@ void QuestionBodyView::updatePicture() {
     _picture = new ZoomableImage(path, kPictureBoxWidth, kPictureHeight, _pictureBox);
     _pictureBox->layout()->addWidget(_picture);
     _pictureBox->layout()->setAlignment(_picture, Qt::AlignCenter);
+}
+
+void QuestionBodyView::describeOption(QWidget* button, const QuestionOption& option, OptionMark mark) {
+    button->setAccessibleName(option.letter + QStringLiteral(". ") + option.text);
+    QString state;
+    switch (mark) {
+    case OptionMark::chosen:
+        //% "已选"
+        state = qtTrId("practice_option_chosen");
+        break;
+    case OptionMark::right:
+        //% "正确答案"
+        state = qtTrId("exam_right_answer");
+        break;
+    case OptionMark::wrong:
+        //% "选错"
+        state = qtTrId("practice_option_wrong");
+        break;
+    case OptionMark::missed:
+        //% "漏选的正确答案"
+        state = qtTrId("practice_option_missed");
+        break;
+    case OptionMark::plain:
+        break;
+    }
+    button->setAccessibleDescription(state);
 }
 
 void QuestionBodyView::paintEvent(QPaintEvent*) {

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QWidget>
 
+class QHBoxLayout;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -73,6 +75,8 @@ private:
     void updatePicture();
     void updateConfirm();
     QFont textFont(QFont::Weight weight) const;
+    // The option's accessible name (its letter and text) and description (its state once chosen or judged).
+    static void describeOption(QWidget* button, const QuestionOption& option, OptionMark mark);
 
     QuestionBodyContent _content;
     QList<QuestionOption> _options;
@@ -85,5 +89,7 @@ private:
     QList<TapButton*> _optionButtons;
     QPushButton* _confirm;
     QWidget* _pictureBox;
+    QLayout* _pictureColumn;
+    QHBoxLayout* _scrolledRow; // the text column and the picture's
     ZoomableImage* _picture = nullptr;
 };

@@ -18,8 +18,10 @@ QList<QuestionOption> questionOptions(const QuestionModel& question) {
             options.append({QString::fromLatin1(letter), value});
     }
     if (options.isEmpty() && question.type == QLatin1String("2"))
-        options = {{QStringLiteral("A"), QStringLiteral("正确")},
-                   {QStringLiteral("B"), QStringLiteral("错误")}};
+        //% "正确"
+        options = {{QStringLiteral("A"), qtTrId("practice_option_true")},
+                   //% "错误"
+                   {QStringLiteral("B"), qtTrId("practice_option_false")}};
     return options;
 }
 

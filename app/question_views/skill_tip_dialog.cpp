@@ -25,7 +25,8 @@ constexpr double kTextFontUnits = 13;
 // The title row: "语音技巧" and the "重播" button.
 QHBoxLayout* skillHeader(QFrame* card, std::function<void()> onReplay) {
     auto* header = new QHBoxLayout;
-    auto* title = plainLabel(QStringLiteral("语音技巧"), card);
+    //% "语音技巧"
+    auto* title = plainLabel(qtTrId("practice_tool_skill"), card);
     title->setObjectName(QStringLiteral("skillTitle"));
     title->setFont(theme::font(card, 16, kSemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::text)));
@@ -37,7 +38,8 @@ QHBoxLayout* skillHeader(QFrame* card, std::function<void()> onReplay) {
     replayRow->setSpacing(theme::scaled(3));
     auto* replayIcon = new IconView(IconView::Kind::replay, theme::color::primary, replayContent);
     replayIcon->setSide(theme::scaled(16));
-    auto* replayText = plainLabel(QStringLiteral("重播"), replayContent);
+    //% "重播"
+    auto* replayText = plainLabel(qtTrId("practice_replay"), replayContent);
     replayText->setFont(theme::font(card, 13, kSemiBold));
     replayText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::color::primary)));
     replayRow->addWidget(replayIcon);
@@ -50,7 +52,7 @@ QHBoxLayout* skillHeader(QFrame* card, std::function<void()> onReplay) {
         },
         card);
     replay->setObjectName(QStringLiteral("skillReplay"));
-    replay->setAccessibleName(QStringLiteral("重播"));
+    replay->setAccessibleName(replayText->text());
     header->addWidget(replay);
     return header;
 }
@@ -92,7 +94,8 @@ QString skillAnswerLine(const QuestionModel& question) {
     const QString mine = formatAnswerLabels(question.userAnswer, question.type);
     const QString right =
         formatAnswerLabels(splitRightAnswer(question.right.value_or(QString())), question.type);
-    return QStringLiteral("您选的答案：") + mine + QStringLiteral("    正确答案：") + right;
+    //% "您选的答案：%1    正确答案：%2"
+    return qtTrId("practice_skill_answers").arg(mine, right);
 }
 
 QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
@@ -115,7 +118,8 @@ QWidget* buildSkillTipDialog(const QuestionModel& question, QSize windowSize,
     // "关闭" is made first, so it is first in the focus chain: the keyboard starts on it and Enter closes
     // the dialog at once; Tab goes on to "重播". (A focus chosen here would not survive the dialog
     // taking the card in.)
-    TapButton* close = filledButton(QStringLiteral("关闭"), QStringLiteral("skillClose"), 13, {}, card);
+    //% "关闭"
+    TapButton* close = filledButton(qtTrId("practice_close"), QStringLiteral("skillClose"), 13, {}, card);
     close->setOnClick([close] { closeDialog(close); });
     close->setFixedSize(theme::scaled(100), theme::scaled(34));
 

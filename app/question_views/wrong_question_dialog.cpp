@@ -3,6 +3,7 @@
 #include "question_views/answer_notation.h"
 #include "question_views/dialog_parts_p.h"
 #include "widgets/overlay_host.h"
+#include "widgets/translated.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -69,7 +70,8 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     column->setContentsMargins(border, border, border, padding);
     column->setSpacing(theme::scaled(10));
 
-    auto* title = plainLabel(QStringLiteral("错题学习"), card);
+    //% "错题学习"
+    auto* title = plainLabel(qtTrId("practice_wrong_study"), card);
     title->setObjectName(QStringLiteral("wrongTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(theme::font(card, 16, kSemiBold));
@@ -91,7 +93,10 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     QTextCharFormat format;
     format.setFont(theme::font(card, kTextFontUnits));
     format.setForeground(theme::color::text);
-    cursor.insertText(explain.isEmpty() ? QStringLiteral("暂无解析") : explain, format);
+    //% "暂无解析"
+    cursor.insertText(explain.isEmpty() ? qtTrId("practice_no_explanation") : explain, format);
+    if (!explain.isEmpty())
+        markServerContent(text);
     body->addWidget(scrollingBlock(text, width - 2 * (border + padding), theme::scaled(kTextMinUnits),
                                    int(windowSize.height() * kTextMaxShare), card));
     body->addWidget(hairline(card));
@@ -101,14 +106,17 @@ QWidget* buildWrongQuestionDialog(const QuestionModel& question, QSize windowSiz
     const QString right =
         formatAnswerLabels(splitRightAnswer(question.right.value_or(QString())), question.type);
     answers->addWidget(
-        answerHalf(QStringLiteral("正确答案"), right, QStringLiteral("wrongRightAnswer"), card), 1);
-    answers->addWidget(answerHalf(QStringLiteral("您的答案"),
+        //% "正确答案"
+        answerHalf(qtTrId("exam_right_answer"), right, QStringLiteral("wrongRightAnswer"), card), 1);
+    //% "您的答案"
+    answers->addWidget(answerHalf(qtTrId("practice_your_answer"),
                                   formatAnswerLabels(question.userAnswer, question.type),
                                   QStringLiteral("wrongLearnerAnswer"), card),
                        1);
     body->addLayout(answers);
 
-    TapButton* close = filledButton(QStringLiteral("关闭"), QStringLiteral("wrongClose"), 14, {}, card);
+    //% "关闭"
+    TapButton* close = filledButton(qtTrId("practice_close"), QStringLiteral("wrongClose"), 14, {}, card);
     // The first activation closes this dialog; another one while it scales out is ignored (and
     // closeDialog only ever closes the dialog that holds the button, never the one under it).
     auto closing = std::make_shared<bool>(false);

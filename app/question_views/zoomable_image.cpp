@@ -13,9 +13,9 @@
 #include <cmath>
 
 namespace {
-// The enlarged picture's share of the window.
-constexpr double kZoomWidthShare = 0.52;
-constexpr double kZoomHeightShare = 0.48;
+// The enlarged picture's viewer: most of the window, a margin of the dimmed page around it.
+constexpr double kZoomWidthShare = 0.92;
+constexpr double kZoomHeightShare = 0.88;
 } // namespace
 
 // ---------------------------------------------------------------- ZoomableImage
@@ -26,6 +26,10 @@ ZoomableImage::ZoomableImage(const QString& path, double widthUnits, double heig
     setObjectName(QStringLiteral("zoomableImage"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    //% "题目图片"
+    setAccessibleName(qtTrId("practice_picture"));
+    //% "按回车放大"
+    setAccessibleDescription(qtTrId("practice_picture_enlarge"));
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyScale();
 }
@@ -101,6 +105,8 @@ QCoro::Task<void> showImageZoom(QWidget* context, QString path) {
 ImageZoomView::ImageZoomView(const QString& path, QWidget* parent)
     : QWidget(parent), _image(new QuestionImage(path, this)) {
     setObjectName(QStringLiteral("imageZoomView"));
+    //% "放大的题目图片"
+    setAccessibleName(qtTrId("practice_picture_enlarged"));
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_AcceptTouchEvents);

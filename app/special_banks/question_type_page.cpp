@@ -63,6 +63,8 @@ namespace {
 constexpr double kGridPadding = 16;
 constexpr double kGridSpacing = 14;
 constexpr double kCardAspect = 2.4;
+constexpr double kNameFontUnits = 19; // the cards' name font
+constexpr int kMinCardEms = 13;       // a card narrower than this many letters goes two a row
 
 bool chinese() {
     const auto* config = Registry::find<ConfigProvider>();
@@ -95,6 +97,7 @@ QuestionTypePage::QuestionTypePage(SubjectType subject, QWidget* parent)
     _titleBar =
         new PageTitleBar(S::current().special_practice(), S::current().page_back(), kTitleBarUnits, _content);
     connect(_titleBar, &PageTitleBar::backClicked, this, &QuestionTypePage::leave);
+    setAccessibleName(_titleBar->title());
 
     _grid = new CardGrid;
     _grid->setObjectName(QStringLiteral("questionTypeGrid"));
@@ -169,6 +172,7 @@ void QuestionTypePage::refreshNames() {
         buttons[i]->setAccessibleName(card->name());
     }
     _titleBar->setTitle(S::current().special_practice());
+    setAccessibleName(S::current().special_practice());
     _titleBar->setBackText(S::current().page_back());
 }
 
@@ -220,6 +224,11 @@ void QuestionTypePage::applyScale() {
     const int pad = theme::scaled(kGridPadding);
     _grid->setPadding(QMargins(pad, pad, pad, pad));
     _grid->setSpacing(theme::scaled(kGridSpacing));
+    // Three cards a row where a card has room for its name, two in a narrow window (fonts keep a size
+    // that can be read, so a narrow window has fewer letters to a card).
+    const int em = qMax(1, theme::font(this, kNameFontUnits, QFont::Bold).pixelSize());
+    const int threeWide = (width() - 2 * pad - 2 * theme::scaled(kGridSpacing)) / 3;
+    _grid->setColumns(threeWide >= kMinCardEms * em ? 3 : 2);
     const int radius = theme::scaled(14);
     for (TapButton* button : tileButtons()) {
         button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, Qt::transparent});

@@ -2,6 +2,7 @@
 
 #include "models/license_restore_models.h"
 #include "models/special_bank_questions.h"
+#include "models/study_mode.h"
 #include "provider/config_provider.h"
 #include "question_views/page_title_bar.h"
 #include "question_views/tap_button.h"
@@ -17,6 +18,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
+#include "widgets/translated.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -83,9 +85,34 @@ protected:
 };
 } // namespace
 
+QString SpecialBankPage::configFailedPrefix() {
+    //% "加载配置失败："
+    return qtTrId("special_config_failed");
+}
+
+QString SpecialBankPage::questionsFailedPrefix() {
+    //% "加载题目失败："
+    return qtTrId("special_questions_failed");
+}
+
+QString SpecialBankPage::noCategoryText() {
+    //% "请先选择车型"
+    return qtTrId("special_no_category");
+}
+
+QString SpecialBankPage::noQuestionsText() {
+    //% "没有可用的题目"
+    return qtTrId("special_no_questions");
+}
+
+QString SpecialBankPage::emptyText() {
+    //% "暂无题目"
+    return qtTrId("special_empty");
+}
+
 SpecialBankConfig SpecialBankConfig::fullScore() {
     SpecialBankConfig config;
-    config.title = QStringLiteral("满分学习");
+    config.title = studyModeTitle(StudyMode::fullScore);
     config.bank = QuestionBank::fullScore;
     config.service = &SpecialBankService::fullScore();
     config.readCategories = readFullScoreCategories;
@@ -97,7 +124,7 @@ SpecialBankConfig SpecialBankConfig::fullScore() {
 
 SpecialBankConfig SpecialBankConfig::licenseRestore() {
     SpecialBankConfig config;
-    config.title = QStringLiteral("注销恢复");
+    config.title = studyModeTitle(StudyMode::licenseRestore);
     config.bank = QuestionBank::licenseRestore;
     config.service = &SpecialBankService::licenseRestore();
     config.readCategories = readCategoryMaps;
@@ -135,8 +162,12 @@ SpecialBankPage::SpecialBankPage(SpecialBankConfig config, std::optional<int> ca
     setFocusPolicy(Qt::ClickFocus);
 
     _content = new PlainBackground;
-    _titleBar = new PageTitleBar(_config.title, QStringLiteral("返回"), kTitleBarUnits, _content);
+    //% "返回"
+    _titleBar = new PageTitleBar(_config.title, qtTrId("page_back"), kTitleBarUnits, _content);
+    setAccessibleName(_config.title);
     connect(_titleBar, &PageTitleBar::backClicked, this, &SpecialBankPage::leave);
+    if (auto* pill = _titleBar->findChild<QWidget*>(QStringLiteral("titleBarPill")))
+        markServerContent(pill); // the category's name, as the bank sends it
 
     _grid = new CardGrid;
     _grid->setObjectName(QStringLiteral("bankTypeGrid"));
@@ -153,7 +184,7 @@ SpecialBankPage::SpecialBankPage(SpecialBankConfig config, std::optional<int> ca
 
     _spinner = new Spinner(theme::color::primary, 36, 4, _content);
     _spinner->hide();
-    _emptyHint = new QLabel(kEmptyText, _content);
+    _emptyHint = new QLabel(emptyText(), _content);
     _emptyHint->setObjectName(QStringLiteral("bankEmptyHint"));
     _emptyHint->setTextFormat(Qt::PlainText);
     _emptyHint->setAlignment(Qt::AlignCenter);
@@ -222,10 +253,13 @@ void SpecialBankPage::rebuildCards() {
     if (_statistics)
         for (const QuestionTypeCount& typeCount : _statistics->types) {
             auto* card = new TypeCard(typeCount.name, special_bank::lookForType(typeCount.type), false);
-            card->setDetail(QString::number(typeCount.count) + QStringLiteral(" 题"));
+            //% "%1 题"
+            card->setDetail(qtTrId("special_question_count").arg(typeCount.count));
             auto* button = new TapButton(card, [this, typeCount] { runDetached(startPractice(typeCount)); });
             button->setObjectName(QStringLiteral("bankTypeCard%1").arg(typeCount.type));
             button->setAccessibleName(typeCount.name);
+            button->setAccessibleDescription(card->detail());
+            markServerContent(button); // the type's name is the bank's
             cells << button;
             QWidget::setTabOrder(previous, button);
             previous = button;
@@ -259,9 +293,9 @@ QCoro::Task<void> SpecialBankPage::loadConfig() {
         }
     } catch (...) {
         const QString text = errorTextOf(std::current_exception());
-        debugPrint(kConfigFailedPrefix + text);
+        debugPrint(configFailedPrefix() + text);
         if (self && Navigator::isShown(self))
-            showSnackBar(self, kConfigFailedPrefix + text);
+            showSnackBar(self, configFailedPrefix() + text);
     }
 }
 
@@ -290,7 +324,7 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
     if (_loading)
         co_return; // a second tap while the questions load would open a second practice
     if (!_selectedCategoryId) {
-        showSnackBar(this, kNoCategoryText);
+        showSnackBar(this, noCategoryText());
         co_return;
     }
     QPointer<SpecialBankPage> self(this);
@@ -308,7 +342,7 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
             co_return;
         auto questions = std::make_shared<QuestionList>(_config.readQuestions(data));
         if (questions->isEmpty()) {
-            showSnackBar(this, kNoQuestionsText);
+            showSnackBar(this, noQuestionsText());
             co_return;
         }
         VehicleType vehicle;
@@ -324,9 +358,9 @@ QCoro::Task<void> SpecialBankPage::startPractice(QuestionTypeCount typeCount) {
                                          PracticeOptions{_config.title, nullptr}));
     } catch (...) {
         const QString text = errorTextOf(std::current_exception());
-        debugPrint(kQuestionsFailedPrefix + text);
+        debugPrint(questionsFailedPrefix() + text);
         if (self && Navigator::isShown(self))
-            showSnackBar(self, kQuestionsFailedPrefix + text);
+            showSnackBar(self, questionsFailedPrefix() + text);
     }
 }
 

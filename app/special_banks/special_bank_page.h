@@ -69,12 +69,13 @@ class SpecialBankPage : public ScaledPage {
 public:
     static constexpr double kPageScale = 2;
     static constexpr double kTitleBarUnits = 40;
-    static inline const QString kConfigFailedPrefix = QStringLiteral("加载配置失败: ");
-    static inline const QString kQuestionsFailedPrefix = QStringLiteral("加载题目失败: ");
-    static inline const QString kNoCategoryText = QStringLiteral("请先选择车型");
-    static inline const QString kNoQuestionsText = QStringLiteral("没有可用的题目");
+    // Notices, in the language in force.
+    static QString configFailedPrefix();
+    static QString questionsFailedPrefix();
+    static QString noCategoryText();
+    static QString noQuestionsText();
     // Shown in place of the grid when the bank has nothing to offer.
-    static inline const QString kEmptyText = QStringLiteral("暂无题目");
+    static QString emptyText();
 
     // `categoryId`: the id of the current vehicle type, when there is one.
     SpecialBankPage(SpecialBankConfig config, std::optional<int> categoryId, QWidget* parent = nullptr);

@@ -127,7 +127,13 @@ protected:
         const QRectF symbolBox(disc.center().x() - side / 2, disc.top() + disc.height() * 0.2, side, side);
         paintSymbol(p, symbolBox, _symbol, theme::color::onColour);
         p.setPen(theme::color::onColour);
-        p.setFont(theme::font(this, kButtonCaptionFont, QFont::Bold));
+        // The caption keeps inside the disc: a longer one (Uyghur) gets a smaller font.
+        QFont captionFont = theme::font(this, kButtonCaptionFont, QFont::Bold);
+        const double room = disc.width() * 0.84;
+        const double wide = QFontMetricsF(captionFont).horizontalAdvance(_caption);
+        if (wide > room && captionFont.pixelSize() > 0)
+            captionFont.setPixelSize(qMax(1, int(captionFont.pixelSize() * room / wide)));
+        p.setFont(captionFont);
         const QRectF captionBox(disc.left(), symbolBox.bottom() + theme::scaledExact(10), disc.width(),
                                 theme::scaledExact(kButtonCaptionFont * 1.6));
         p.drawText(captionBox, Qt::AlignHCenter | Qt::AlignTop, _caption);
@@ -177,7 +183,9 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
     if (!_subjects.isEmpty())
         _subject = _subjects.first();
 
-    _titleBar = new PageTitleBar(title(), QStringLiteral("返回"), kTitleBarUnits, this);
+    //% "返回"
+    _titleBar = new PageTitleBar(title(), qtTrId("page_back"), kTitleBarUnits, this);
+    setAccessibleName(title());
     connect(_titleBar, &PageTitleBar::backClicked, this, &ThreeAbilityPage::leave);
 
     _content = new QWidget;
@@ -218,14 +226,26 @@ ThreeAbilityPage::ThreeAbilityPage(StudyMode mode, QWidget* parent)
 
 ThreeAbilityPage::~ThreeAbilityPage() = default;
 
+QString ThreeAbilityPage::noQuestionsText() {
+    //% "暂无可用题目，请检查后端数据库"
+    return qtTrId("special_no_questions_server");
+}
+
+QString ThreeAbilityPage::configErrorText() {
+    //% "系统配置错误"
+    return qtTrId("special_config_error");
+}
+
 // The banner and the two round buttons under it.
 void ThreeAbilityPage::buildBanner() {
     _banner = new BannerView(_content);
     _banner->setObjectName(QStringLiteral("threeAbilityBanner"));
     auto* bannerColumn = new QVBoxLayout(_banner);
-    _bannerTitle = colouredLabel(QStringLiteral("三力测试"), theme::color::onColour, _banner);
+    //% "三力测试"
+    _bannerTitle = colouredLabel(qtTrId("special_three_ability_test"), theme::color::onColour, _banner);
     _bannerTitle->setAlignment(Qt::AlignCenter);
-    _bannerSubtitle = colouredLabel(QStringLiteral("记忆力 · 判断力 · 反应力"),
+    //% "记忆力 · 判断力 · 反应力"
+    _bannerSubtitle = colouredLabel(qtTrId("special_three_ability_skills"),
                                     theme::withAlpha(theme::color::onColour, 230), _banner);
     _bannerSubtitle->setAlignment(Qt::AlignCenter);
     bannerColumn->addStretch(1);
@@ -237,15 +257,17 @@ void ThreeAbilityPage::buildBanner() {
     _buttonRow = new QWidget(_content);
     auto* buttons = new QHBoxLayout(_buttonRow);
     _practiceButton = new TapButton(
-        new RoundFace(Symbol::books, QStringLiteral("顺序练习"), kPracticeMain, kPracticeLight),
+        //% "顺序练习"
+        new RoundFace(Symbol::books, qtTrId("info_loop_practice"), kPracticeMain, kPracticeLight),
         [this] { runDetached(startPractice()); }, _buttonRow);
     _practiceButton->setObjectName(QStringLiteral("threeAbilityPractice"));
-    _practiceButton->setAccessibleName(QStringLiteral("顺序练习"));
+    _practiceButton->setAccessibleName(qtTrId("info_loop_practice"));
     _mockButton = new TapButton(
-        new RoundFace(Symbol::timer, QStringLiteral("模拟考试"), kMockMain, kMockLight),
+        //% "模拟考试"
+        new RoundFace(Symbol::timer, qtTrId("info_simulated_exam"), kMockMain, kMockLight),
         [this] { runDetached(startMock()); }, _buttonRow);
     _mockButton->setObjectName(QStringLiteral("threeAbilityMock"));
-    _mockButton->setAccessibleName(QStringLiteral("模拟考试"));
+    _mockButton->setAccessibleName(qtTrId("info_simulated_exam"));
     buttons->addStretch(1);
     buttons->addWidget(_practiceButton);
     buttons->addWidget(_mockButton);
@@ -261,7 +283,8 @@ void ThreeAbilityPage::buildFactsCard() {
     auto* headingRow = new QHBoxLayout;
     auto* infoSymbol = new SymbolView(Symbol::info, theme::color::primary, _factsCard);
     infoSymbol->setObjectName(QStringLiteral("factsSymbol"));
-    auto* heading = colouredLabel(QStringLiteral("考试说明"), theme::color::text, _factsCard);
+    //% "考试说明"
+    auto* heading = colouredLabel(qtTrId("special_exam_facts"), theme::color::text, _factsCard);
     heading->setObjectName(QStringLiteral("factsHeading"));
     headingRow->addWidget(infoSymbol);
     headingRow->addWidget(heading);
@@ -269,10 +292,20 @@ void ThreeAbilityPage::buildFactsCard() {
     facts->addLayout(headingRow);
     auto* rows = new QGridLayout;
     const QList<std::pair<QString, QString>> table{
-        {QStringLiteral("考试题型"), QStringLiteral("判断题10道 + 单选题10道")},
-        {QStringLiteral("考试时间"), QStringLiteral("20分钟")},
-        {QStringLiteral("总分"), QStringLiteral("100分")},
-        {QStringLiteral("及格分"), QStringLiteral("90分")}};
+        //% "考试题型"
+        {qtTrId("special_fact_types"),
+         //% "判断题%1道 + 单选题%2道"
+         qtTrId("special_fact_types_value").arg(10).arg(10)},
+        //% "考试时间"
+        {qtTrId("special_fact_time"),
+         //% "%1分钟"
+         qtTrId("special_fact_minutes").arg(20)},
+        //% "总分"
+        {qtTrId("special_fact_total"),
+         //% "%1分"
+         qtTrId("special_fact_points").arg(100)},
+        //% "及格分"
+        {qtTrId("special_fact_pass"), qtTrId("special_fact_points").arg(90)}};
     for (int i = 0; i < table.size(); ++i) {
         auto* label = colouredLabel(table[i].first, theme::color::textMuted, _factsCard);
         label->setObjectName(QStringLiteral("factLabel"));
@@ -284,9 +317,9 @@ void ThreeAbilityPage::buildFactsCard() {
     }
     facts->addLayout(rows);
     auto* note = colouredLabel(
-        QStringLiteral("\"三力\"测试用于记忆力、判断力、反应力测试。模拟考试随机抽取判断题和选择题，"
-                       "考试时间20分钟，满分100分，90分合格。"),
-        theme::color::primaryDeep, _factsCard);
+        //% "“三力”测试用于记忆力、判断力、反应力测试。"
+        //% "模拟考试随机抽取判断题和选择题，考试时间20分钟，满分100分，90分合格。"
+        qtTrId("special_three_ability_note"), theme::color::primaryDeep, _factsCard);
     note->setObjectName(QStringLiteral("factsNote"));
     note->setWordWrap(true);
     note->setAutoFillBackground(false);
@@ -333,9 +366,14 @@ std::optional<VehicleType> ThreeAbilityPage::currentVehicle() const {
 QString ThreeAbilityPage::vehicleText() const {
     const std::optional<VehicleType> vehicle = currentVehicle();
     QString name = vehicle ? vehicle->name.value_or(QString()) : QString();
+    const auto* config = Registry::find<ConfigProvider>();
+    if (vehicle && config && !config->isChinese() && vehicle->ugName && !vehicle->ugName->isEmpty())
+        name = *vehicle->ugName;
     if (!vehicle)
-        name = QStringLiteral("小车");
-    return QStringLiteral("车型：") + name;
+        //% "小车"
+        name = qtTrId("category_car");
+    //% "车型：%1"
+    return qtTrId("special_vehicle_line").arg(name);
 }
 
 void ThreeAbilityPage::setLoading(bool loading) {
@@ -390,7 +428,7 @@ QCoro::Task<void> ThreeAbilityPage::startPractice() {
             co_return;
         debugPrint(QStringLiteral("转换后题目列表长度: ") + QString::number(result.list.size()));
         if (result.list.isEmpty()) {
-            setError(kNoQuestionsText);
+            setError(noQuestionsText());
             co_return;
         }
         auto questions = std::make_shared<QuestionList>();
@@ -398,7 +436,7 @@ QCoro::Task<void> ThreeAbilityPage::startPractice() {
             *questions << special_bank_questions::threeAbilityToQuestion(q);
         const std::optional<VehicleType> vehicle = currentVehicle();
         if (!_subject || !vehicle) {
-            setError(kConfigErrorText);
+            setError(configErrorText());
             co_return;
         }
         runDetached(routes::openPractice(this, StudySession::threeAbility, *_subject, *vehicle, questions,
@@ -431,12 +469,13 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
         if (!self || !Navigator::isShown(self))
             co_return;
         if (list.isEmpty()) {
-            setError(kNoQuestionsText);
+            setError(noQuestionsText());
             co_return;
         }
         if (list.size() < three_ability::kMockQuestionCount) {
-            setError(QStringLiteral("题目数量不足20题（当前") + QString::number(list.size()) +
-                     QStringLiteral("题），无法开始考试"));
+            //% "题目数量不足%1题（当前%2题），无法开始考试"
+            setError(
+                qtTrId("special_too_few_questions").arg(three_ability::kMockQuestionCount).arg(list.size()));
             co_return;
         }
         QuestionList questions;
@@ -444,7 +483,7 @@ QCoro::Task<void> ThreeAbilityPage::startMock() {
             questions << special_bank_questions::threeAbilityToQuestion(q);
         const std::optional<VehicleType> vehicle = currentVehicle();
         if (!_subject || !vehicle) {
-            setError(kConfigErrorText);
+            setError(configErrorText());
             co_return;
         }
         runDetached(routes::openExam(this, *_subject, *vehicle,

@@ -40,9 +40,8 @@ public:
     static constexpr double kRoundButtonUnits = 220;
 
     // Error texts.
-    static inline const QString kNoQuestionsText = QStringLiteral("暂无可用题目，请检查后端数据库");
-    static inline const QString kConfigErrorText = QStringLiteral("系统配置错误");
-    static inline const QString kLoadFailedPrefix = QStringLiteral("题目加载失败：");
+    static QString noQuestionsText();
+    static QString configErrorText();
 
     explicit ThreeAbilityPage(StudyMode mode = StudyMode::threeAbility, QWidget* parent = nullptr);
     ~ThreeAbilityPage() override;

@@ -60,7 +60,13 @@ QRectF TypeCard::nameBox() const {
     if (_badge)
         left += theme::scaledExact(kBadge) + pad;
     const qreal right = width() - pad - theme::scaledExact(kArrow) - pad / 2;
-    return QRectF(left, pad, qMax<qreal>(1, right - left), qMax<qreal>(1, height() - 2 * pad));
+    return mirrored(QRectF(left, pad, qMax<qreal>(1, right - left), qMax<qreal>(1, height() - 2 * pad)));
+}
+
+QRectF TypeCard::mirrored(const QRectF& box) const {
+    if (layoutDirection() != Qt::RightToLeft)
+        return box;
+    return QRectF(width() - box.right(), box.top(), box.width(), box.height());
 }
 
 QStringList TypeCard::shownNameLines() const {
@@ -98,13 +104,14 @@ void TypeCard::paintEvent(QPaintEvent*) {
     QColor faint = _look.main;
     faint.setAlphaF(0.12);
     const qreal big = theme::scaledExact(kFaintSymbol);
-    paintSymbol(p, QRectF(card.right() - big * 0.8, card.top() - big * 0.2, big, big), _look.symbol, faint);
+    paintSymbol(p, mirrored(QRectF(card.right() - big * 0.8, card.top() - big * 0.2, big, big)), _look.symbol,
+                faint);
     p.restore();
 
     const qreal pad = theme::scaledExact(kPadding);
     if (_badge) {
         const qreal side = theme::scaledExact(kBadge);
-        const QRectF badge(pad, (height() - side) / 2, side, side);
+        const QRectF badge = mirrored(QRectF(pad, (height() - side) / 2, side, side));
         QLinearGradient fill(badge.topLeft(), badge.bottomRight());
         fill.setColorAt(0, _look.light);
         fill.setColorAt(1, _look.main);
@@ -126,8 +133,11 @@ void TypeCard::paintEvent(QPaintEvent*) {
     const qreal detailH = _detail.isEmpty() ? 0 : QFontMetricsF(detailF).height() + barGap;
     const qreal block = lines.size() * lineH + barGap + barH + detailH;
     qreal y = box.top() + qMax<qreal>(0, (box.height() - block) / 2);
+    // The text keeps to the card's leading side: the right in a right-to-left layout or for a
+    // right-to-left name.
+    const bool toRight = _rtl || layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment align =
-        _rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute);
+        toRight ? (Qt::AlignRight | Qt::AlignAbsolute) : (Qt::AlignLeft | Qt::AlignAbsolute);
     p.setPen(theme::color::text);
     p.setFont(nameF);
     for (const QString& line : lines) {
@@ -139,7 +149,7 @@ void TypeCard::paintEvent(QPaintEvent*) {
     }
     y += barGap;
     const qreal barW = theme::scaledExact(kBarWidth);
-    const qreal barX = _rtl ? box.right() - barW : box.left();
+    const qreal barX = toRight ? box.right() - barW : box.left();
     QLinearGradient barFill(QPointF(barX, 0), QPointF(barX + barW, 0));
     barFill.setColorAt(0, _look.main);
     barFill.setColorAt(1, _look.light);
@@ -155,13 +165,13 @@ void TypeCard::paintEvent(QPaintEvent*) {
                    _detail);
     }
 
-    // The forward arrow in a soft circle at the right.
+    // The forward arrow in a soft circle at the trailing end (pointing left in a right-to-left layout).
     const qreal arrow = theme::scaledExact(kArrow);
-    const QRectF arrowBox(width() - pad - arrow, (height() - arrow) / 2, arrow, arrow);
+    const QRectF arrowBox = mirrored(QRectF(width() - pad - arrow, (height() - arrow) / 2, arrow, arrow));
     QColor soft = _look.main;
     soft.setAlphaF(0.12);
     p.setPen(Qt::NoPen);
     p.setBrush(soft);
     p.drawEllipse(arrowBox.adjusted(-arrow * 0.25, -arrow * 0.25, arrow * 0.25, arrow * 0.25));
-    paintSymbol(p, arrowBox, Symbol::forward, _look.main);
+    paintSymbol(p, arrowBox, Symbol::forward, _look.main, layoutDirection() == Qt::RightToLeft);
 }

@@ -40,6 +40,8 @@ protected:
 
 private:
     QRectF nameBox() const;
+    // `box` as drawn: mirrored across the card in a right-to-left layout.
+    QRectF mirrored(const QRectF& box) const;
     QFont nameFont() const;
 
     QString _name;

@@ -20,6 +20,7 @@
 #include "question_views/question_header_bar.h"
 #include "question_views/tap_button.h"
 #include "question_views/text_block_view.h"
+#include "question_views/zoomable_image.h"
 #include "services/net.h"
 #include "services/study_lists.h"
 #include "theme.h"
@@ -110,12 +111,15 @@ private:
     QPointer<PracticePage> page;
 
     // Opens the app window at `size` and a practice page on it; returns once the page is drawn at its scale.
+    // `language`: the interface language the page opens in ("CN", "UG").
     void open(QuestionList list = sessionQuestions(), StudySession session = StudySession::sequential,
-              QSize size = QSize(1280, 720)) {
+              QSize size = QSize(1280, 720), const QString& language = QStringLiteral("CN")) {
         openApp();
         resizeWindow(size);
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (language != QLatin1String("CN"))
+            app->configProvider()->updateLan(language);
         page = pushPage(std::move(list), session);
         QVERIFY(page);
     }
@@ -426,6 +430,62 @@ private slots:
         QCOMPARE(controller()->selectedAnswers(), QStringList{"A"});
     }
 
+    // In Uyghur the page reads from the right: the back arrow at the right end of the header, "上一题" right
+    // of "下一题", the first answer-card cell at the right with ← moving on to the next question, and every
+    // control named in Uyghur (the question itself is the bank's).
+    void uyghurReadsFromTheRight() {
+        open(sessionQuestions(), StudySession::sequential, QSize(1280, 720), QStringLiteral("UG"));
+        controller()->setAutoNext(false);
+        QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+        const auto centreX = [this](QWidget* w) { return w->mapTo(window.get(), w->rect().center()).x(); };
+        QVERIFY(centreX(page->header()->backButton()) > window->width() * 3 / 4);
+        QVERIFY(centreX(page->bottomBar()->previousButton()) > centreX(page->bottomBar()->nextButton()));
+        QVERIFY(centreX(page->bottomBar()->toolButton(PracticeBottomBar::Tool::settings)) <
+                centreX(page->bottomBar()->toolButton(PracticeBottomBar::Tool::answerCard)));
+        QCOMPARE(page->body()->confirmButton()->accessibleName(), QStringLiteral("جاۋابنى جەزملەش"));
+        QCOMPARE(page->bottomBar()->toolButton(PracticeBottomBar::Tool::keyword)->accessibleName(),
+                 QStringLiteral("ئاچقۇچلۇق سۆز"));
+
+        clickTool(PracticeBottomBar::Tool::answerCard);
+        QTRY_VERIFY(dialogContent("answerCard"));
+        settle();
+        auto* grid = dialogContent("answerCard")->findChild<AnswerCardGrid*>();
+        QVERIFY(grid->cellRect(0).left() > grid->cellRect(1).left());
+        QCOMPARE(grid->accessibleDescription(), QStringLiteral("1-سۇئال: ئىشلەنمىگەن, نۆۋەتتىكى سۇئال"));
+        press(Qt::Key_Left);
+        QCOMPARE(grid->cursor(), 1);
+        QCOMPARE(grid->accessibleDescription(), QStringLiteral("2-سۇئال: ئىشلەنمىگەن"));
+        press(Qt::Key_Escape);
+        waitForNoDialog();
+        app->configProvider()->updateLan(QStringLiteral("CN"));
+    }
+
+    // The stem and the options take the card's whole width when the question has no picture, and make
+    // room for the picture beside them when it has one.
+    void stemUsesTheCardsWidth() {
+        QuestionList list;
+        list << question(1, "1", "A", QString(QStringLiteral("驾驶机动车在道路上行驶，")).repeated(12));
+        QuestionModel pictured = question(2, "1", "A", QStringLiteral("这个标志是何含义？"));
+        pictured.image = QStringLiteral(":/app_icon.png");
+        list << pictured;
+        open(list, StudySession::sequential, QSize(1920, 1080));
+        controller()->setAutoNext(false);
+        waitForBody();
+        QWidget* card = page->findChild<QWidget*>(QStringLiteral("questionCard"));
+        QVERIFY(card);
+        QTRY_VERIFY2(
+            page->body()->stem()->width() > card->width() * 9 / 10,
+            qPrintable(QStringLiteral("%1 of %2").arg(page->body()->stem()->width()).arg(card->width())));
+        QVERIFY(page->body()->optionButton("A")->width() > card->width() * 9 / 10);
+
+        press(Qt::Key_Right);
+        QTRY_VERIFY(page->body()->picture() && page->body()->picture()->isVisible());
+        QTRY_VERIFY(page->body()->stem()->width() < card->width() * 8 / 10);
+        const int pictureLeft = page->body()->picture()->mapTo(card, QPoint(0, 0)).x();
+        QVERIFY(pictureLeft >=
+                page->body()->stem()->mapTo(card, QPoint(page->body()->stem()->width(), 0)).x());
+    }
+
     void answerCardOfManyQuestions() {
         QuestionList many;
         for (int i = 1; i <= 2000; ++i)
@@ -462,11 +522,11 @@ private slots:
         settle();
         QWidget* settings = dialogContent("practiceSettings");
         QCOMPARE(settings->findChild<QWidget*>("fontSize20")->accessibleDescription(),
-                 QStringLiteral("selected"));
+                 QStringLiteral("已选中"));
         clickOn(settings->findChild<QWidget*>("fontSize28"));
         QCOMPARE(controller()->fontSize(), 28);
         QCOMPARE(settings->findChild<QWidget*>("fontSize28")->accessibleDescription(),
-                 QStringLiteral("selected"));
+                 QStringLiteral("已选中"));
         QCOMPARE(settings->findChild<QWidget*>("fontSize20")->accessibleDescription(), QString());
         // The question is drawn larger behind the dialog, with the learner's choices kept.
         QTRY_COMPARE(page->body()->content().fontSize, 28.0);
@@ -653,31 +713,49 @@ private slots:
         QTRY_COMPARE(server->collection(), QSet<int>{1});
     }
 
-    // The tools give up their padding before they scroll: at 1024×640 the row fits, "已收藏" included,
-    // every tool wholly in view; a much narrower window scrolls them.
-    void toolsFitBeforeTheyScroll() {
+    // The tools give up their padding before anything else: at 1024×640 the row fits on the bar's one line,
+    // "已收藏" included. Where even that is too wide (800×600, and the longer Uyghur captions) the tools
+    // take a line of their own, every one wholly in the window; only a far narrower window scrolls them.
+    void toolsFitTheWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("1024x640") << "CN" << QSize(1024, 640) << false;
+        QTest::newRow("800x600") << "CN" << QSize(800, 600) << true;
+        QTest::newRow("800x600 Uyghur") << "UG" << QSize(800, 600) << true;
+        QTest::newRow("1280x720 Uyghur") << "UG" << QSize(1280, 720) << false;
+    }
+    void toolsFitTheWindow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, stacked);
         QuestionList list; // "1/200" beside the tally
         for (int i = 1; i <= 200; ++i)
             list << question(i, "1", "A", QStringLiteral("第%1题").arg(i));
-        open(list, StudySession::sequential, QSize(1024, 640));
+        open(list, StudySession::sequential, size, language);
         PracticeBottomBar* bar = page->bottomBar();
         for (const bool collected : {false, true}) {
             if (collected)
                 press(Qt::Key_S);
             QCOMPARE(bar->isCollected(), collected);
             QTest::qWait(50);
+            QCOMPARE(bar->toolsStacked(), stacked);
             QVERIFY(!bar->toolsScroll());
             auto* scroll = bar->findChild<QScrollArea*>(QStringLiteral("practiceToolScroll"));
-            for (PracticeBottomBar::Tool tool :
-                 {PracticeBottomBar::Tool::answerCard, PracticeBottomBar::Tool::settings}) {
-                QWidget* button = bar->toolButton(tool);
+            for (int t = 0; t <= int(PracticeBottomBar::Tool::settings); ++t) {
+                QWidget* button = bar->toolButton(PracticeBottomBar::Tool(t));
                 const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
-                QVERIFY2(scroll->viewport()->rect().contains(shown),
-                         qPrintable(QStringLiteral("%1").arg(int(tool))));
+                QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QString::number(t)));
+                const QRect inWindow(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+                QVERIFY2(window->rect().contains(inWindow), qPrintable(QString::number(t)));
             }
+            // The navigation keeps its line under the tools, the page its content above.
+            QVERIFY(bar->nextButton()->mapTo(window.get(), QPoint(0, bar->nextButton()->height())).y() <=
+                    window->height());
         }
-        resizeWindow(QSize(480, 480));
+        resizeWindow(QSize(400, 480));
         QTRY_VERIFY(bar->toolsScroll());
+        app->configProvider()->updateLan(QStringLiteral("CN"));
     }
 
     void escapeLeaves() {

@@ -334,7 +334,8 @@ private slots:
         settleDialogs();
         auto* zoom = stage.window.findChild<ImageZoomView*>();
         QVERIFY(zoom);
-        QCOMPARE(zoom->size(), QSize(int(1280 * 0.52), int(720 * 0.48)));
+        // Most of the window, a margin of the dimmed page around it.
+        QCOMPARE(zoom->size(), QSize(int(1280 * 0.92), int(720 * 0.88)));
         QTRY_COMPARE(zoom->image()->state(), QuestionImage::State::loaded);
 
         const QPoint centre = zoom->rect().center();

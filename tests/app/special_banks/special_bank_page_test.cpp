@@ -199,7 +199,7 @@ private slots:
         open(StudyMode(mode));
         bank.questions = 0;
         clickOn(page->cardButtons()[0]);
-        QTRY_COMPARE(app->overlays()->currentSnackBarText(), SpecialBankPage::kNoQuestionsText);
+        QTRY_COMPARE(app->overlays()->currentSnackBarText(), SpecialBankPage::noQuestionsText());
         QCOMPARE(currentPage(), page.data());
         QVERIFY(!page->isLoading());
 
@@ -207,13 +207,13 @@ private slots:
         bank.status = 503;
         clickOn(page->cardButtons()[0]);
         QTRY_VERIFY(
-            app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::kQuestionsFailedPrefix));
+            app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::questionsFailedPrefix()));
         QCOMPARE(currentPage(), page.data());
         page->leave();
         QTRY_COMPARE(currentPage(), home);
 
         open(StudyMode(mode), false);
-        QTRY_VERIFY(app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::kConfigFailedPrefix));
+        QTRY_VERIFY(app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::configFailedPrefix()));
         QVERIFY(page->categories().isEmpty());
         QVERIFY(!page->selectedCategoryId());
         QVERIFY(page->cardButtons().isEmpty());
@@ -236,7 +236,7 @@ private slots:
     void strictFullScoreCategories() {
         fullScore->categories = R"([{"id":"1","name":"小车"}])";
         open(StudyMode::fullScore, false);
-        QTRY_VERIFY(app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::kConfigFailedPrefix));
+        QTRY_VERIFY(app->overlays()->currentSnackBarText().startsWith(SpecialBankPage::configFailedPrefix()));
         licenseRestore->categories = R"([{"id":"1","name":"小车"},{"id":2,"name":"货车"}])";
         page->leave();
         open(StudyMode::licenseRestore, false);

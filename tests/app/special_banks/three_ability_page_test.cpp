@@ -143,7 +143,7 @@ private slots:
         QTRY_COMPARE(currentPage(), page.data());
         clickOn(page->practiceButton());
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->errorText(), ThreeAbilityPage::kNoQuestionsText);
+        QCOMPARE(page->errorText(), ThreeAbilityPage::noQuestionsText());
     }
 
     // Without a vehicle type both actions load, then say so on the page; the next action clears the line.
@@ -151,14 +151,14 @@ private slots:
         app->configProvider()->updateCurrentLicenseType(std::nullopt);
         clickOn(page->mockButton());
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->errorText(), ThreeAbilityPage::kConfigErrorText);
+        QCOMPARE(page->errorText(), ThreeAbilityPage::configErrorText());
         QCOMPARE(requestsTo(*server, "/api/sanliapi/getTestQuestions"), 2);
         bank->delayMs = 300;
         clickOn(page->practiceButton());
         QVERIFY(page->isLoading());
         QVERIFY(page->errorText().isEmpty());
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->errorText(), ThreeAbilityPage::kConfigErrorText);
+        QCOMPARE(page->errorText(), ThreeAbilityPage::configErrorText());
         QCOMPARE(currentPage(), page.data());
     }
 
