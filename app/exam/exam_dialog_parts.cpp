@@ -5,6 +5,7 @@
 #include "widgets/overlay_host.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -128,7 +129,9 @@ QWidget* body(const QStringList& lines, bool firstBold, const QString& objectPre
             theme::font(card, kBodyFontUnits, i == 0 && firstBold ? QFont::Bold : QFont::Normal);
         QTextCursor cursor(view->document());
         QTextBlockFormat block = lineHeightBlock(font.pixelSize(), kBodyLineHeight);
+        // Left in a left-to-right language, right in a right-to-left one.
         block.setAlignment(alignment);
+        block.setLayoutDirection(QGuiApplication::layoutDirection());
         cursor.setBlockFormat(block);
         QTextCharFormat format;
         format.setFont(font);

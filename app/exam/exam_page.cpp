@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace exam_look;
 
@@ -176,6 +177,18 @@ void ExamPage::onScaleReady() {
     refresh();
 }
 
+double ExamPage::fitUnits(QSizeF window) {
+    if (window.width() <= 0 || window.height() <= 0)
+        return kUnitScale;
+    const double fit = qMin(window.width() / kDesignWidthUnits, window.height() / kDesignHeightUnits);
+    return std::clamp(fit, 1.0, 6.0);
+}
+
+double ExamPage::windowUnits() const {
+    const ScreenUtil& screen = ScreenUtil::getInstance();
+    return fitUnits(QSizeF(screen.width, screen.height));
+}
+
 void ExamPage::onBecameCurrent() {
     Registry::put<ExamController>(_controller);
 }
@@ -195,6 +208,8 @@ void ExamPage::applyScale() {
     row->setContentsMargins(0, 0, 0, theme::scaled(kColumnGapUnits));
     static_cast<QVBoxLayout*>(_section->layout())->setSpacing(theme::scaled(kSectionGapUnits));
     _pictureStrip->setFixedHeight(theme::scaled(kPictureStripUnits));
+    // The grid keeps room for readable numbers; the question section takes the rest.
+    _grid->setMinimumWidth(theme::scaled(kGridMinWidthUnits));
     // Sizes set while the page was still hidden did not reach the layouts' cached size hints (a hidden
     // widget's geometry changes are not passed up): measure everything again.
     // The grid places its cells itself.
