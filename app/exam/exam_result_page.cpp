@@ -1,5 +1,6 @@
 #include "exam/exam_result_page.h"
 
+#include "exam/exam_candidate_panel.h"
 #include "exam/exam_result_parts_p.h"
 #include "generated/intl/l10n.h"
 #include "provider/config_provider.h"
@@ -174,7 +175,10 @@ void ExamResultPage::buildCard(bool chinese) {
 
     //% "共 %1 题"
     const QString total = qtTrId("exam_result_question_total").arg(_outcome.questions.size());
-    _summary = centredLabel(_outcome.subject.name + QStringLiteral(" · ") + vehicleName(_outcome.vehicle, chinese) +
+    // The subject in the interface language (the session's own name for one without a number).
+    const QString subject = ExamCandidatePanel::subjectText(_outcome.subject);
+    _summary = centredLabel((subject.isEmpty() ? _outcome.subject.name : subject) + QStringLiteral(" · ") +
+                                vehicleName(_outcome.vehicle, chinese) +
                                 QStringLiteral(" · ") + total,
                             QStringLiteral("summary"), _card);
     _summary->setWordWrap(true);

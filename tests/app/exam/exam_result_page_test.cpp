@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -111,6 +113,12 @@ private:
 };
 
 } // namespace
+
+// The page factor the result page sets in the window as it is now.
+double fittedScale() {
+    const ScreenUtil& screen = ScreenUtil::getInstance();
+    return ExamResultPage::fitUnits(QSizeF(screen.width, screen.height)) / screen.rate;
+}
 
 class ExamResultPageTest : public PageTest {
     Q_OBJECT
@@ -315,7 +323,7 @@ private slots:
         QFETCH(bool, byKey);
         handIn(outcomeOf(singles(3, 3), {}));
         waitUntilScored();
-        QCOMPARE(globalScale(), 3.0);
+        QCOMPARE(globalScale(), fittedScale());
         if (byKey) {
             TapButton* home = page->homeButton();
             home->setFocus();
@@ -347,34 +355,40 @@ private slots:
         QVERIFY(!page->isNavigating());
     }
 
-    // Drawn at 2 / rate whatever the window, re-scaled after a resize, the card at most 520 units wide.
+    // Drawn at the window's fit (its design held by the window's width and height), re-scaled after a
+    // resize, the card at most 520 units wide, everything in view without scrolling at every size.
     void scale_data() {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<double>("scale");
-        QTest::newRow("1280x720") << QSize(1280, 720) << 3.0;
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << 2.0;
+        QTest::addColumn<QSize>("other");
+        QTest::newRow("800x600") << QSize(800, 600) << QSize(2560, 1440);
+        QTest::newRow("1280x720") << QSize(1280, 720) << QSize(1920, 1080);
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(1280, 720);
+        QTest::newRow("2560x1440") << QSize(2560, 1440) << QSize(800, 600);
     }
     void scale() {
         QFETCH(QSize, size);
-        QFETCH(double, scale);
-        handIn(outcomeOf(singles(10, 10), {}), size);
+        QFETCH(QSize, other);
+        handIn(outcomeOf(singles(10, 10), {3, 4}), size);
         waitUntilScored();
-        QCOMPARE(globalScale(), scale);
+        QCOMPARE(globalScale(), fittedScale());
         QCOMPARE(page->savedScale(), kHomeScale); // what the exam page put back when it went
-        const double unit = ScreenUtil::getInstance().rate * scale; // two pixels at any size
+        const double unit = ExamResultPage::fitUnits(size);
         QCOMPARE(page->homeButton()->height(), qRound(ExamResultPage::kButtonHeightUnits * unit));
         QWidget* card = page->findChild<QWidget*>("resultCard");
-        QVERIFY(card->width() <= qRound(ExamResultPage::kCardMaxWidthUnits * unit));
+        QVERIFY(card->width() <= qRound(ExamResultPage::kCardMaxWidthUnits * unit) + 1); // rounded once
         QVERIFY(card->width() >= qMin(size.width() - qRound(40 * unit), qRound(500 * unit)));
-        // Everything fits on screen without scrolling at either size.
-        QVERIFY(page->homeButton()->mapTo(window.get(), QPoint(0, page->homeButton()->height())).y() <=
-                size.height());
+        // Everything fits on screen without scrolling, the texts at a readable size.
+        for (QWidget* w : {static_cast<QWidget*>(card), static_cast<QWidget*>(page->retryButton()),
+                           static_cast<QWidget*>(page->homeButton())})
+            QVERIFY(QRect(QPoint(), size).contains(QRect(w->mapTo(window.get(), QPoint()), w->size())));
+        QVERIFY(page->wrongCountLabel()->font().pixelSize() >= 12);
+        QCOMPARE(page->findChild<QScrollArea*>("examResultScroll")->verticalScrollBar()->maximum(), 0);
 
-        const QSize other = size.width() == 1280 ? QSize(1920, 1080) : QSize(1280, 720);
         window->resize(other);
         app->resize(other);
-        QTRY_COMPARE(globalScale(), 2.0 / (qMin(other.width(), other.height()) / 1080.0));
-        QTRY_COMPARE(page->homeButton()->height(), qRound(ExamResultPage::kButtonHeightUnits * 2));
+        QTRY_COMPARE(globalScale(), fittedScale());
+        QTRY_COMPARE(page->homeButton()->height(),
+                     qRound(ExamResultPage::kButtonHeightUnits * ExamResultPage::fitUnits(other)));
         clickOn(page->homeButton());
         QCOMPARE(globalScale(), kHomeScale);
     }

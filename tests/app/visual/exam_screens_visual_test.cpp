@@ -139,6 +139,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->picture()->image()->state(), QuestionImage::State::loaded, 5000);
         shot(QStringLiteral("1_true_false_picture"));
 
+        // A wrong answer judged (the result page offers to retry it), then one chosen and not judged.
+        controller->handleTapTargetIndex(39);
+        controller->handleAnswer(QStringLiteral("B"));
+        controller->handleNext();
+        QTRY_VERIFY(dialog("wrongQuestionDialog"));
+        QTest::qWait(DialogLayer::kTransitionMs + 50);
+        clickOn(dialog("wrongQuestionDialog")->findChild<QWidget*>("wrongClose"));
+        waitForNoDialog();
         controller->handleTapTargetIndex(40);
         controller->handleAnswer(QStringLiteral("B"));
         shot(QStringLiteral("2_single_choice"));
