@@ -19,6 +19,7 @@ namespace exam_parts {
 // opaque background a change of text redraws this widget alone, not what lies under it.
 class PlainTextLine : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     explicit PlainTextLine(QWidget* parent = nullptr);
     void setText(const QString& text);

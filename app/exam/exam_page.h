@@ -40,7 +40,7 @@ public:
     // The design the window must hold, in design units: the header, the row of panels with a question of
     // four options, the operation bar and the picture strip one above the other; the candidate panel, the
     // narrowest question section and a grid with readable numbers side by side.
-    static constexpr double kDesignWidthUnits = 540;
+    static constexpr double kDesignWidthUnits = 560;
     static constexpr double kDesignHeightUnits = 430;
     // The grid never gets narrower than this (ten columns of three-digit numbers and the row headers).
     static constexpr double kGridMinWidthUnits = 186;

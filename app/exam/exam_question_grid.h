@@ -29,6 +29,7 @@ public:
     QColor frameColor() const;
     // The font of the number (the grid sets it for all its cells).
     void setNumberFont(const QFont& font);
+    QFont numberFont() const { return _numberFont; }
     // Its accessible description again: the state of its question, and whether it is the current one.
     void describe();
 

@@ -25,7 +25,6 @@ namespace {
 constexpr double kCaptionFontUnits = 15;
 constexpr double kCaptionIndentUnits = 20;
 constexpr double kPanelPaddingUnits = 8;
-constexpr double kStemFontUnits = 18;
 constexpr double kStemLineHeight = 1.2;
 constexpr double kBadgeFontUnits = 13;
 constexpr double kOptionFontUnits = 17;
@@ -167,6 +166,10 @@ ExamQuestionPanel::ExamQuestionPanel(QWidget* parent)
     _scroll->setObjectName(QStringLiteral("examQuestionScroll"));
     // The question and its options come from the question bank.
     markServerContent(_text);
+    // The scroller sizes the text by its height for the width it has (not by its unwrapped size).
+    QSizePolicy policy = _text->sizePolicy();
+    policy.setHeightForWidth(true);
+    _text->setSizePolicy(policy);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setScrollContent(_scroll, _text);
     _chip->install(_text->document());
@@ -260,12 +263,17 @@ void ExamQuestionPanel::fitText() {
     // type; only a question too long even for that scrolls.
     const int room = _scroll->contentsRect().height();
     const int width = _scroll->contentsRect().width();
+    bool fits = false;
     for (double scale : kFontScales) {
         _fontScale = scale;
         fill();
-        if (room <= 0 || width <= 0 || _text->heightForWidth(width) <= room)
+        // A pixel to spare: the scroller rounds the text's height once more.
+        fits = room > 0 && width > 0 && _text->heightForWidth(width) < room;
+        if (fits || room <= 0 || width <= 0)
             break;
     }
+    // Measured at the full width: a scroll bar left from a longer question must not narrow it again.
+    _scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void ExamQuestionPanel::resizeEvent(QResizeEvent* event) {
@@ -477,7 +485,7 @@ void ExamAnswerRow::placeParts() {
     // The texts: the design's width when the row has room, narrower (drawn smaller) when it has not.
     const int design = theme::scaled(_multiple ? kLeftWidthMultipleUnits : kLeftWidthUnits);
     const int after = answers + (_twoLines ? 0 : theme::scaled(kNavigationGapUnits) + navigation);
-    const int left = std::clamp(w - rowGap - after, qMin(needed, design), design);
+    const int left = std::clamp(w - rowGap - after, _twoLines ? 0 : qMin(needed, design), design);
     const int textLine = _chosen->height();
     const int textTop = (lineHeight - 2 * textLine) / 2;
     place(_chosen, QRect(0, textTop, qMin(left, w), textLine));

@@ -53,6 +53,9 @@ private:
 class ExamQuestionPanel : public QWidget {
     Q_OBJECT
 public:
+    // The question's type size in design units (its options a little smaller), before fitting.
+    static constexpr double kStemFontUnits = 18;
+
     explicit ExamQuestionPanel(QWidget* parent = nullptr);
     ~ExamQuestionPanel() override;
 
