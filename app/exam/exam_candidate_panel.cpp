@@ -313,8 +313,9 @@ QString ExamCandidatePanel::subjectText(const SubjectType& subject) {
 void ExamCandidatePanel::refreshCandidate() {
     const UserProvider* users = Registry::find<UserProvider>();
     //% "姓名：  %1"
-    _lines[0]->setText(qtTrId("exam_candidate_name_line")
-                           .arg(candidateName(users ? users->userInfo() : std::optional<UserInfoItemModel>())));
+    _lines[0]->setText(
+        qtTrId("exam_candidate_name_line")
+            .arg(candidateName(users ? users->userInfo() : std::optional<UserInfoItemModel>())));
 }
 
 void ExamCandidatePanel::setRemainingSeconds(int seconds) {

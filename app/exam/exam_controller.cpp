@@ -270,8 +270,8 @@ QCoro::Task<void> ExamController::offerHandIn(bool fromWrongOffer) {
     emit confirmationOpenChanged(true);
     //% "继续考试"
     const QString continueLabel = qtTrId("dialog_opt_continue");
-    const bool confirmed = co_await showExamFinishDialog(context, continueLabel,
-                                                         rightCount(), wrongCount(), unansweredCount());
+    const bool confirmed =
+        co_await showExamFinishDialog(context, continueLabel, rightCount(), wrongCount(), unansweredCount());
     if (!self)
         co_return;
     _confirmationOpen = false;

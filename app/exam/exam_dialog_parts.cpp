@@ -69,7 +69,8 @@ TapButton* footerButton(const QString& text, const QString& objectName, std::fun
     button->setFocusedDecoration(FrameDecoration{kFocus, 3, radius, theme::color::examButton});
     // The design's width, wider when the text needs it (longer labels in other languages).
     const int textWidth = label->sizeHint().width() + 2 * theme::scaled(kButtonPaddingUnits);
-    button->setFixedSize(qMax(theme::scaled(kButtonWidthUnits), textWidth), theme::scaled(kButtonHeightUnits));
+    button->setFixedSize(qMax(theme::scaled(kButtonWidthUnits), textWidth),
+                         theme::scaled(kButtonHeightUnits));
     // Raised: a soft shadow below.
     auto* shadow = new QGraphicsDropShadowEffect(button);
     shadow->setBlurRadius(theme::scaled(6));

@@ -17,9 +17,10 @@ QWidget* buildLeaveExamDialog(QSize windowSize) {
     exam_dialog::body({qtTrId("exam_leave_question")}, false, QStringLiteral("leaveExamLine"), card,
                       Qt::AlignHCenter);
     //% "确定"
-    QWidget* footer = exam_dialog::footer(qtTrId("exam_leave_confirm"), QStringLiteral("leaveExamConfirm"),
-                                          //% "取消"
-                                          qtTrId("dialog_opt_cancel"), QStringLiteral("leaveExamCancel"), card);
+    QWidget* footer =
+        exam_dialog::footer(qtTrId("exam_leave_confirm"), QStringLiteral("leaveExamConfirm"),
+                            //% "取消"
+                            qtTrId("dialog_opt_cancel"), QStringLiteral("leaveExamCancel"), card);
     //% "退出考试，本次答题不交卷"
     footer->findChild<QWidget*>(QStringLiteral("leaveExamConfirm"))
         ->setAccessibleDescription(qtTrId("exam_leave_confirm_description"));

@@ -29,7 +29,8 @@ ExamOperationBar::ExamOperationBar(QWidget* parent) : QWidget(parent) {
         line->setColor(hintText);
     //% "交卷"
     _submit = actionButton(
-        qtTrId("exam_simulated_submit"), QStringLiteral("submitButton"), [this] { emit submitClicked(); }, this);
+        qtTrId("exam_simulated_submit"), QStringLiteral("submitButton"), [this] { emit submitClicked(); },
+        this);
     //% "交卷前会先确认，交卷后显示成绩"
     _submit->setAccessibleDescription(qtTrId("exam_submit_description"));
 

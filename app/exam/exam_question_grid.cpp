@@ -137,8 +137,9 @@ public:
         const QList<ExamGridCell*> cells = _grid->cells();
         // The number as large as its cell allows, within the readable range.
         const int cellWidth = edges[2] - edges[1];
-        const int fontPixels = std::clamp(qMin(qRound(cellWidth / 2.4), qRound(_rowHeight * 0.55)),
-                                          theme::fontPixels(kCellFontUnits), theme::fontPixels(kCellMaxFontUnits));
+        const int fontPixels =
+            std::clamp(qMin(qRound(cellWidth / 2.4), qRound(_rowHeight * 0.55)),
+                       theme::fontPixels(kCellFontUnits), theme::fontPixels(kCellMaxFontUnits));
         QFont numberFont = theme::font(this, kCellFontUnits);
         numberFont.setPixelSize(fontPixels);
         for (int i = 0; i < cells.size(); ++i) {
@@ -167,8 +168,9 @@ protected:
         const QFont font = theme::font(this, kHeaderFontUnits, kSemiBold);
         const QList<int> edges = columnEdges(width(), columns);
         for (int r = 1; r <= _grid->rows(); ++r) {
-            const QRect box = QStyle::visualRect(
-                layoutDirection(), rect(), QRect(edges[0], (r - 1) * _rowHeight, edges[1] - edges[0], _rowHeight));
+            const QRect box =
+                QStyle::visualRect(layoutDirection(), rect(),
+                                   QRect(edges[0], (r - 1) * _rowHeight, edges[1] - edges[0], _rowHeight));
             if (box.intersects(event->rect()))
                 drawHeaderCell(p, box, _grid->rowHeader(r), font, false, true, layoutDirection());
         }

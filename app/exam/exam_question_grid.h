@@ -1,9 +1,9 @@
 #pragma once
 // The question grid of the exam terminal: the block of up to 100 questions that holds the current one,
-// up to 10 × 10 numbered cells under the headers "题号", "N列" and "N行" (mirrored in right-to-left). A cell shows its question's
-// state (white, answered, judged right or wrong) and frames the current question in red; a tap shows
-// that question. Each cell redraws alone when its question changes. Rows shrink to fit the height down
-// to a readable minimum; below it the rows scroll.
+// up to 10 × 10 numbered cells under the headers "题号", "N列" and "N行" (mirrored in right-to-left). A cell
+// shows its question's state (white, answered, judged right or wrong) and frames the current question in red;
+// a tap shows that question. Each cell redraws alone when its question changes. Rows shrink to fit the height
+// down to a readable minimum; below it the rows scroll.
 #include "question_views/tap_button.h"
 
 #include <QStaticText>

@@ -10,8 +10,8 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -294,8 +294,9 @@ void ExamQuestionPanel::paintEvent(QPaintEvent*) {
     const int indent = theme::scaled(kCaptionIndentUnits);
     const int pad = theme::scaled(4);
     // On the border at the leading side.
-    const QRect captionBox = QStyle::visualRect(
-        layoutDirection(), rect(), QRect(indent, 0, metrics.horizontalAdvance(text) + 2 * pad, metrics.height()));
+    const QRect captionBox =
+        QStyle::visualRect(layoutDirection(), rect(),
+                           QRect(indent, 0, metrics.horizontalAdvance(text) + 2 * pad, metrics.height()));
     p.setPen(QPen(panelBorder, line));
     p.setClipRegion(QRegion(rect()).subtracted(captionBox));
     p.drawRect(box);

@@ -143,7 +143,8 @@ void ExamResultPage::buildCard(bool chinese) {
     setTextColor(_scoreUnit, theme::color::textMuted);
     const int passMark = passMarkFor(_outcome.setting.totalScore());
     //% "及格线 %1 分"
-    _passMark = centredLabel(qtTrId("exam_result_pass_mark").arg(passMark), QStringLiteral("passMark"), _card);
+    _passMark =
+        centredLabel(qtTrId("exam_result_pass_mark").arg(passMark), QStringLiteral("passMark"), _card);
     setTextColor(_passMark, theme::color::textHint);
 
     _stats = new StatsBox(_card);
@@ -165,9 +166,8 @@ void ExamResultPage::buildCard(bool chinese) {
     statsRow->addLayout(statCell(s.exam_result_cost_time(), QStringLiteral("cost"), _costValue, _costCaption),
                         1);
     //% "错题数"
-    statsRow->addLayout(statCell(qtTrId("exam_result_wrong_count"), QStringLiteral("wrong"), _wrongValue,
-                                 _wrongCaption),
-                        1);
+    statsRow->addLayout(
+        statCell(qtTrId("exam_result_wrong_count"), QStringLiteral("wrong"), _wrongValue, _wrongCaption), 1);
     _totalValue->setText(QStringLiteral("--"));
     _costValue->setText(QString::number(costMinutes(_outcome.costSeconds)) + s.exam_result_minute());
     _wrongValue->setText(QString::number(wrongCount()));
@@ -178,8 +178,7 @@ void ExamResultPage::buildCard(bool chinese) {
     // The subject in the interface language (the session's own name for one without a number).
     const QString subject = ExamCandidatePanel::subjectText(_outcome.subject);
     _summary = centredLabel((subject.isEmpty() ? _outcome.subject.name : subject) + QStringLiteral(" · ") +
-                                vehicleName(_outcome.vehicle, chinese) +
-                                QStringLiteral(" · ") + total,
+                                vehicleName(_outcome.vehicle, chinese) + QStringLiteral(" · ") + total,
                             QStringLiteral("summary"), _card);
     _summary->setWordWrap(true);
     setTextColor(_summary, theme::color::textSecondary);

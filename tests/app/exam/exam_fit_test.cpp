@@ -95,7 +95,8 @@ private slots:
         for (bool uyghur : {false, true})
             for (QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 720), QSize(1366, 768),
                                QSize(1280, 1024), QSize(1920, 1080), QSize(2560, 1440)})
-                QTest::addRow("%s %dx%d", uyghur ? "ug" : "zh", size.width(), size.height()) << size << uyghur;
+                QTest::addRow("%s %dx%d", uyghur ? "ug" : "zh", size.width(), size.height())
+                    << size << uyghur;
     }
     void fits() {
         QFETCH(QSize, size);
@@ -120,8 +121,9 @@ private slots:
                 QVERIFY2(scale >= 0.9, qPrintable(QString::number(scale)));
             QVERIFY(scale * ExamQuestionPanel::kStemFontUnits * ExamPage::fitUnits(size) >= 18);
             QTRY_VERIFY2_WITH_TIMEOUT(question->verticalScrollBar()->maximum() == 0,
-                     "question " + at + " scrolls by " + QByteArray::number(question->verticalScrollBar()->maximum()),
-                     1000);
+                                      "question " + at + " scrolls by " +
+                                          QByteArray::number(question->verticalScrollBar()->maximum()),
+                                      1000);
             if (index == 0)
                 verifyWhole(page->picture(), "picture");
         }
@@ -139,7 +141,8 @@ private slots:
         for (auto* line : candidate->findChildren<exam_parts::PlainTextLine*>()) {
             if (!line->isVisibleTo(candidate))
                 continue;
-            QVERIFY2(!line->isAncestorOf(info) && (!info->isAncestorOf(line) || infoBox.contains(inWindow(line))),
+            QVERIFY2(!line->isAncestorOf(info) &&
+                         (!info->isAncestorOf(line) || infoBox.contains(inWindow(line))),
                      qPrintable(line->text()));
         }
         const QList<exam_parts::PlainTextLine*> lines = candidate->findChildren<exam_parts::PlainTextLine*>();
@@ -151,7 +154,8 @@ private slots:
         // The grid: question 100 in view, its number at a readable size, and not squeezed to fit.
         ExamGridCell* last = page->grid()->cellFor(99);
         verifyWhole(last, "cell 100");
-        QVERIFY2(last->numberFont().pixelSize() >= 11, qPrintable(QString::number(last->numberFont().pixelSize())));
+        QVERIFY2(last->numberFont().pixelSize() >= 11,
+                 qPrintable(QString::number(last->numberFont().pixelSize())));
         QVERIFY(QFontMetrics(last->numberFont()).horizontalAdvance(QStringLiteral("100")) < last->width());
         QCOMPARE(page->grid()->scroller()->verticalScrollBar()->maximum(), 0);
 
@@ -177,9 +181,10 @@ private slots:
             if (uyghur) {
                 QVERIFY2(!hasHan(w->accessibleName()), qPrintable(w->accessibleName()));
                 // An answer's description reads its option (the bank's text) and then its state.
-                const QString description = qobject_cast<ExamAnswerButton*>(w)
-                                                ? w->accessibleDescription().section(QStringLiteral(" — "), -1)
-                                                : w->accessibleDescription();
+                const QString description =
+                    qobject_cast<ExamAnswerButton*>(w)
+                        ? w->accessibleDescription().section(QStringLiteral(" — "), -1)
+                        : w->accessibleDescription();
                 QVERIFY2(!hasHan(description), qPrintable(description));
                 if (auto* line = qobject_cast<exam_parts::PlainTextLine*>(w))
                     QVERIFY2(!hasHan(line->text()) || line->text().contains(QStringLiteral("小车")),
@@ -195,7 +200,8 @@ private slots:
         QTest::addColumn<bool>("uyghur");
         for (bool uyghur : {false, true})
             for (QSize size : {QSize(800, 600), QSize(2560, 1440)})
-                QTest::addRow("%s %dx%d", uyghur ? "ug" : "zh", size.width(), size.height()) << size << uyghur;
+                QTest::addRow("%s %dx%d", uyghur ? "ug" : "zh", size.width(), size.height())
+                    << size << uyghur;
     }
     void dialogs() {
         QFETCH(QSize, size);

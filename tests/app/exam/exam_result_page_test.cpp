@@ -230,8 +230,9 @@ private slots:
                  theme::css(wrongCount == "0" ? theme::color::tallyRight : theme::color::tallyWrong));
         QCOMPARE(page->summaryLabel()->text(),
                  QStringLiteral("科目一 · 小车 · 共 %1 题").arg(page->outcome().questions.size()));
-        // The retry is offered only for wrong answers.
+        // The retry is offered only for wrong answers; time was left.
         QCOMPARE(page->retryButton() != nullptr, wrongCount != "0");
+        QVERIFY(!page->timeUpNoticeLabel()->isVisible());
     }
 
     void timeRanOut() {
@@ -239,6 +240,11 @@ private slots:
         handIn(outcomeOf(paper, wrongIdsOf(paper), 45 * 60));
         waitUntilScored();
         QCOMPARE(page->costLabel()->text(), QStringLiteral("45分钟"));
+        // Said on the card for as long as the page shows, not only by the short notice over it.
+        QVERIFY(page->ranOutOfTime());
+        QVERIFY(page->timeUpNoticeLabel()->isVisible());
+        QCOMPARE(page->timeUpNoticeLabel()->text(), QStringLiteral("考试时间到，已自动交卷"));
+        QVERIFY(page->timeUpNoticeLabel()->font().pixelSize() > page->summaryLabel()->font().pixelSize());
     }
 
     // The wrong questions of this exam, in exam order and with their answers cleared, as wrong-question

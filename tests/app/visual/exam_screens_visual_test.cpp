@@ -12,11 +12,11 @@
 
 #include "app.h"
 #include "exam/exam_controller.h"
-#include "provider/config_provider.h"
 #include "exam/exam_operation_bar.h"
 #include "exam/exam_page.h"
 #include "exam/exam_question_section.h"
 #include "exam/exam_result_page.h"
+#include "provider/config_provider.h"
 #include "question_views/zoomable_image.h"
 #include "services/media_url.h"
 #include "utils/fonts.h"
