@@ -659,5 +659,25 @@
             <source>本次考试没有错题</source>
             <translation>بۇ قېتىمقى ئىمتاھاندا خاتا سوئال يوق</translation>
         </message>
+        <message id="exam_picture">
+            <source>题目图片</source>
+            <translation>سوئال رەسىمى</translation>
+        </message>
+        <message id="exam_picture_description">
+            <source>按回车键放大图片</source>
+            <translation>رەسىمنى چوڭايتىش ئۈچۈن Enter كۇنۇپكىسىنى بېسىڭ</translation>
+        </message>
+        <message id="exam_result_retry_description">
+            <source>只练习本次考试答错的题</source>
+            <translation>پەقەت بۇ قېتىمقى ئىمتاھاندا خاتا ئىشلىگەن سوئاللارنىلا مەشىق قىلىش</translation>
+        </message>
+        <message id="exam_result_restart_description">
+            <source>清空答案，用同一套试卷重新计时考试</source>
+            <translation>جاۋابلارنى تازىلاپ، ئوخشاش سوئال قەغىزى بىلەن قايتىدىن ۋاقىت ھېسابلاپ ئىمتاھان بېرىش</translation>
+        </message>
+        <message id="exam_result_home_description">
+            <source>回到开始考试前的页面</source>
+            <translation>ئىمتاھان باشلاشتىن ئىلگىرىكى بەتكە قايتىش</translation>
+        </message>
     </context>
 </TS>

@@ -659,5 +659,25 @@
             <source>本次考试没有错题</source>
             <translation>本次考试没有错题</translation>
         </message>
+        <message id="exam_picture">
+            <source>题目图片</source>
+            <translation>题目图片</translation>
+        </message>
+        <message id="exam_picture_description">
+            <source>按回车键放大图片</source>
+            <translation>按回车键放大图片</translation>
+        </message>
+        <message id="exam_result_retry_description">
+            <source>只练习本次考试答错的题</source>
+            <translation>只练习本次考试答错的题</translation>
+        </message>
+        <message id="exam_result_restart_description">
+            <source>清空答案，用同一套试卷重新计时考试</source>
+            <translation>清空答案，用同一套试卷重新计时考试</translation>
+        </message>
+        <message id="exam_result_home_description">
+            <source>回到开始考试前的页面</source>
+            <translation>回到开始考试前的页面</translation>
+        </message>
     </context>
 </TS>

@@ -113,6 +113,10 @@ void ExamPage::buildBody(const VehicleType& vehicle, const SubjectType& subject)
     _pictureStrip->setObjectName(QStringLiteral("pictureStrip"));
     _picture = new ZoomableImage(QString(), kPictureWidthUnits, kPictureHeightUnits, _pictureStrip);
     _picture->setObjectName(QStringLiteral("examPicture"));
+    //% "题目图片"
+    _picture->setAccessibleName(qtTrId("exam_picture"));
+    //% "按回车键放大图片"
+    _picture->setAccessibleDescription(qtTrId("exam_picture_description"));
     _picture->hide();
     auto* stripLayout = new QHBoxLayout(_pictureStrip);
     stripLayout->setContentsMargins(0, 0, 0, 0);

@@ -248,6 +248,14 @@ void ExamResultPage::buildButtons() {
     _home = makeButton(s.exam_result_go_back(), QStringLiteral("homeButton"),
                        {passColor(), Qt::transparent, theme::color::onPrimary}, ResultIcon::home, false,
                        [this] { goHome(); });
+    if (_retry) {
+        //% "只练习本次考试答错的题"
+        _retry->setAccessibleDescription(qtTrId("exam_result_retry_description"));
+    }
+    //% "清空答案，用同一套试卷重新计时考试"
+    _restart->setAccessibleDescription(qtTrId("exam_result_restart_description"));
+    //% "回到开始考试前的页面"
+    _home->setAccessibleDescription(qtTrId("exam_result_home_description"));
 
     auto* column = new QVBoxLayout(_column);
     column->setContentsMargins(0, 0, 0, 0);

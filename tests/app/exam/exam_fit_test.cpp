@@ -88,6 +88,26 @@ class ExamFitTest : public PageTest {
             QVERIFY2(w->visibleRegion().boundingRect().size() == w->size(), what);
     }
 
+    // Names for every control a learner can reach, and no Chinese of our own on a Uyghur page.
+    void verifyNames(bool uyghur) {
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            if (w->focusPolicy() != Qt::NoFocus && w->focusPolicy() != Qt::ClickFocus)
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+            if (!uyghur)
+                continue;
+            QVERIFY2(!hasHan(w->accessibleName()), qPrintable(w->accessibleName()));
+            // An answer's description reads its option (the bank's text) and then its state.
+            const QString description = qobject_cast<ExamAnswerButton*>(w)
+                                            ? w->accessibleDescription().section(QStringLiteral(" — "), -1)
+                                            : w->accessibleDescription();
+            QVERIFY2(!hasHan(description), qPrintable(description));
+            if (auto* line = qobject_cast<exam_parts::PlainTextLine*>(w))
+                QVERIFY2(!hasHan(line->text()), qPrintable(line->text()));
+        }
+    }
+
 private slots:
     void fits_data() {
         QTest::addColumn<QSize>("size");
@@ -126,6 +146,9 @@ private slots:
                                       1000);
             if (index == 0)
                 verifyWhole(page->picture(), "picture");
+            verifyNames(uyghur);
+            if (QTest::currentTestFailed())
+                return;
         }
 
         verifyWhole(page->header()->backButton(), "back");
@@ -171,26 +194,6 @@ private slots:
         QCOMPARE(candidateX > gridX, uyghur);
         QCOMPARE(candidate->remainingLabel()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(inWindow(page->grid()->cellFor(0)).x() > inWindow(page->grid()->cellFor(9)).x(), uyghur);
-
-        // Names for every control a learner can reach, and no Chinese of our own on a Uyghur page.
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            if (!w->isVisible())
-                continue;
-            if (w->focusPolicy() != Qt::NoFocus && w->focusPolicy() != Qt::ClickFocus)
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
-            if (uyghur) {
-                QVERIFY2(!hasHan(w->accessibleName()), qPrintable(w->accessibleName()));
-                // An answer's description reads its option (the bank's text) and then its state.
-                const QString description =
-                    qobject_cast<ExamAnswerButton*>(w)
-                        ? w->accessibleDescription().section(QStringLiteral(" — "), -1)
-                        : w->accessibleDescription();
-                QVERIFY2(!hasHan(description), qPrintable(description));
-                if (auto* line = qobject_cast<exam_parts::PlainTextLine*>(w))
-                    QVERIFY2(!hasHan(line->text()) || line->text().contains(QStringLiteral("小车")),
-                             qPrintable(line->text()));
-            }
-        }
     }
 
     // The hand-in confirmation and the question before leaving: inside the window, named buttons,

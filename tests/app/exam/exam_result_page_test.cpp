@@ -94,8 +94,9 @@ ExamOutcome outcomeOf(QuestionList questions, QList<int> wrongIds, int costSecon
     return o;
 }
 
-// Stands for the exam page: it set its own page factor and, like the exam page, puts back the one it
-// found when it is deleted (after the result page has taken its place).
+// Stands for the exam page: it set its own page factor and, like the exam page at hand-in, puts back the
+// one it found before the result page takes its place (and once more when it is deleted, should the
+// factor in force still be its own).
 class ExamStandIn : public QWidget {
 public:
     ExamStandIn() {
@@ -103,7 +104,8 @@ public:
         setGlobalScale(2.0 / ScreenUtil::getInstance().rate);
         _applied = globalScale();
     }
-    ~ExamStandIn() override {
+    ~ExamStandIn() override { restore(); }
+    void restore() {
         if (globalScale() == _applied)
             setGlobalScale(kHomeScale);
     }
@@ -142,6 +144,7 @@ private:
         app->navigator()->push(startPage);
         auto* exam = new ExamStandIn;
         app->navigator()->push(exam);
+        exam->restore();
         routes::replaceWithExamResult(exam, std::move(outcome));
         page = qobject_cast<ExamResultPage*>(app->navigator()->currentPage());
         QVERIFY(page);
