@@ -373,15 +373,18 @@ void ExamPage::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool repeat = event->isAutoRepeat();
+    // The arrows follow the mirrored terminal: in right-to-left "下一题" lies to the left.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (key >= Qt::Key_A && key <= Qt::Key_D) {
         if (!repeat)
             answerFromKey(QString(QChar(u'A' + (key - Qt::Key_A))));
     } else if (key >= Qt::Key_1 && key <= Qt::Key_4) {
         if (!repeat)
             answerFromKey(QString(QChar(u'A' + (key - Qt::Key_1))));
-    } else if (key == Qt::Key_Left) {
+    } else if (key == (rightToLeft ? Qt::Key_Right : Qt::Key_Left)) {
         _controller->handlePrevious();
-    } else if (key == Qt::Key_Right || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    } else if (key == (rightToLeft ? Qt::Key_Left : Qt::Key_Right) || key == Qt::Key_Return ||
+               key == Qt::Key_Enter) {
         _controller->handleNext();
     } else if (key == Qt::Key_Escape) {
         if (!repeat)

@@ -194,6 +194,12 @@ private slots:
         QCOMPARE(candidateX > gridX, uyghur);
         QCOMPARE(candidate->remainingLabel()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(inWindow(page->grid()->cellFor(0)).x() > inWindow(page->grid()->cellFor(9)).x(), uyghur);
+        // "下一题" stands on the far side of "上一题", and the arrow that points there goes on.
+        QCOMPARE(inWindow(row->nextButton()).x() < inWindow(row->previousButton()).x(), uyghur);
+        const int current = page->controller()->currentIndex();
+        page->setFocus();
+        press(uyghur ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(page->controller()->currentIndex(), current + 1);
     }
 
     // The hand-in confirmation and the question before leaving: inside the window, named buttons,
