@@ -297,6 +297,12 @@ private slots:
         QCOMPARE(answers()->answerButton("A")->state(), Button::plain);
         QCOMPARE(cells[0]->state(), Cell::answered);
         QCOMPARE(drawnFill(cells[0]).rgb(), QColor(0xD6, 0xE8, 0xFF).rgb());
+        // A screen reader hears the same: the letter with its option and state, the cell's state.
+        QCOMPARE(answers()->answerButton("B")->accessibleName(), QStringLiteral("答案 B"));
+        QCOMPARE(answers()->answerButton("B")->accessibleDescription(), QStringLiteral("B. 错误 — 已选"));
+        QCOMPARE(answers()->answerButton("A")->accessibleDescription(), QStringLiteral("A. 正确 — 未选"));
+        QCOMPARE(cells[0]->accessibleDescription(), QStringLiteral("已答，当前题"));
+        QCOMPARE(cells[1]->accessibleDescription(), QStringLiteral("未答"));
 
         // Judged wrong: a red cell; back on it the chosen letter is red.
         clickOn(answers()->nextButton());
@@ -307,6 +313,8 @@ private slots:
         QCOMPARE(cells[0]->textColor(), QColor(Qt::white));
         QCOMPARE(cells[1]->frameColor(), QColor(0xE5, 0x39, 0x35));
         QCOMPARE(cells[0]->frameColor(), QColor(0xA6, 0xA6, 0xA6));
+        QCOMPARE(cells[0]->accessibleDescription(), QStringLiteral("答错"));
+        QCOMPARE(cells[1]->accessibleDescription(), QStringLiteral("未答，当前题"));
 
         // Judged right: green.
         answerAndJudge("A");
@@ -321,10 +329,13 @@ private slots:
         waitForAnswerRow();
         QCOMPARE(answers()->answerButton("A")->state(), Button::right);
         QCOMPARE(answers()->answerButton("A")->fillColor(), QColor(0x44, 0xA7, 0x47));
+        QCOMPARE(cells[2]->accessibleDescription(), QStringLiteral("答对，当前题"));
         controller()->handleTapTargetIndex(0);
         waitForAnswerRow();
         QCOMPARE(answers()->answerButton("B")->state(), Button::wrong);
         QCOMPARE(answers()->answerButton("B")->fillColor(), QColor(0xF3, 0x3A, 0x2F));
+        QCOMPARE(answers()->answerButton("B")->accessibleDescription(),
+                 QStringLiteral("B. 错误 — 已选，错误"));
         QCOMPARE(answers()->answerButton("A")->state(), Button::plain);
         // Judged answers are locked.
         clickOn(answers()->answerButton("A"));
@@ -438,6 +449,8 @@ private slots:
         // The countdown: 45:00, then a second less each second from 1.5 s on.
         QCOMPARE(panel->remainingText(), QStringLiteral("45:00"));
         QTRY_COMPARE_WITH_TIMEOUT(panel->remainingText(), QStringLiteral("44:59"), 2500);
+        QCOMPARE(panel->remainingLabel()->accessibleName(), QStringLiteral("剩余时间"));
+        QCOMPARE(panel->remainingLabel()->accessibleDescription(), QStringLiteral("44 分 59 秒"));
         QTRY_COMPARE_WITH_TIMEOUT(panel->remainingText(), QStringLiteral("44:58"), 1500);
     }
 
