@@ -49,7 +49,7 @@ protected:
 
 ExamPage::ExamPage(StudyLists* lists, SubjectType subject, VehicleType vehicle, ExamSettingModel setting,
                    QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【模拟考试页】")), parent) {
+    : ScaledPage(Rules::followWindow(fitUnitsNow(), QStringLiteral("【模拟考试页】")), parent) {
     setObjectName(QStringLiteral("examPage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
@@ -188,9 +188,13 @@ double ExamPage::fitUnits(QSizeF window) {
     return std::clamp(fit, 1.0, 6.0);
 }
 
-double ExamPage::windowUnits() const {
+double ExamPage::fitUnitsNow() {
     const ScreenUtil& screen = ScreenUtil::getInstance();
     return fitUnits(QSizeF(screen.width, screen.height));
+}
+
+double ExamPage::windowUnits() const {
+    return fitUnitsNow();
 }
 
 void ExamPage::onBecameCurrent() {

@@ -34,8 +34,7 @@ class StudyLists;
 class ExamPage : public ScaledPage, public WindowCloseGuard {
     Q_OBJECT
 public:
-    // The page factor times the window factor: how many pixels a design unit takes on this page before
-    // the first frame; from then on fitUnits() of the window.
+    // Pixels per design unit when the window's size is not known yet.
     static constexpr double kUnitScale = 2.0;
     // The design the window must hold, in design units: the header, the row of panels with a question of
     // four options, the operation bar and the picture strip one above the other; the candidate panel, the
@@ -83,6 +82,8 @@ public:
 
     // Pixels per design unit for a window of `window` logical pixels.
     static double fitUnits(QSizeF window);
+    // The same for the window as it is now.
+    static double fitUnitsNow();
 
 signals:
     // The parts show the controller's current question (after the coalesced redraw).

@@ -57,7 +57,8 @@ QString vehicleName(const VehicleType& vehicle, bool chinese) {
 } // namespace
 
 ExamResultPage::ExamResultPage(ExamOutcome outcome, StudyLists* lists, QWidget* parent)
-    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【考试结果页】")).notLeftOnEscape(), parent),
+    : ScaledPage(Rules::followWindow(fitUnitsNow(), QStringLiteral("【考试结果页】")).notLeftOnEscape(),
+                 parent),
       _outcome(std::move(outcome)), _lists(lists) {
     setObjectName(QStringLiteral("examResultPage"));
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
@@ -407,9 +408,13 @@ double ExamResultPage::fitUnits(QSizeF window) {
     return std::clamp(fit, 1.0, 3.6);
 }
 
-double ExamResultPage::windowUnits() const {
+double ExamResultPage::fitUnitsNow() {
     const ScreenUtil& screen = ScreenUtil::getInstance();
     return fitUnits(QSizeF(screen.width, screen.height));
+}
+
+double ExamResultPage::windowUnits() const {
+    return fitUnitsNow();
 }
 
 void ExamResultPage::onBecameCurrent() {

@@ -23,13 +23,15 @@ class TapButton;
 class ExamResultPage : public ScaledPage {
     Q_OBJECT
 public:
-    // The page factor times the window factor before the first frame; from then on fitUnits().
+    // Pixels per design unit when the window's size is not known yet.
     static constexpr double kUnitScale = 2.0;
     // The design the window must hold, in design units: the card and the buttons under it.
     static constexpr double kDesignWidthUnits = 560;
     static constexpr double kDesignHeightUnits = 380;
     // Pixels per design unit for a window of `window` logical pixels.
     static double fitUnits(QSizeF window);
+    // The same for the window as it is now.
+    static double fitUnitsNow();
     // How long "正在统计…" shows before the score.
     static constexpr int kScoreDelayMs = 300;
     // The widest the card and the buttons under it get, design units.
