@@ -35,8 +35,9 @@ constexpr double kFontScales[] = {1.0, 0.9, 0.8, 0.72};
 
 constexpr double kRowHeightUnits = 34;
 constexpr double kRowFontUnits = 9;
-constexpr double kLeftWidthUnits = 140;
-constexpr double kLeftWidthMultipleUnits = 175;
+// The chosen letters' column: wide enough for "ABCD" (the design's width for multiple choice), for
+// every question alike.
+constexpr double kLeftWidthUnits = 175;
 constexpr double kRowGapUnits = 6;
 constexpr double kAnswerSideUnits = 28;
 constexpr double kAnswerFontUnits = 12;
@@ -385,8 +386,6 @@ void ExamAnswerRow::setState(const std::optional<QuestionModel>& question, const
                 optionText = option.text;
         button->setOptionText(optionText);
     }
-    // The buttons shown and the width the chosen letters may need decide the layout.
-    _multiple = question && question->isMultiple();
     placeParts();
 }
 
@@ -442,15 +441,17 @@ void ExamAnswerRow::resizeEvent(QResizeEvent* event) {
 }
 
 int ExamAnswerRow::textsNeeded() const {
+    // For the longest answer any question may have: the row keeps its shape from question to question.
     const QFontMetrics metrics(_chosen->font());
-    const QString letters = _multiple ? QStringLiteral("ABCD") : QStringLiteral("A");
+    const QString letters = QStringLiteral("ABCD");
     return qMax(metrics.horizontalAdvance(qtTrId("exam_your_choice") + letters),
                 metrics.horizontalAdvance(_right->text())) +
            theme::scaled(2);
 }
 
 int ExamAnswerRow::answersWidth() const {
-    const int count = int(answerButtons().size());
+    // Room for all four letters, whichever the question has.
+    const int count = int(_answers.size());
     return count * theme::scaled(kAnswerSideUnits) + qMax(0, count - 1) * theme::scaled(kButtonGapUnits);
 }
 
@@ -467,7 +468,9 @@ int ExamAnswerRow::heightFor(int width) const {
 
 void ExamAnswerRow::placeParts() {
     // Placed by hand (mirrored in right-to-left): the row changes between one line and two with its
-    // width and the buttons its question has, and nothing in it ever scrolls.
+    // width, and nothing in it ever scrolls. Its shape does not change from question to question, so
+    // "上一题" and "下一题" stay where the learner's pointer is: the letters a question has end where
+    // the four letters would.
     const int w = width();
     if (const int wanted = heightFor(w); height() != wanted || minimumHeight() != wanted)
         setFixedHeight(wanted); // the section lays itself out again
@@ -484,7 +487,7 @@ void ExamAnswerRow::placeParts() {
     };
 
     // The texts: the design's width when the row has room, narrower (drawn smaller) when it has not.
-    const int design = theme::scaled(_multiple ? kLeftWidthMultipleUnits : kLeftWidthUnits);
+    const int design = theme::scaled(kLeftWidthUnits);
     const int after = answers + (_twoLines ? 0 : theme::scaled(kNavigationGapUnits) + navigation);
     const int left = std::clamp(w - rowGap - after, _twoLines ? 0 : qMin(needed, design), design);
     const int textLine = _chosen->height();
@@ -492,9 +495,10 @@ void ExamAnswerRow::placeParts() {
     place(_chosen, QRect(0, textTop, qMin(left, w), textLine));
     place(_right, QRect(0, textTop + textLine, qMin(left, w), textLine));
 
-    int x = qMin(left, w) + rowGap;
+    const QList<ExamAnswerButton*> shown = answerButtons();
+    int x = qMin(left, w) + rowGap + int(_answers.size() - shown.size()) * (side + gap);
     const int buttonTop = (lineHeight - side) / 2;
-    for (ExamAnswerButton* button : answerButtons()) {
+    for (ExamAnswerButton* button : shown) {
         place(button, QRect(x, buttonTop, side, side));
         x += side + gap;
     }

@@ -129,7 +129,6 @@ private:
     int navigationWidth() const;
     int answersWidth() const;
 
-    bool _multiple = false;
     bool _twoLines = false;
     QString _chosenLetters;
     exam_parts::PlainTextLine* _chosen;

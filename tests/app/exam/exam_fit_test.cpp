@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 using namespace exam_fixture;
 
@@ -124,9 +125,13 @@ private slots:
         open(size, uyghur);
         ExamAnswerRow* row = page->answerRow();
 
-        // A true/false question with a picture, a single choice and a multiple choice.
+        // A true/false question with a picture, a single choice and a multiple choice; "下一题" stays put.
+        std::optional<QRect> next;
         for (int index : {0, 40, 95}) {
             show(index);
+            if (next)
+                QCOMPARE(inWindow(row->nextButton()), *next);
+            next = inWindow(row->nextButton());
             const QByteArray at = QByteArray::number(index + 1);
             QCOMPARE(row->answerButtons().size(), index == 0 ? 2 : 4);
             for (ExamAnswerButton* button : row->answerButtons())
