@@ -719,5 +719,217 @@
             <source>放大的题目图片</source>
             <translation>چوڭايتىلغان سۇئال رەسىمى</translation>
         </message>
+        <message id="exam_hall_name">
+            <source>澄川考场</source>
+            <translation>چېڭچۈەن ئىمتاھان مەيدانى</translation>
+        </message>
+        <message id="exam_candidate_gender_line">
+            <source>性别：  男</source>
+            <translation>جىنسى:  ئەر</translation>
+        </message>
+        <message id="exam_candidate_type_line">
+            <source>类型：  %1</source>
+            <translation>تىپى:  %1</translation>
+        </message>
+        <message id="exam_candidate_subject_line">
+            <source>科目：  %1</source>
+            <translation>پەن:  %1</translation>
+        </message>
+        <message id="exam_candidate_name_line">
+            <source>姓名：  %1</source>
+            <translation>ئىسمى:  %1</translation>
+        </message>
+        <message id="exam_remaining_spoken">
+            <source>%1 分 %2 秒</source>
+            <translation>%1 مىنۇت %2 سېكۇنت</translation>
+        </message>
+        <message id="exam_time_up">
+            <source>考试时间到</source>
+            <translation>ئىمتاھان ۋاقتى توشتى</translation>
+        </message>
+        <message id="exam_finish_title">
+            <source>考试确认窗口</source>
+            <translation>ئىمتاھاننى جەزملەش كۆزنىكى</translation>
+        </message>
+        <message id="exam_finish_confirm">
+            <source>确认交卷</source>
+            <translation>تاپشۇرۇشنى جەزملەش</translation>
+        </message>
+        <message id="exam_finish_tip">
+            <source>操作提示：</source>
+            <translation>مەشغۇلات ئەسكەرتمىسى:</translation>
+        </message>
+        <message id="exam_finish_counts">
+            <source>你当前考试答对%1题，答错%2题，未答%3题。</source>
+            <translation>سىز ھازىرغىچە %1 سوئالغا توغرا، %2 سوئالغا خاتا جاۋاب بەردىڭىز، %3 سوئالغا جاۋاب بەرمىدىڭىز.</translation>
+        </message>
+        <message id="exam_finish_line_confirm">
+            <source>1、点击【%1】，将提交考试成绩，结束考试！</source>
+            <translation>1. «%1» نى باسسىڭىز، ئىمتاھان نەتىجىسى تاپشۇرۇلۇپ، ئىمتاھان ئاخىرلىشىدۇ!</translation>
+        </message>
+        <message id="exam_finish_line_continue">
+            <source>2、点击【%1】，将关闭本窗口，继续考试！</source>
+            <translation>2. «%1» نى باسسىڭىز، بۇ كۆزنەك تاقىلىپ، ئىمتاھان داۋاملىشىدۇ!</translation>
+        </message>
+        <message id="exam_finish_confirm_description">
+            <source>提交考试成绩，结束考试</source>
+            <translation>ئىمتاھان نەتىجىسىنى تاپشۇرۇپ، ئىمتاھاننى ئاخىرلاشتۇرۇش</translation>
+        </message>
+        <message id="exam_finish_continue_description">
+            <source>关闭本窗口，继续考试</source>
+            <translation>بۇ كۆزنەكنى تاقاپ، ئىمتاھاننى داۋاملاشتۇرۇش</translation>
+        </message>
+        <message id="exam_leave_question">
+            <source>确定退出考试？</source>
+            <translation>ئىمتاھاندىن راستىنلا چېكىنەمسىز؟</translation>
+        </message>
+        <message id="exam_leave_confirm">
+            <source>确定</source>
+            <translation>جەزملەش</translation>
+        </message>
+        <message id="exam_leave_confirm_description">
+            <source>退出考试，本次答题不交卷</source>
+            <translation>ئىمتاھاندىن چېكىنىش، بۇ قېتىمقى جاۋابلار تاپشۇرۇلمايدۇ</translation>
+        </message>
+        <message id="exam_submit_description">
+            <source>交卷前会先确认，交卷后显示成绩</source>
+            <translation>تاپشۇرۇشتىن بۇرۇن جەزملەيسىز، تاپشۇرغاندىن كېيىن نەتىجە كۆرسىتىلىدۇ</translation>
+        </message>
+        <message id="exam_operation_type_line">
+            <source>操作提示：%1</source>
+            <translation>مەشغۇلات ئەسكەرتمىسى: %1</translation>
+        </message>
+        <message id="exam_operation_hint_true_false">
+            <source>本题为判断对错，请判断对错</source>
+            <translation>بۇ توغرا-خاتا سوئالى، توغرا ياكى خاتا ئىكەنلىكىنى بېكىتىڭ</translation>
+        </message>
+        <message id="exam_operation_hint_choice">
+            <source>本题为选择题，请选出正确的</source>
+            <translation>بۇ تاللاش سوئالى، توغرا جاۋابنى تاللاڭ</translation>
+        </message>
+        <message id="exam_picture">
+            <source>题目图片</source>
+            <translation>سوئال رەسىمى</translation>
+        </message>
+        <message id="exam_picture_description">
+            <source>按回车键放大图片</source>
+            <translation>رەسىمنى چوڭايتىش ئۈچۈن Enter كۇنۇپكىسىنى بېسىڭ</translation>
+        </message>
+        <message id="exam_grid_number">
+            <source>题号</source>
+            <translation>نومۇر</translation>
+        </message>
+        <message id="exam_grid_cell">
+            <source>第 %1 题</source>
+            <translation>%1-سوئال</translation>
+        </message>
+        <message id="exam_cell_blank">
+            <source>未答</source>
+            <translation>جاۋاب بېرىلمىگەن</translation>
+        </message>
+        <message id="exam_cell_answered">
+            <source>已答</source>
+            <translation>جاۋاب بېرىلگەن</translation>
+        </message>
+        <message id="exam_cell_right">
+            <source>答对</source>
+            <translation>توغرا</translation>
+        </message>
+        <message id="exam_cell_wrong">
+            <source>答错</source>
+            <translation>خاتا</translation>
+        </message>
+        <message id="exam_cell_current">
+            <source>%1，当前题</source>
+            <translation>%1، نۆۋەتتىكى سوئال</translation>
+        </message>
+        <message id="exam_grid_column">
+            <source>%1列</source>
+            <translation>%1</translation>
+        </message>
+        <message id="exam_grid_row">
+            <source>%1行</source>
+            <translation>%1-قۇر</translation>
+        </message>
+        <message id="exam_answer_button">
+            <source>答案 %1</source>
+            <translation>جاۋاب %1</translation>
+        </message>
+        <message id="exam_answer_state_plain">
+            <source>未选</source>
+            <translation>تاللانمىغان</translation>
+        </message>
+        <message id="exam_answer_state_chosen">
+            <source>已选</source>
+            <translation>تاللانغان</translation>
+        </message>
+        <message id="exam_answer_state_right">
+            <source>已选，正确</source>
+            <translation>تاللانغان، توغرا</translation>
+        </message>
+        <message id="exam_answer_state_wrong">
+            <source>已选，错误</source>
+            <translation>تاللانغان، خاتا</translation>
+        </message>
+        <message id="exam_question_caption">
+            <source>考试题目</source>
+            <translation>ئىمتاھان سوئالى</translation>
+        </message>
+        <message id="exam_your_choice">
+            <source>您选择的答案：</source>
+            <translation>سىز تاللىغان جاۋاب: </translation>
+        </message>
+        <message id="exam_right_answer_label">
+            <source>正确答案：</source>
+            <translation>توغرا جاۋاب: </translation>
+        </message>
+        <message id="exam_previous_description">
+            <source>回到上一道题</source>
+            <translation>ئالدىنقى سوئالغا قايتىش</translation>
+        </message>
+        <message id="exam_next_description">
+            <source>判定本题并进入下一道题</source>
+            <translation>بۇ سوئالنى باھالاپ، كېيىنكى سوئالغا ئۆتۈش</translation>
+        </message>
+        <message id="exam_result_pass_mark">
+            <source>及格线 %1 分</source>
+            <translation>ئۆتۈش نومۇرى %1</translation>
+        </message>
+        <message id="exam_result_wrong_count">
+            <source>错题数</source>
+            <translation>خاتا سوئال سانى</translation>
+        </message>
+        <message id="exam_result_question_total">
+            <source>共 %1 题</source>
+            <translation>جەمئىي %1 سوئال</translation>
+        </message>
+        <message id="exam_result_time_up">
+            <source>考试时间到，已自动交卷</source>
+            <translation>ئىمتاھان ۋاقتى توشتى، ئۆزلۈكىدىن تاپشۇرۇلدى</translation>
+        </message>
+        <message id="exam_result_retry_wrong">
+            <source>本次考试错题重练</source>
+            <translation>بۇ قېتىمقى خاتا سوئاللارنى قايتا ئىشلەش</translation>
+        </message>
+        <message id="exam_result_retry_description">
+            <source>只练习本次考试答错的题</source>
+            <translation>پەقەت بۇ قېتىمقى ئىمتاھاندا خاتا ئىشلىگەن سوئاللارنىلا مەشىق قىلىش</translation>
+        </message>
+        <message id="exam_result_restart_description">
+            <source>清空答案，用同一套试卷重新计时考试</source>
+            <translation>جاۋابلارنى تازىلاپ، ئوخشاش سوئال قەغىزى بىلەن قايتىدىن ۋاقىت ھېسابلاپ ئىمتاھان بېرىش</translation>
+        </message>
+        <message id="exam_result_home_description">
+            <source>回到开始考试前的页面</source>
+            <translation>ئىمتاھان باشلاشتىن ئىلگىرىكى بەتكە قايتىش</translation>
+        </message>
+        <message id="exam_result_computing">
+            <source>正在统计…</source>
+            <translation>ھېسابلاۋاتىدۇ…</translation>
+        </message>
+        <message id="exam_result_no_wrong">
+            <source>本次考试没有错题</source>
+            <translation>بۇ قېتىمقى ئىمتاھاندا خاتا سوئال يوق</translation>
+        </message>
     </context>
 </TS>

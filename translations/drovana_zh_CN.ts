@@ -719,5 +719,217 @@
             <source>放大的题目图片</source>
             <translation>放大的题目图片</translation>
         </message>
+        <message id="exam_hall_name">
+            <source>澄川考场</source>
+            <translation>澄川考场</translation>
+        </message>
+        <message id="exam_candidate_gender_line">
+            <source>性别：  男</source>
+            <translation>性别：  男</translation>
+        </message>
+        <message id="exam_candidate_type_line">
+            <source>类型：  %1</source>
+            <translation>类型：  %1</translation>
+        </message>
+        <message id="exam_candidate_subject_line">
+            <source>科目：  %1</source>
+            <translation>科目：  %1</translation>
+        </message>
+        <message id="exam_candidate_name_line">
+            <source>姓名：  %1</source>
+            <translation>姓名：  %1</translation>
+        </message>
+        <message id="exam_remaining_spoken">
+            <source>%1 分 %2 秒</source>
+            <translation>%1 分 %2 秒</translation>
+        </message>
+        <message id="exam_time_up">
+            <source>考试时间到</source>
+            <translation>考试时间到</translation>
+        </message>
+        <message id="exam_finish_title">
+            <source>考试确认窗口</source>
+            <translation>考试确认窗口</translation>
+        </message>
+        <message id="exam_finish_confirm">
+            <source>确认交卷</source>
+            <translation>确认交卷</translation>
+        </message>
+        <message id="exam_finish_tip">
+            <source>操作提示：</source>
+            <translation>操作提示：</translation>
+        </message>
+        <message id="exam_finish_counts">
+            <source>你当前考试答对%1题，答错%2题，未答%3题。</source>
+            <translation>你当前考试答对%1题，答错%2题，未答%3题。</translation>
+        </message>
+        <message id="exam_finish_line_confirm">
+            <source>1、点击【%1】，将提交考试成绩，结束考试！</source>
+            <translation>1、点击【%1】，将提交考试成绩，结束考试！</translation>
+        </message>
+        <message id="exam_finish_line_continue">
+            <source>2、点击【%1】，将关闭本窗口，继续考试！</source>
+            <translation>2、点击【%1】，将关闭本窗口，继续考试！</translation>
+        </message>
+        <message id="exam_finish_confirm_description">
+            <source>提交考试成绩，结束考试</source>
+            <translation>提交考试成绩，结束考试</translation>
+        </message>
+        <message id="exam_finish_continue_description">
+            <source>关闭本窗口，继续考试</source>
+            <translation>关闭本窗口，继续考试</translation>
+        </message>
+        <message id="exam_leave_question">
+            <source>确定退出考试？</source>
+            <translation>确定退出考试？</translation>
+        </message>
+        <message id="exam_leave_confirm">
+            <source>确定</source>
+            <translation>确定</translation>
+        </message>
+        <message id="exam_leave_confirm_description">
+            <source>退出考试，本次答题不交卷</source>
+            <translation>退出考试，本次答题不交卷</translation>
+        </message>
+        <message id="exam_submit_description">
+            <source>交卷前会先确认，交卷后显示成绩</source>
+            <translation>交卷前会先确认，交卷后显示成绩</translation>
+        </message>
+        <message id="exam_operation_type_line">
+            <source>操作提示：%1</source>
+            <translation>操作提示：%1</translation>
+        </message>
+        <message id="exam_operation_hint_true_false">
+            <source>本题为判断对错，请判断对错</source>
+            <translation>本题为判断对错，请判断对错</translation>
+        </message>
+        <message id="exam_operation_hint_choice">
+            <source>本题为选择题，请选出正确的</source>
+            <translation>本题为选择题，请选出正确的</translation>
+        </message>
+        <message id="exam_picture">
+            <source>题目图片</source>
+            <translation>题目图片</translation>
+        </message>
+        <message id="exam_picture_description">
+            <source>按回车键放大图片</source>
+            <translation>按回车键放大图片</translation>
+        </message>
+        <message id="exam_grid_number">
+            <source>题号</source>
+            <translation>题号</translation>
+        </message>
+        <message id="exam_grid_cell">
+            <source>第 %1 题</source>
+            <translation>第 %1 题</translation>
+        </message>
+        <message id="exam_cell_blank">
+            <source>未答</source>
+            <translation>未答</translation>
+        </message>
+        <message id="exam_cell_answered">
+            <source>已答</source>
+            <translation>已答</translation>
+        </message>
+        <message id="exam_cell_right">
+            <source>答对</source>
+            <translation>答对</translation>
+        </message>
+        <message id="exam_cell_wrong">
+            <source>答错</source>
+            <translation>答错</translation>
+        </message>
+        <message id="exam_cell_current">
+            <source>%1，当前题</source>
+            <translation>%1，当前题</translation>
+        </message>
+        <message id="exam_grid_column">
+            <source>%1列</source>
+            <translation>%1列</translation>
+        </message>
+        <message id="exam_grid_row">
+            <source>%1行</source>
+            <translation>%1行</translation>
+        </message>
+        <message id="exam_answer_button">
+            <source>答案 %1</source>
+            <translation>答案 %1</translation>
+        </message>
+        <message id="exam_answer_state_plain">
+            <source>未选</source>
+            <translation>未选</translation>
+        </message>
+        <message id="exam_answer_state_chosen">
+            <source>已选</source>
+            <translation>已选</translation>
+        </message>
+        <message id="exam_answer_state_right">
+            <source>已选，正确</source>
+            <translation>已选，正确</translation>
+        </message>
+        <message id="exam_answer_state_wrong">
+            <source>已选，错误</source>
+            <translation>已选，错误</translation>
+        </message>
+        <message id="exam_question_caption">
+            <source>考试题目</source>
+            <translation>考试题目</translation>
+        </message>
+        <message id="exam_your_choice">
+            <source>您选择的答案：</source>
+            <translation>您选择的答案：</translation>
+        </message>
+        <message id="exam_right_answer_label">
+            <source>正确答案：</source>
+            <translation>正确答案：</translation>
+        </message>
+        <message id="exam_previous_description">
+            <source>回到上一道题</source>
+            <translation>回到上一道题</translation>
+        </message>
+        <message id="exam_next_description">
+            <source>判定本题并进入下一道题</source>
+            <translation>判定本题并进入下一道题</translation>
+        </message>
+        <message id="exam_result_pass_mark">
+            <source>及格线 %1 分</source>
+            <translation>及格线 %1 分</translation>
+        </message>
+        <message id="exam_result_wrong_count">
+            <source>错题数</source>
+            <translation>错题数</translation>
+        </message>
+        <message id="exam_result_question_total">
+            <source>共 %1 题</source>
+            <translation>共 %1 题</translation>
+        </message>
+        <message id="exam_result_time_up">
+            <source>考试时间到，已自动交卷</source>
+            <translation>考试时间到，已自动交卷</translation>
+        </message>
+        <message id="exam_result_retry_wrong">
+            <source>本次考试错题重练</source>
+            <translation>本次考试错题重练</translation>
+        </message>
+        <message id="exam_result_retry_description">
+            <source>只练习本次考试答错的题</source>
+            <translation>只练习本次考试答错的题</translation>
+        </message>
+        <message id="exam_result_restart_description">
+            <source>清空答案，用同一套试卷重新计时考试</source>
+            <translation>清空答案，用同一套试卷重新计时考试</translation>
+        </message>
+        <message id="exam_result_home_description">
+            <source>回到开始考试前的页面</source>
+            <translation>回到开始考试前的页面</translation>
+        </message>
+        <message id="exam_result_computing">
+            <source>正在统计…</source>
+            <translation>正在统计…</translation>
+        </message>
+        <message id="exam_result_no_wrong">
+            <source>本次考试没有错题</source>
+            <translation>本次考试没有错题</translation>
+        </message>
     </context>
 </TS>

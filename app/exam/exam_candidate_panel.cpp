@@ -2,6 +2,7 @@
 
 #include "exam/exam_look_p.h"
 #include "generated/intl/l10n.h"
+#include "provider/config_provider.h"
 #include "provider/user_provider.h"
 #include "utils/common_util.h"
 #include "utils/registry.h"
@@ -22,7 +23,7 @@ constexpr double kGapUnits = 4;
 constexpr double kPaddingUnits = 4;
 constexpr double kLineFontUnits = 10;
 constexpr double kLineHeight = 1.3; // times the font size
-constexpr double kMinAvatarUnits = 24;
+constexpr double kMinAvatarUnits = 16;
 constexpr double kMaxAvatarUnits = 52;
 
 // A box of the panel: the panel colour inside a grey border.
@@ -183,17 +184,13 @@ void PlainTextLine::paintEvent(QPaintEvent*) {
 
 ExamCandidatePanel::ExamCandidatePanel(const VehicleType& vehicle, const SubjectType& subject,
                                        QWidget* parent)
-    : QWidget(parent), _vehicleName(vehicle.name.value_or(QString())), _subjectText(subjectText(subject)) {
+    : QWidget(parent), _vehicleName(vehicleName(vehicle)), _subjectText(subjectText(subject)) {
     setObjectName(QStringLiteral("examCandidatePanel"));
-    // Fixed Chinese texts of the terminal: left to right whatever the interface language.
-    setLayoutDirection(Qt::LeftToRight);
 
     _top = new PanelBox(this);
     _hall = new PlainTextLine(_top);
-    _hall->setText(QStringLiteral("澄川考场"));
     _hall->setColor(caption);
     _desk = new PlainTextLine(_top);
-    _desk->setText(QStringLiteral("第01考台"));
     _desk->setColor(candidateText);
     for (PlainTextLine* line : {_hall, _desk}) {
         line->setAlignment(Qt::AlignCenter);
@@ -213,7 +210,6 @@ ExamCandidatePanel::ExamCandidatePanel(const VehicleType& vehicle, const Subject
     _middleScroll->setWidgetResizable(true);
     _middleScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _infoCaption = new PlainTextLine;
-    _infoCaption->setText(QStringLiteral("考生信息"));
     _infoCaption->setColor(caption);
     _infoCaption->setAlignment(Qt::AlignCenter);
     _infoCaption->setShrinkToFit(true);
@@ -232,9 +228,10 @@ ExamCandidatePanel::ExamCandidatePanel(const VehicleType& vehicle, const Subject
 
     _bottom = new PanelBox(this);
     _remainingCaption = new PlainTextLine(_bottom);
-    _remainingCaption->setText(QStringLiteral("剩余时间"));
     _remaining = new PlainTextLine(_bottom);
     _remaining->setObjectName(QStringLiteral("remainingTime"));
+    // Minutes and seconds read left to right in every language.
+    _remaining->setLayoutDirection(Qt::LeftToRight);
     // Opaque: the time redraws alone every second.
     _remaining->setBackground(panelBackground);
     for (PlainTextLine* line : {_remainingCaption, _remaining}) {
@@ -254,12 +251,36 @@ ExamCandidatePanel::ExamCandidatePanel(const VehicleType& vehicle, const Subject
     column->addWidget(middleBox, 1);
     column->addWidget(_bottom);
 
-    _lines[1]->setText(QStringLiteral("性别：  男"));
-    _lines[2]->setText(QStringLiteral("类型：  ") + _vehicleName);
-    _lines[3]->setText(QStringLiteral("科目：  ") + _subjectText);
-    refreshCandidate();
+    retranslate();
     setRemainingSeconds(0);
     applyScale();
+}
+
+void ExamCandidatePanel::retranslate() {
+    //% "澄川考场"
+    _hall->setText(qtTrId("exam_hall_name"));
+    //% "第01考台"
+    _desk->setText(qtTrId("exam_simulated_desk_tip"));
+    //% "考生信息"
+    _infoCaption->setText(qtTrId("exam_simulated_student_info"));
+    //% "剩余时间"
+    _remainingCaption->setText(qtTrId("exam_simulated_left_time"));
+    //% "性别：  男"
+    _lines[1]->setText(qtTrId("exam_candidate_gender_line"));
+    //% "类型：  %1"
+    _lines[2]->setText(qtTrId("exam_candidate_type_line").arg(_vehicleName));
+    //% "科目：  %1"
+    _lines[3]->setText(qtTrId("exam_candidate_subject_line").arg(_subjectText));
+    _remaining->setAccessibleName(_remainingCaption->text());
+    refreshCandidate();
+}
+
+QString ExamCandidatePanel::vehicleName(const VehicleType& vehicle) {
+    const QString name = vehicle.name.value_or(QString());
+    const QString ugName = vehicle.ugName.value_or(QString()).trimmed();
+    const auto* config = Registry::find<ConfigProvider>();
+    const bool chinese = !config || config->isChinese();
+    return chinese || ugName.isEmpty() ? name : ugName;
 }
 
 ExamCandidatePanel::~ExamCandidatePanel() = default;
@@ -291,12 +312,18 @@ QString ExamCandidatePanel::subjectText(const SubjectType& subject) {
 
 void ExamCandidatePanel::refreshCandidate() {
     const UserProvider* users = Registry::find<UserProvider>();
-    _lines[0]->setText(QStringLiteral("姓名：  ") +
-                       candidateName(users ? users->userInfo() : std::optional<UserInfoItemModel>()));
+    //% "姓名：  %1"
+    _lines[0]->setText(
+        qtTrId("exam_candidate_name_line")
+            .arg(candidateName(users ? users->userInfo() : std::optional<UserInfoItemModel>())));
 }
 
 void ExamCandidatePanel::setRemainingSeconds(int seconds) {
-    _remaining->setText(formatDuration(std::chrono::seconds(qMax(0, seconds))));
+    seconds = qMax(0, seconds);
+    _remaining->setText(formatDuration(std::chrono::seconds(seconds)));
+    // What a screen reader says: whole minutes and seconds.
+    //% "%1 分 %2 秒"
+    _remaining->setAccessibleDescription(qtTrId("exam_remaining_spoken").arg(seconds / 60).arg(seconds % 60));
 }
 
 QString ExamCandidatePanel::nameLine() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The left column of the exam terminal: the exam hall and desk, the candidate's data with an avatar, and
-// the time left. Its texts are the terminal's own fixed Chinese texts, whatever the interface language.
-// Each second only the time label redraws.
+// the time left, in the interface language (mirrored in right-to-left; the time itself reads left to
+// right). Each second only the time label redraws.
 #include "models/subject_type.h"
 #include "models/user_info_item_model.h"
 #include "models/vehicle_type.h"
@@ -19,6 +19,7 @@ namespace exam_parts {
 // opaque background a change of text redraws this widget alone, not what lies under it.
 class PlainTextLine : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     explicit PlainTextLine(QWidget* parent = nullptr);
     void setText(const QString& text);
@@ -60,6 +61,8 @@ public:
     static QString candidateName(const std::optional<UserInfoItemModel>& user);
     // "科目一" ... "科目四" for exams "1" ... "4" (in the interface language); "" for anything else.
     static QString subjectText(const SubjectType& subject);
+    // The vehicle type's name in the interface language (the Chinese one when it has no other).
+    static QString vehicleName(const VehicleType& vehicle);
 
     // The signed-in user's name again (read when the panel is built).
     void refreshCandidate();
@@ -75,6 +78,8 @@ public:
     void applyScale();
 
 private:
+    void retranslate();
+
     QWidget* _top;
     exam_parts::PlainTextLine* _hall;
     exam_parts::PlainTextLine* _desk;

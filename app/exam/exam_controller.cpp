@@ -96,7 +96,8 @@ void ExamController::timeUp() {
     if (QWidget* context = _pageContext) {
         if (OverlayHost* host = OverlayHost::of(context)) {
             host->closeAllDialogs();
-            host->showToast(QString::fromUtf8(kTimeUpText), kTimeUpNoticeMs);
+            //% "考试时间到"
+            host->showToast(qtTrId("exam_time_up"), kTimeUpNoticeMs);
         }
     }
     debugPrint(QStringLiteral("考试时间到，自动交卷"));
@@ -267,8 +268,10 @@ QCoro::Task<void> ExamController::offerHandIn(bool fromWrongOffer) {
         co_return;
     _confirmationOpen = true;
     emit confirmationOpenChanged(true);
-    const bool confirmed = co_await showExamFinishDialog(context, S::current().dialog_opt_continue(),
-                                                         rightCount(), wrongCount(), unansweredCount());
+    //% "继续考试"
+    const QString continueLabel = qtTrId("dialog_opt_continue");
+    const bool confirmed =
+        co_await showExamFinishDialog(context, continueLabel, rightCount(), wrongCount(), unansweredCount());
     if (!self)
         co_return;
     _confirmationOpen = false;

@@ -28,7 +28,6 @@ public:
     static constexpr int kCountdownDelayMs = 500;
     static constexpr int kTickMs = 1000;
     // The notice shown when the time is up and the paper goes in by itself.
-    static constexpr const char* kTimeUpText = "考试时间到";
     static constexpr int kTimeUpNoticeMs = 2500;
     // The wrong answer that offers hand-in (once per exam).
     static constexpr int kWrongOfferCount = 5;

@@ -5,6 +5,7 @@
 #include "widgets/overlay_host.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@ constexpr double kFooterHeightUnits = 52;
 constexpr double kButtonWidthUnits = 108;
 constexpr double kButtonHeightUnits = 34;
 constexpr double kButtonGapUnits = 28;
+constexpr double kButtonPaddingUnits = 12;
 constexpr double kButtonFontUnits = 14;
 
 // Escape means the harmless choice.
@@ -56,14 +58,19 @@ TapButton* footerButton(const QString& text, const QString& objectName, std::fun
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(theme::font(parent, kButtonFontUnits, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kFrame.name()));
+    // The accent's text tone reads on the button's white (and on its dark grey in the dark theme).
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::buttonText)));
     auto* button = new TapButton(label, std::move(onClick), parent);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     const int radius = theme::scaled(4);
     button->setNormalDecoration(FrameDecoration{Qt::transparent, 0, radius, theme::color::examButton});
     button->setFocusedDecoration(FrameDecoration{kFocus, 3, radius, theme::color::examButton});
-    button->setFixedSize(theme::scaled(kButtonWidthUnits), theme::scaled(kButtonHeightUnits));
+    // The design's width, wider when the text needs it (longer labels in other languages).
+    const int textWidth = label->sizeHint().width() + 2 * theme::scaled(kButtonPaddingUnits);
+    button->setFixedSize(qMax(theme::scaled(kButtonWidthUnits), textWidth),
+                         theme::scaled(kButtonHeightUnits));
     // Raised: a soft shadow below.
     auto* shadow = new QGraphicsDropShadowEffect(button);
     shadow->setBlurRadius(theme::scaled(6));
@@ -128,7 +135,9 @@ QWidget* body(const QStringList& lines, bool firstBold, const QString& objectPre
             theme::font(card, kBodyFontUnits, i == 0 && firstBold ? QFont::Bold : QFont::Normal);
         QTextCursor cursor(view->document());
         QTextBlockFormat block = lineHeightBlock(font.pixelSize(), kBodyLineHeight);
+        // Left in a left-to-right language, right in a right-to-left one.
         block.setAlignment(alignment);
+        block.setLayoutDirection(QGuiApplication::layoutDirection());
         cursor.setBlockFormat(block);
         QTextCharFormat format;
         format.setFont(font);

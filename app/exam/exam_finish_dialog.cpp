@@ -9,19 +9,29 @@
 QWidget* buildExamFinishDialog(const QString& continueLabel, int rightCount, int wrongCount,
                                int unansweredCount, QSize windowSize) {
     QFrame* card = exam_dialog::card(QStringLiteral("examFinishDialog"), {0.48, 420, 560}, windowSize);
-    exam_dialog::titleBar(QStringLiteral("考试确认窗口"), QStringLiteral("examFinishTitle"), card);
+    //% "考试确认窗口"
+    exam_dialog::titleBar(qtTrId("exam_finish_title"), QStringLiteral("examFinishTitle"), card);
+    //% "确认交卷"
+    const QString confirmLabel = qtTrId("exam_finish_confirm");
     const QStringList lines{
-        QStringLiteral("操作提示："),
-        QStringLiteral("你当前考试答对%1题，答错%2题，未答%3题。")
-            .arg(rightCount)
-            .arg(wrongCount)
-            .arg(unansweredCount),
-        QStringLiteral("1、点击【确认交卷】，将提交考试成绩，结束考试！"),
-        QStringLiteral("2、点击【%1】，将关闭本窗口，继续考试！").arg(continueLabel),
+        //% "操作提示："
+        qtTrId("exam_finish_tip"),
+        //% "你当前考试答对%1题，答错%2题，未答%3题。"
+        qtTrId("exam_finish_counts").arg(rightCount).arg(wrongCount).arg(unansweredCount),
+        //% "1、点击【%1】，将提交考试成绩，结束考试！"
+        qtTrId("exam_finish_line_confirm").arg(confirmLabel),
+        //% "2、点击【%1】，将关闭本窗口，继续考试！"
+        qtTrId("exam_finish_line_continue").arg(continueLabel),
     };
     exam_dialog::body(lines, true, QStringLiteral("examFinishLine"), card);
-    exam_dialog::footer(QStringLiteral("确认交卷"), QStringLiteral("examFinishConfirm"), continueLabel,
-                        QStringLiteral("examFinishContinue"), card);
+    QWidget* footer = exam_dialog::footer(confirmLabel, QStringLiteral("examFinishConfirm"), continueLabel,
+                                          QStringLiteral("examFinishContinue"), card);
+    //% "提交考试成绩，结束考试"
+    footer->findChild<QWidget*>(QStringLiteral("examFinishConfirm"))
+        ->setAccessibleDescription(qtTrId("exam_finish_confirm_description"));
+    //% "关闭本窗口，继续考试"
+    footer->findChild<QWidget*>(QStringLiteral("examFinishContinue"))
+        ->setAccessibleDescription(qtTrId("exam_finish_continue_description"));
     card->adjustSize();
     return card;
 }

@@ -13,10 +13,20 @@ QWidget* buildLeaveExamDialog(QSize windowSize) {
     auto* band = new QWidget(card);
     band->setFixedHeight(theme::scaled(8));
     card->layout()->addWidget(band);
-    exam_dialog::body({QStringLiteral("确定退出考试？")}, false, QStringLiteral("leaveExamLine"), card,
+    //% "确定退出考试？"
+    exam_dialog::body({qtTrId("exam_leave_question")}, false, QStringLiteral("leaveExamLine"), card,
                       Qt::AlignHCenter);
-    exam_dialog::footer(QStringLiteral("确定"), QStringLiteral("leaveExamConfirm"), QStringLiteral("取消"),
-                        QStringLiteral("leaveExamCancel"), card);
+    //% "确定"
+    QWidget* footer =
+        exam_dialog::footer(qtTrId("exam_leave_confirm"), QStringLiteral("leaveExamConfirm"),
+                            //% "取消"
+                            qtTrId("dialog_opt_cancel"), QStringLiteral("leaveExamCancel"), card);
+    //% "退出考试，本次答题不交卷"
+    footer->findChild<QWidget*>(QStringLiteral("leaveExamConfirm"))
+        ->setAccessibleDescription(qtTrId("exam_leave_confirm_description"));
+    //% "继续考试"
+    footer->findChild<QWidget*>(QStringLiteral("leaveExamCancel"))
+        ->setAccessibleDescription(qtTrId("dialog_opt_continue"));
     card->adjustSize();
     return card;
 }

@@ -102,6 +102,18 @@ inline TapButton* actionButton(const QString& text, const QString& objectName, s
     return button;
 }
 
+// The text of an action button (also its accessible name).
+inline void setActionButtonText(TapButton* button, const QString& text) {
+    static_cast<QLabel*>(button->child())->setText(text);
+    button->setAccessibleName(text);
+    button->updateGeometry();
+}
+
+// The width an action button asks for: its text, at least its minimum.
+inline int actionButtonWidth(const TapButton* button) {
+    return qMax(button->sizeHint().width(), button->minimumWidth());
+}
+
 inline void applyActionButton(TapButton* button, double heightUnits, double fontUnits) {
     const int radius = theme::scaled(4);
     const int line = qMax(1, theme::scaled(1));

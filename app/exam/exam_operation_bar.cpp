@@ -2,7 +2,6 @@
 
 #include "exam/exam_candidate_panel.h"
 #include "exam/exam_look_p.h"
-#include "generated/intl/l10n.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -22,17 +21,18 @@ constexpr double kPaddingUnits = 10;
 
 ExamOperationBar::ExamOperationBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("examOperationBar"));
-    // Fixed Chinese texts of the terminal.
-    setLayoutDirection(Qt::LeftToRight);
     _typeLine = new PlainTextLine(this);
     _typeLine->setObjectName(QStringLiteral("operationTypeLine"));
     _hintLine = new PlainTextLine(this);
     _hintLine->setObjectName(QStringLiteral("operationHintLine"));
     for (PlainTextLine* line : {_typeLine, _hintLine})
         line->setColor(hintText);
+    //% "交卷"
     _submit = actionButton(
-        S::current().exam_simulated_submit(), QStringLiteral("submitButton"),
-        [this] { emit submitClicked(); }, this);
+        qtTrId("exam_simulated_submit"), QStringLiteral("submitButton"), [this] { emit submitClicked(); },
+        this);
+    //% "交卷前会先确认，交卷后显示成绩"
+    _submit->setAccessibleDescription(qtTrId("exam_submit_description"));
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
@@ -50,9 +50,13 @@ ExamOperationBar::ExamOperationBar(QWidget* parent) : QWidget(parent) {
 ExamOperationBar::~ExamOperationBar() = default;
 
 void ExamOperationBar::setQuestionType(const QString& type, const QString& typeText) {
-    _typeLine->setText(QStringLiteral("操作提示：") + typeText);
-    _hintLine->setText(type == QLatin1String("2") ? QStringLiteral("本题为判断对错，请判断对错")
-                                                  : QStringLiteral("本题为选择题，请选出正确的"));
+    //% "操作提示：%1"
+    _typeLine->setText(qtTrId("exam_operation_type_line").arg(typeText));
+    //% "本题为判断对错，请判断对错"
+    const QString trueFalse = qtTrId("exam_operation_hint_true_false");
+    //% "本题为选择题，请选出正确的"
+    const QString choice = qtTrId("exam_operation_hint_choice");
+    _hintLine->setText(type == QLatin1String("2") ? trueFalse : choice);
 }
 
 QString ExamOperationBar::typeLine() const {

@@ -1,6 +1,6 @@
 #pragma once
-// The exam terminal's operation bar: two hint lines for the current question on the left ("操作提示："
-// with its type, and what to do), and "交卷" on the right.
+// The exam terminal's operation bar: two hint lines for the current question at the leading side
+// ("操作提示：" with its type, and what to do), and "交卷" at the trailing side.
 #include <QWidget>
 
 class TapButton;

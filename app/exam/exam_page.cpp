@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace exam_look;
 
@@ -48,7 +49,7 @@ protected:
 
 ExamPage::ExamPage(StudyLists* lists, SubjectType subject, VehicleType vehicle, ExamSettingModel setting,
                    QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
-    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【模拟考试页】")), parent) {
+    : ScaledPage(Rules::followWindow(fitUnitsNow(), QStringLiteral("【模拟考试页】")), parent) {
     setObjectName(QStringLiteral("examPage"));
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
@@ -112,6 +113,10 @@ void ExamPage::buildBody(const VehicleType& vehicle, const SubjectType& subject)
     _pictureStrip->setObjectName(QStringLiteral("pictureStrip"));
     _picture = new ZoomableImage(QString(), kPictureWidthUnits, kPictureHeightUnits, _pictureStrip);
     _picture->setObjectName(QStringLiteral("examPicture"));
+    //% "题目图片"
+    _picture->setAccessibleName(qtTrId("exam_picture"));
+    //% "按回车键放大图片"
+    _picture->setAccessibleDescription(qtTrId("exam_picture_description"));
     _picture->hide();
     auto* stripLayout = new QHBoxLayout(_pictureStrip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
@@ -176,6 +181,22 @@ void ExamPage::onScaleReady() {
     refresh();
 }
 
+double ExamPage::fitUnits(QSizeF window) {
+    if (window.width() <= 0 || window.height() <= 0)
+        return kUnitScale;
+    const double fit = qMin(window.width() / kDesignWidthUnits, window.height() / kDesignHeightUnits);
+    return std::clamp(fit, 1.0, 6.0);
+}
+
+double ExamPage::fitUnitsNow() {
+    const ScreenUtil& screen = ScreenUtil::getInstance();
+    return fitUnits(QSizeF(screen.width, screen.height));
+}
+
+double ExamPage::windowUnits() const {
+    return fitUnitsNow();
+}
+
 void ExamPage::onBecameCurrent() {
     Registry::put<ExamController>(_controller);
 }
@@ -195,6 +216,8 @@ void ExamPage::applyScale() {
     row->setContentsMargins(0, 0, 0, theme::scaled(kColumnGapUnits));
     static_cast<QVBoxLayout*>(_section->layout())->setSpacing(theme::scaled(kSectionGapUnits));
     _pictureStrip->setFixedHeight(theme::scaled(kPictureStripUnits));
+    // The grid keeps room for readable numbers; the question section takes the rest.
+    _grid->setMinimumWidth(theme::scaled(kGridMinWidthUnits));
     // Sizes set while the page was still hidden did not reach the layouts' cached size hints (a hidden
     // widget's geometry changes are not passed up): measure everything again.
     // The grid places its cells itself.
@@ -354,15 +377,18 @@ void ExamPage::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool repeat = event->isAutoRepeat();
+    // The arrows follow the mirrored terminal: in right-to-left "下一题" lies to the left.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (key >= Qt::Key_A && key <= Qt::Key_D) {
         if (!repeat)
             answerFromKey(QString(QChar(u'A' + (key - Qt::Key_A))));
     } else if (key >= Qt::Key_1 && key <= Qt::Key_4) {
         if (!repeat)
             answerFromKey(QString(QChar(u'A' + (key - Qt::Key_1))));
-    } else if (key == Qt::Key_Left) {
+    } else if (key == (rightToLeft ? Qt::Key_Right : Qt::Key_Left)) {
         _controller->handlePrevious();
-    } else if (key == Qt::Key_Right || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    } else if (key == (rightToLeft ? Qt::Key_Left : Qt::Key_Right) || key == Qt::Key_Return ||
+               key == Qt::Key_Enter) {
         _controller->handleNext();
     } else if (key == Qt::Key_Escape) {
         if (!repeat)

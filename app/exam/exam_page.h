@@ -6,8 +6,9 @@
 //
 // Leaving before hand-in (the header's back button or Escape) asks "确定退出考试？" first; a window
 // close cannot wait for an answer and keeps the wrong answers without asking. Either way the countdown
-// stops with the page and the wrong answers go into the wrong book. The page is drawn at a fixed
-// enlargement (page factor 2 / the window factor) and puts the previous factor back when it goes.
+// stops with the page and the wrong answers go into the wrong book. The page fits its design into the
+// window (pixels per design unit from the window's width and height, so the terminal grows with the
+// window and keeps its proportions) and puts the previous factor back when it goes.
 #include "domain/exam_paper.h"
 #include "widgets/scaled_page.h"
 #include "widgets/window_close_guard.h"
@@ -33,8 +34,15 @@ class StudyLists;
 class ExamPage : public ScaledPage, public WindowCloseGuard {
     Q_OBJECT
 public:
-    // The page factor times the window factor: how many pixels a design unit takes on this page.
+    // Pixels per design unit when the window's size is not known yet.
     static constexpr double kUnitScale = 2.0;
+    // The design the window must hold, in design units: the header, the row of panels with a question of
+    // four options, the operation bar and the picture strip one above the other; the candidate panel, the
+    // narrowest question section and a grid with readable numbers side by side.
+    static constexpr double kDesignWidthUnits = 560;
+    static constexpr double kDesignHeightUnits = 430;
+    // The grid never gets narrower than this (ten columns of three-digit numbers and the row headers).
+    static constexpr double kGridMinWidthUnits = 186;
     // Design sizes of the fixed parts.
     static constexpr double kSidePaddingUnits = 10;
     static constexpr double kColumnGapUnits = 6;
@@ -72,6 +80,11 @@ public:
     // Sizes and fonts of every part for the current window and page factor.
     void applyScale() override;
 
+    // Pixels per design unit for a window of `window` logical pixels.
+    static double fitUnits(QSizeF window);
+    // The same for the window as it is now.
+    static double fitUnitsNow();
+
 signals:
     // The parts show the controller's current question (after the coalesced redraw).
     void questionShown();
@@ -92,6 +105,7 @@ private:
     void onScaleReady() override;
     void onBecameCurrent() override;
     bool mayReapplyScale() const override { return !_leaving; }
+    double windowUnits() const override;
     void scheduleRefresh();
     void refresh();
     void refreshAnswers();

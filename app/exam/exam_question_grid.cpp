@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,9 @@ using namespace exam_look;
 
 namespace {
 constexpr double kCellFontUnits = 8;
-constexpr double kHeaderFontUnits = 7;
+// The number grows with its cell up to this.
+constexpr double kCellMaxFontUnits = 11;
+constexpr double kHeaderFontUnits = 7.5;
 constexpr double kThinLineUnits = 0.7;
 constexpr double kCurrentFrameUnits = 2;
 
@@ -44,20 +47,30 @@ void drawFitted(QPainter& p, const QRect& box, const QString& text, QFont font) 
     p.drawText(box, Qt::AlignCenter, text);
 }
 
-// A header cell: white text on the header blue, lines on its right and bottom (and on the top and left
-// when asked, for the grid's outer edge).
+// A line along the trailing side of `box` (right, or left in right-to-left) and one along its bottom:
+// with the lines of the cells before and above them they close every cell with one line.
+void drawCellLines(QPainter& p, const QRect& box, Qt::LayoutDirection direction) {
+    const int line = thinLine();
+    const int x = direction == Qt::RightToLeft ? box.left() : box.right() - line + 1;
+    p.fillRect(QRect(x, box.top(), line, box.height()), cellLine);
+    p.fillRect(QRect(box.left(), box.bottom() - line + 1, box.width(), line), cellLine);
+}
+
+// A header cell: white text on the header blue, its cell lines (and a line on top and on the leading
+// side when asked, for the grid's outer edge).
 void drawHeaderCell(QPainter& p, const QRect& box, const QString& text, const QFont& font, bool top,
-                    bool left) {
+                    bool leading, Qt::LayoutDirection direction) {
     p.fillRect(box, gridHeader);
     p.setPen(theme::color::examOnFill);
     drawFitted(p, box, text, font);
+    drawCellLines(p, box, direction);
     const int line = thinLine();
-    p.fillRect(QRect(box.right() - line + 1, box.top(), line, box.height()), cellLine);
-    p.fillRect(QRect(box.left(), box.bottom() - line + 1, box.width(), line), cellLine);
     if (top)
         p.fillRect(QRect(box.left(), box.top(), box.width(), line), cellLine);
-    if (left)
-        p.fillRect(QRect(box.left(), box.top(), line, box.height()), cellLine);
+    if (leading) {
+        const int x = direction == Qt::RightToLeft ? box.right() - line + 1 : box.left();
+        p.fillRect(QRect(x, box.top(), line, box.height()), cellLine);
+    }
 }
 } // namespace
 
@@ -83,12 +96,20 @@ protected:
         if (columns < 1)
             return;
         const QFont font = theme::font(this, kHeaderFontUnits, kSemiBold);
-        const QList<int> edges = columnEdges(_columnsWidth > 0 ? _columnsWidth : width(), columns);
-        drawHeaderCell(p, QRect(edges[0], 0, edges[1] - edges[0], height()), QStringLiteral("题号"), font,
-                       true, true);
+        const int columnsWidth = _columnsWidth > 0 ? _columnsWidth : width();
+        const QList<int> edges = columnEdges(columnsWidth, columns);
+        // Mirrored in right-to-left over the rows' width (the scroll bar's room stays on the trailing side).
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect area(rtl ? width() - columnsWidth : 0, 0, columnsWidth, height());
+        const auto box = [&](int x, int w) {
+            return QStyle::visualRect(layoutDirection(), area, QRect(area.left() + x, 0, w, height()));
+        };
+        //% "题号"
+        drawHeaderCell(p, box(edges[0], edges[1] - edges[0]), qtTrId("exam_grid_number"), font, true, true,
+                       layoutDirection());
         for (int c = 1; c <= columns; ++c)
-            drawHeaderCell(p, QRect(edges[c], 0, edges[c + 1] - edges[c], height()), _grid->columnHeader(c),
-                           font, true, false);
+            drawHeaderCell(p, box(edges[c], edges[c + 1] - edges[c]), _grid->columnHeader(c), font, true,
+                           false, layoutDirection());
     }
 
 private:
@@ -114,11 +135,20 @@ public:
             return;
         const QList<int> edges = columnEdges(width(), columns);
         const QList<ExamGridCell*> cells = _grid->cells();
+        // The number as large as its cell allows, within the readable range.
+        const int cellWidth = edges[2] - edges[1];
+        const int fontPixels =
+            std::clamp(qMin(qRound(cellWidth / 2.4), qRound(_rowHeight * 0.55)),
+                       theme::fontPixels(kCellFontUnits), theme::fontPixels(kCellMaxFontUnits));
+        QFont numberFont = theme::font(this, kCellFontUnits);
+        numberFont.setPixelSize(fontPixels);
         for (int i = 0; i < cells.size(); ++i) {
             const int row = i / ExamQuestionGrid::kColumns;
             const int column = i % ExamQuestionGrid::kColumns;
-            cells[i]->setGeometry(edges[column + 1], row * _rowHeight, edges[column + 2] - edges[column + 1],
-                                  _rowHeight);
+            const QRect box(edges[column + 1], row * _rowHeight, edges[column + 2] - edges[column + 1],
+                            _rowHeight);
+            cells[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), box));
+            cells[i]->setNumberFont(numberFont);
         }
         update();
     }
@@ -138,9 +168,11 @@ protected:
         const QFont font = theme::font(this, kHeaderFontUnits, kSemiBold);
         const QList<int> edges = columnEdges(width(), columns);
         for (int r = 1; r <= _grid->rows(); ++r) {
-            const QRect box(edges[0], (r - 1) * _rowHeight, edges[1] - edges[0], _rowHeight);
+            const QRect box =
+                QStyle::visualRect(layoutDirection(), rect(),
+                                   QRect(edges[0], (r - 1) * _rowHeight, edges[1] - edges[0], _rowHeight));
             if (box.intersects(event->rect()))
-                drawHeaderCell(p, box, _grid->rowHeader(r), font, false, true);
+                drawHeaderCell(p, box, _grid->rowHeader(r), font, false, true, layoutDirection());
         }
     }
 
@@ -167,8 +199,37 @@ void ExamGridCell::setIndex(int index) {
     _index = index;
     _numberDirty = true;
     setObjectName(QStringLiteral("gridCell%1").arg(index + 1));
-    setAccessibleName(QString::number(index + 1));
+    //% "第 %1 题"
+    setAccessibleName(index < 0 ? QString() : qtTrId("exam_grid_cell").arg(index + 1));
+    describe();
     update();
+}
+
+void ExamGridCell::describe() {
+    QString text;
+    switch (state()) {
+    case State::blank:
+        //% "未答"
+        text = qtTrId("exam_cell_blank");
+        break;
+    case State::answered:
+        //% "已答"
+        text = qtTrId("exam_cell_answered");
+        break;
+    case State::right:
+        //% "答对"
+        text = qtTrId("exam_cell_right");
+        break;
+    case State::wrong:
+        //% "答错"
+        text = qtTrId("exam_cell_wrong");
+        break;
+    }
+    if (isCurrent())
+        //% "%1，当前题"
+        text = qtTrId("exam_cell_current").arg(text);
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
 }
 
 ExamGridCell::State ExamGridCell::state() const {
@@ -215,11 +276,7 @@ QColor ExamGridCell::frameColor() const {
 void ExamGridCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), fillColor());
-    // Thin lines on the right and bottom: with the header's lines above and on the left they close every
-    // cell with one line.
-    const int line = thinLine();
-    p.fillRect(QRect(width() - line, 0, line, height()), cellLine);
-    p.fillRect(QRect(0, height() - line, width(), line), cellLine);
+    drawCellLines(p, rect(), layoutDirection());
     if (isCurrent()) {
         const int frame = qMax(2, theme::scaled(kCurrentFrameUnits));
         p.setPen(QPen(currentFrame, frame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -311,11 +368,13 @@ ExamGridCell* ExamQuestionGrid::cellFor(int index) const {
 }
 
 QString ExamQuestionGrid::columnHeader(int column) const {
-    return QString::number(column) + QStringLiteral("列");
+    //% "%1列"
+    return qtTrId("exam_grid_column").arg(column);
 }
 
 QString ExamQuestionGrid::rowHeader(int row) const {
-    return QString::number(row) + QStringLiteral("行");
+    //% "%1行"
+    return qtTrId("exam_grid_row").arg(row);
 }
 
 int ExamQuestionGrid::rowHeight() const {
@@ -325,14 +384,17 @@ int ExamQuestionGrid::rowHeight() const {
 void ExamQuestionGrid::showBlockOf(int index) {
     const int total = _controller->questionCount();
     const int first = index < 0 ? 0 : (index / kBlockSize) * kBlockSize;
-    if (first == _first)
-        return; // the cells of the old and new current question redraw on their own
+    if (first == _first) {
+        // The cells of the old and new current question redraw on their own; their descriptions follow.
+        for (ExamGridCell* cell : cells())
+            cell->describe();
+        return;
+    }
     _first = first;
     _count = std::max(0, std::min(first + kBlockSize, total) - first);
     while (_cells.size() < _count) {
         auto* cell = new ExamGridCell(
             _controller, [this](int i) { _controller->handleTapTargetIndex(i); }, _rows);
-        cell->setNumberFont(theme::font(this, kCellFontUnits));
         _cells << cell;
     }
     for (int i = 0; i < _cells.size(); ++i) {
@@ -351,8 +413,10 @@ void ExamQuestionGrid::showBlockOf(int index) {
 }
 
 void ExamQuestionGrid::onQuestionChanged(int index) {
-    if (ExamGridCell* cell = cellFor(index))
+    if (ExamGridCell* cell = cellFor(index)) {
+        cell->describe();
         cell->update();
+    }
 }
 
 void ExamQuestionGrid::applyScale() {
@@ -361,9 +425,6 @@ void ExamQuestionGrid::applyScale() {
     // shared out by the rows themselves up to their design height.
     _rows->setMinimumHeight(rows() * theme::scaled(kMinRowHeightUnits));
     _rows->setMaximumHeight(qMax(1, rows()) * theme::scaled(kRowHeightUnits));
-    const QFont numberFont = theme::font(this, kCellFontUnits);
-    for (ExamGridCell* cell : std::as_const(_cells))
-        cell->setNumberFont(numberFont);
     _rows->place();
     _header->update();
 }

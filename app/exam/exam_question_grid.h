@@ -1,9 +1,9 @@
 #pragma once
 // The question grid of the exam terminal: the block of up to 100 questions that holds the current one,
-// up to 10 × 10 numbered cells under the headers "题号", "N列" and "N行". A cell shows its question's
-// state (white, answered, judged right or wrong) and frames the current question in red; a tap shows
-// that question. Each cell redraws alone when its question changes. Rows shrink to fit the height down
-// to a readable minimum; below it the rows scroll.
+// up to 10 × 10 numbered cells under the headers "题号", "N列" and "N行" (mirrored in right-to-left). A cell
+// shows its question's state (white, answered, judged right or wrong) and frames the current question in red;
+// a tap shows that question. Each cell redraws alone when its question changes. Rows shrink to fit the height
+// down to a readable minimum; below it the rows scroll.
 #include "question_views/tap_button.h"
 
 #include <QStaticText>
@@ -29,6 +29,9 @@ public:
     QColor frameColor() const;
     // The font of the number (the grid sets it for all its cells).
     void setNumberFont(const QFont& font);
+    QFont numberFont() const { return _numberFont; }
+    // Its accessible description again: the state of its question, and whether it is the current one.
+    void describe();
 
 protected:
     void paintEvent(QPaintEvent*) override;

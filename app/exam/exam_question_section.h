@@ -32,12 +32,18 @@ public:
     QColor fillColor() const;
     QColor letterColor() const;
     void setLook(State state, const QColor& plainLetterColor);
+    // The option's text, read out with the letter and the state (empty for a true/false question).
+    void setOptionText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void describe();
+
     QString _letter;
+    QString _optionText;
     State _state = State::plain;
     QColor _plainLetter;
 };
@@ -47,6 +53,9 @@ private:
 class ExamQuestionPanel : public QWidget {
     Q_OBJECT
 public:
+    // The question's type size in design units (its options a little smaller), before fitting.
+    static constexpr double kStemFontUnits = 18;
+
     explicit ExamQuestionPanel(QWidget* parent = nullptr);
     ~ExamQuestionPanel() override;
 
@@ -57,12 +66,18 @@ public:
     QScrollArea* scroller() const { return _scroll; }
     void applyScale();
 
+    // The share of the design's type size the question is drawn at (smaller when it would scroll).
+    double fontScale() const { return _fontScale; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fill();
+    void fitText();
 
+    double _fontScale = 1.0;
     std::optional<QuestionModel> _question;
     int _number = 0;
     QScrollArea* _scroll;
@@ -70,6 +85,9 @@ private:
     TypeChipHandler* _chip;
 };
 
+// The answer row: the chosen letters and "正确答案：" in a column, the answer buttons, "上一题" and
+// "下一题" side by side when the row is wide enough; in a narrow row "上一题" and "下一题" go on a second
+// line, at the row's far end, so no control is ever out of reach. The row mirrors in right-to-left.
 class ExamAnswerRow : public QWidget {
     Q_OBJECT
 public:
@@ -87,10 +105,14 @@ public:
     ExamAnswerButton* answerButton(const QString& letter) const;
     TapButton* previousButton() const { return _previous; }
     TapButton* nextButton() const { return _next; }
-    QScrollArea* scroller() const { return _scroll; }
+    // "上一题" and "下一题" are on a line of their own (the row is too narrow for one line).
+    bool isTwoLines() const { return _twoLines; }
     // The controls Tab visits, in order.
     QList<QWidget*> tabOrder() const;
     void applyScale();
+    // The row's height for `width` (one line or two).
+    int heightFor(int width) const;
+    void retranslate();
 
 signals:
     void answerTapped(const QString& letter);
@@ -99,16 +121,18 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void placeLeftColumn();
+    void placeParts();
+    int textsNeeded() const;
+    int navigationWidth() const;
+    int answersWidth() const;
 
-    bool _multiple = false;
-    QWidget* _left;
+    bool _twoLines = false;
+    QString _chosenLetters;
     exam_parts::PlainTextLine* _chosen;
     exam_parts::PlainTextLine* _right;
-    QScrollArea* _scroll;
-    QWidget* _buttons;
     QList<ExamAnswerButton*> _answers;
     TapButton* _previous;
     TapButton* _next;

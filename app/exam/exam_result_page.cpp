@@ -1,5 +1,6 @@
 #include "exam/exam_result_page.h"
 
+#include "exam/exam_candidate_panel.h"
 #include "exam/exam_result_parts_p.h"
 #include "generated/intl/l10n.h"
 #include "provider/config_provider.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -55,7 +57,8 @@ QString vehicleName(const VehicleType& vehicle, bool chinese) {
 } // namespace
 
 ExamResultPage::ExamResultPage(ExamOutcome outcome, StudyLists* lists, QWidget* parent)
-    : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【考试结果页】")).notLeftOnEscape(), parent),
+    : ScaledPage(Rules::followWindow(fitUnitsNow(), QStringLiteral("【考试结果页】")).notLeftOnEscape(),
+                 parent),
       _outcome(std::move(outcome)), _lists(lists) {
     setObjectName(QStringLiteral("examResultPage"));
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
@@ -140,7 +143,9 @@ void ExamResultPage::buildCard(bool chinese) {
     _scoreUnit = centredLabel(s.exam_result_score().trimmed(), QStringLiteral("scoreUnit"), _card);
     setTextColor(_scoreUnit, theme::color::textMuted);
     const int passMark = passMarkFor(_outcome.setting.totalScore());
-    _passMark = centredLabel(QStringLiteral("及格线 %1 分").arg(passMark), QStringLiteral("passMark"), _card);
+    //% "及格线 %1 分"
+    _passMark =
+        centredLabel(qtTrId("exam_result_pass_mark").arg(passMark), QStringLiteral("passMark"), _card);
     setTextColor(_passMark, theme::color::textHint);
 
     _stats = new StatsBox(_card);
@@ -161,27 +166,39 @@ void ExamResultPage::buildCard(bool chinese) {
         statCell(s.exam_result_total_score(), QStringLiteral("total"), _totalValue, _totalCaption), 1);
     statsRow->addLayout(statCell(s.exam_result_cost_time(), QStringLiteral("cost"), _costValue, _costCaption),
                         1);
+    //% "错题数"
     statsRow->addLayout(
-        statCell(QStringLiteral("错题数"), QStringLiteral("wrong"), _wrongValue, _wrongCaption), 1);
+        statCell(qtTrId("exam_result_wrong_count"), QStringLiteral("wrong"), _wrongValue, _wrongCaption), 1);
     _totalValue->setText(QStringLiteral("--"));
     _costValue->setText(QString::number(costMinutes(_outcome.costSeconds)) + s.exam_result_minute());
     _wrongValue->setText(QString::number(wrongCount()));
     setTextColor(_wrongValue, wrongCount() > 0 ? failColor() : passColor());
 
-    _summary = centredLabel(_outcome.subject.name + QStringLiteral(" · ") +
-                                vehicleName(_outcome.vehicle, chinese) + QStringLiteral(" · 共 ") +
-                                QString::number(_outcome.questions.size()) + QStringLiteral(" 题"),
+    //% "共 %1 题"
+    const QString total = qtTrId("exam_result_question_total").arg(_outcome.questions.size());
+    // The subject in the interface language (the session's own name for one without a number).
+    const QString subject = ExamCandidatePanel::subjectText(_outcome.subject);
+    _summary = centredLabel((subject.isEmpty() ? _outcome.subject.name : subject) + QStringLiteral(" · ") +
+                                vehicleName(_outcome.vehicle, chinese) + QStringLiteral(" · ") + total,
                             QStringLiteral("summary"), _card);
     _summary->setWordWrap(true);
     setTextColor(_summary, theme::color::textSecondary);
 
-    _uploadNotice = centredLabel(s.text(QStringLiteral("exam_result_not_uploaded")),
-                                 QStringLiteral("uploadNotice"), _card);
+    //% "成绩未上传，联网后自动上传"
+    _uploadNotice = centredLabel(qtTrId("exam_result_not_uploaded"), QStringLiteral("uploadNotice"), _card);
     _uploadNotice->setWordWrap(true);
     setTextColor(_uploadNotice, theme::color::dangerText);
 
+    // An exam the clock handed in says so for as long as the page shows (the notice over it goes soon).
+    //% "考试时间到，已自动交卷"
+    _timeUpNotice = centredLabel(qtTrId("exam_result_time_up"), QStringLiteral("timeUpNotice"), _card);
+    _timeUpNotice->setWordWrap(true);
+    setTextColor(_timeUpNotice, theme::color::dangerText);
+    _timeUpNotice->setVisible(ranOutOfTime());
+
     auto* cardColumn = new QVBoxLayout(_card);
     cardColumn->setSpacing(0);
+    cardColumn->addWidget(_timeUpNotice);
     cardColumn->addWidget(_pill, 0, Qt::AlignHCenter);
     cardColumn->addSpacing(1); // sized in applyScale
     cardColumn->addWidget(_scoreValue);
@@ -222,7 +239,8 @@ void ExamResultPage::buildButtons() {
         return button;
     };
     if (!_outcome.wrongIds.isEmpty())
-        _retry = makeButton(QStringLiteral("本次考试错题重练"), QStringLiteral("retryButton"),
+        //% "本次考试错题重练"
+        _retry = makeButton(qtTrId("exam_result_retry_wrong"), QStringLiteral("retryButton"),
                             {failColor(), Qt::transparent, theme::color::onPrimary}, std::nullopt, true,
                             [this] { handleRetryWrongThisExam(); });
     _restart = makeButton(s.exam_result_restart(), QStringLiteral("restartButton"),
@@ -231,6 +249,14 @@ void ExamResultPage::buildButtons() {
     _home = makeButton(s.exam_result_go_back(), QStringLiteral("homeButton"),
                        {passColor(), Qt::transparent, theme::color::onPrimary}, ResultIcon::home, false,
                        [this] { goHome(); });
+    if (_retry) {
+        //% "只练习本次考试答错的题"
+        _retry->setAccessibleDescription(qtTrId("exam_result_retry_description"));
+    }
+    //% "清空答案，用同一套试卷重新计时考试"
+    _restart->setAccessibleDescription(qtTrId("exam_result_restart_description"));
+    //% "回到开始考试前的页面"
+    _home->setAccessibleDescription(qtTrId("exam_result_home_description"));
 
     auto* column = new QVBoxLayout(_column);
     column->setContentsMargins(0, 0, 0, 0);
@@ -247,6 +273,10 @@ void ExamResultPage::buildButtons() {
     buttonRow->addSpacing(1);
     buttonRow->addWidget(_home, 1);
     column->addLayout(buttonRow);
+}
+
+bool ExamResultPage::ranOutOfTime() const {
+    return _outcome.costSeconds >= qMax(0, _outcome.setting.examMinutes) * 60;
 }
 
 QString ExamResultPage::statusText() const {
@@ -268,7 +298,7 @@ void ExamResultPage::computeScore() {
                QString::number(_score->passMark));
     _scoreValue->setText(QString::number(_score->score));
     _totalValue->setText(QString::number(_score->total));
-    _passMark->setText(QStringLiteral("及格线 %1 分").arg(_score->passMark));
+    _passMark->setText(qtTrId("exam_result_pass_mark").arg(_score->passMark));
     refreshStatus();
     refreshUploadNotice();
     emit scored();
@@ -278,7 +308,8 @@ void ExamResultPage::refreshStatus() {
     const S& s = S::current();
     auto* pill = static_cast<StatusPill*>(_pill);
     if (!_score)
-        pill->setStatus(ResultIcon::hourglass, QStringLiteral("正在统计…"), passColor());
+        //% "正在统计…"
+        pill->setStatus(ResultIcon::hourglass, qtTrId("exam_result_computing"), passColor());
     else if (_score->passed)
         pill->setStatus(ResultIcon::check, s.exam_result_passed(), passColor());
     else
@@ -319,7 +350,8 @@ void ExamResultPage::handleRetryWrongThisExam() {
         questions->append(std::move(fresh));
     }
     if (questions->isEmpty()) {
-        showToast(this, QStringLiteral("本次考试没有错题"));
+        //% "本次考试没有错题"
+        showToast(this, qtTrId("exam_result_no_wrong"));
         return;
     }
     if (!beginNavigation())
@@ -369,6 +401,22 @@ void ExamResultPage::onReplacedPageGone() {
         applyScale();
 }
 
+double ExamResultPage::fitUnits(QSizeF window) {
+    if (window.width() <= 0 || window.height() <= 0)
+        return kUnitScale;
+    const double fit = qMin(window.width() / kDesignWidthUnits, window.height() / kDesignHeightUnits);
+    return std::clamp(fit, 1.0, 3.6);
+}
+
+double ExamResultPage::fitUnitsNow() {
+    const ScreenUtil& screen = ScreenUtil::getInstance();
+    return fitUnits(QSizeF(screen.width, screen.height));
+}
+
+double ExamResultPage::windowUnits() const {
+    return fitUnitsNow();
+}
+
 void ExamResultPage::onBecameCurrent() {
     // Pushed over a page that stays (not replacing it): that page's deletion is no sign of anything.
     if (Navigator* nav = Navigator::of(this); nav && _replaced && nav->pages().contains(_replaced)) {
@@ -404,6 +452,8 @@ void ExamResultPage::applyScale() {
     for (QLabel* caption : {_totalCaption, _costCaption, _wrongCaption})
         caption->setFont(theme::font(caption, kStatCaptionFontUnits));
     _summary->setFont(theme::font(_summary, kSummaryFontUnits));
+    _timeUpNotice->setFont(theme::font(_timeUpNotice, kTimeUpFontUnits, QFont::Bold));
+    _timeUpNotice->setContentsMargins(0, 0, 0, theme::scaled(6));
     _uploadNotice->setFont(theme::font(_uploadNotice, kSummaryFontUnits));
 
     const int pad = theme::scaled(kCardPaddingUnits);

@@ -3,9 +3,9 @@
 // mark, time used and wrong answers, and the ways on: retry this exam's wrong questions, sit the same
 // paper again, or go home. The record was stored at hand-in; this page only shows it.
 //
-// The page scores the paper kScoreDelayMs after it opens ("正在统计…" until then), draws at the exam
-// page's enlargement (page factor 2 / the window factor) and puts back the factor it found when it
-// goes. It is left only through its buttons: Escape does nothing here.
+// The page scores the paper kScoreDelayMs after it opens ("正在统计…" until then), fits its design into
+// the window (pixels per design unit from the window's width and height) and puts back the factor it
+// found when it goes. It is left only through its buttons: Escape does nothing here.
 #include "domain/exam_paper.h"
 #include "widgets/scaled_page.h"
 
@@ -23,8 +23,15 @@ class TapButton;
 class ExamResultPage : public ScaledPage {
     Q_OBJECT
 public:
-    // The page factor times the window factor, as on the exam page.
+    // Pixels per design unit when the window's size is not known yet.
     static constexpr double kUnitScale = 2.0;
+    // The design the window must hold, in design units: the card and the buttons under it.
+    static constexpr double kDesignWidthUnits = 560;
+    static constexpr double kDesignHeightUnits = 380;
+    // Pixels per design unit for a window of `window` logical pixels.
+    static double fitUnits(QSizeF window);
+    // The same for the window as it is now.
+    static double fitUnitsNow();
     // How long "正在统计…" shows before the score.
     static constexpr int kScoreDelayMs = 300;
     // The widest the card and the buttons under it get, design units.
@@ -68,6 +75,10 @@ public:
     // "成绩未上传，联网后自动上传", shown while the exam's log has not reached the server.
     QLabel* uploadNoticeLabel() const { return _uploadNotice; }
     bool showsUploadNotice() const;
+    // "考试时间到，已自动交卷", shown when the clock handed the paper in.
+    QLabel* timeUpNoticeLabel() const { return _timeUpNotice; }
+    // The whole time was used: the clock handed the paper in.
+    bool ranOutOfTime() const;
     // Null when there are no wrong ids.
     TapButton* retryButton() const { return _retry; }
     TapButton* restartButton() const { return _restart; }
@@ -97,6 +108,7 @@ private:
     void onReplacedPageGone();
     void onBecameCurrent() override;
     bool mayReapplyScale() const override { return !_navigating; }
+    double windowUnits() const override;
     void fitColumn();
     // Starts a navigation once: false (and nothing happens) while one is under way or the page is no
     // longer the one shown.
@@ -125,6 +137,7 @@ private:
     QLabel* _wrongCaption;
     QLabel* _summary;
     QLabel* _uploadNotice;
+    QLabel* _timeUpNotice;
     QPointer<StudyLists> _lists;
     TapButton* _retry = nullptr;
     TapButton* _restart;

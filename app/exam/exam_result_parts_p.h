@@ -23,6 +23,7 @@ inline constexpr double kStatValueFontUnits = 16;
 inline constexpr double kStatCaptionFontUnits = 10.5;
 inline constexpr double kStatPaddingUnits = 6;
 inline constexpr double kSummaryFontUnits = 11;
+inline constexpr double kTimeUpFontUnits = 13;
 inline constexpr double kButtonFontUnits = 13;
 inline constexpr double kButtonIconUnits = 16;
 inline constexpr double kButtonGapUnits = 8;

@@ -104,7 +104,7 @@ bool ScaledPage::isReady() const {
 }
 
 double ScaledPage::currentTarget() const {
-    return followsWindow() ? *_rules.windowUnits / ScreenUtil::getInstance().rate : _targetScale;
+    return followsWindow() ? windowUnits() / ScreenUtil::getInstance().rate : _targetScale;
 }
 
 void ScaledPage::setFactor(double scale) {
@@ -169,8 +169,8 @@ void ScaledPage::onWindowResized() {
         return;
     const double rate = ScreenUtil::getInstance().rate;
     debugPrint(_rules.logTag + QStringLiteral("新 rate=") + formatScaleNumber(rate) +
-               QStringLiteral("，新 _globalScale=") + formatScaleNumber(*_rules.windowUnits / rate));
-    setFactor(*_rules.windowUnits / rate);
+               QStringLiteral("，新 _globalScale=") + formatScaleNumber(windowUnits() / rate));
+    setFactor(windowUnits() / rate);
     applyScale();
 }
 

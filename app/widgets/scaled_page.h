@@ -89,6 +89,10 @@ protected:
     virtual void onBecameCurrent() {}
     // Asked before the factor is set again on a return or after a resize (e.g. not while leaving).
     virtual bool mayReapplyScale() const { return true; }
+    // A window-sized page: pixels per design unit for the window as it is now (default: the rules' fixed
+    // number; a page that fits its design into the window works it out from the window's size). Asked
+    // from the first frame on, not while the page is being built.
+    virtual double windowUnits() const { return *_rules.windowUnits; }
     // Calls applyScale() on the next turn of the event loop, once however often it is asked.
     void scheduleApplyScale();
 

@@ -22,6 +22,7 @@
 #include "question_views/zoomable_image.h"
 #include "services/net.h"
 #include "services/question_service.h"
+#include "theme.h"
 #include "utils/registry.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -100,6 +101,12 @@ public:
 };
 
 } // namespace
+
+// The page factor the exam page sets in the window as it is now.
+double fittedScale() {
+    const ScreenUtil& screen = ScreenUtil::getInstance();
+    return ExamPage::fitUnits(QSizeF(screen.width, screen.height)) / screen.rate;
+}
 
 class ExamPageTest : public PageTest {
     Q_OBJECT
@@ -218,8 +225,8 @@ private slots:
         QCOMPARE(grid()->columns(), columns);
         const QList<ExamGridCell*> cells = grid()->cells();
         QCOMPARE(cells.size(), lastNumber - firstNumber + 1);
-        QCOMPARE(cells.first()->accessibleName(), QString::number(firstNumber));
-        QCOMPARE(cells.last()->accessibleName(), QString::number(lastNumber));
+        QCOMPARE(cells.first()->accessibleName(), QStringLiteral("第 %1 题").arg(firstNumber));
+        QCOMPARE(cells.last()->accessibleName(), QStringLiteral("第 %1 题").arg(lastNumber));
         QCOMPARE(grid()->columnHeader(columns), QStringLiteral("%1列").arg(columns));
         QCOMPARE(grid()->rowHeader(rows), QStringLiteral("%1行").arg(rows));
         // The current question's cell wears the red frame, and only it.
@@ -241,7 +248,7 @@ private slots:
         QTest::newRow("1280x720") << QSize(1280, 720) << false;
         QTest::newRow("800x600") << QSize(800, 600) << false;
         QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
-        QTest::newRow("1280x400") << QSize(1280, 400) << true;
+        QTest::newRow("1280x300") << QSize(1280, 300) << true;
     }
     void gridReachesEveryQuestion() {
         QFETCH(QSize, size);
@@ -290,6 +297,12 @@ private slots:
         QCOMPARE(answers()->answerButton("A")->state(), Button::plain);
         QCOMPARE(cells[0]->state(), Cell::answered);
         QCOMPARE(drawnFill(cells[0]).rgb(), QColor(0xD6, 0xE8, 0xFF).rgb());
+        // A screen reader hears the same: the letter with its option and state, the cell's state.
+        QCOMPARE(answers()->answerButton("B")->accessibleName(), QStringLiteral("答案 B"));
+        QCOMPARE(answers()->answerButton("B")->accessibleDescription(), QStringLiteral("B. 错误 — 已选"));
+        QCOMPARE(answers()->answerButton("A")->accessibleDescription(), QStringLiteral("A. 正确 — 未选"));
+        QCOMPARE(cells[0]->accessibleDescription(), QStringLiteral("已答，当前题"));
+        QCOMPARE(cells[1]->accessibleDescription(), QStringLiteral("未答"));
 
         // Judged wrong: a red cell; back on it the chosen letter is red.
         clickOn(answers()->nextButton());
@@ -300,6 +313,8 @@ private slots:
         QCOMPARE(cells[0]->textColor(), QColor(Qt::white));
         QCOMPARE(cells[1]->frameColor(), QColor(0xE5, 0x39, 0x35));
         QCOMPARE(cells[0]->frameColor(), QColor(0x8C, 0x8C, 0x8C));
+        QCOMPARE(cells[0]->accessibleDescription(), QStringLiteral("答错"));
+        QCOMPARE(cells[1]->accessibleDescription(), QStringLiteral("未答，当前题"));
 
         // Judged right: green.
         answerAndJudge("A");
@@ -314,10 +329,13 @@ private slots:
         waitForAnswerRow();
         QCOMPARE(answers()->answerButton("A")->state(), Button::right);
         QCOMPARE(answers()->answerButton("A")->fillColor(), QColor(0x44, 0xA7, 0x47));
+        QCOMPARE(cells[2]->accessibleDescription(), QStringLiteral("答对，当前题"));
         controller()->handleTapTargetIndex(0);
         waitForAnswerRow();
         QCOMPARE(answers()->answerButton("B")->state(), Button::wrong);
         QCOMPARE(answers()->answerButton("B")->fillColor(), QColor(0xF3, 0x3A, 0x2F));
+        QCOMPARE(answers()->answerButton("B")->accessibleDescription(),
+                 QStringLiteral("B. 错误 — 已选，错误"));
         QCOMPARE(answers()->answerButton("A")->state(), Button::plain);
         // Judged answers are locked.
         clickOn(answers()->answerButton("A"));
@@ -406,8 +424,8 @@ private slots:
         press(Qt::Key_Right);
         QTRY_VERIFY(page->picture()->isVisible());
         QCOMPARE(page->picture()->path(), QStringLiteral("uploads/signs/missing.png"));
-        QCOMPARE(page->picture()->width(), 320); // 160 x 110 units, two pixels a unit
-        QCOMPARE(page->picture()->height(), 220);
+        QCOMPARE(page->picture()->width(), theme::scaled(ExamPage::kPictureWidthUnits)); // 160 x 110 units
+        QCOMPARE(page->picture()->height(), theme::scaled(ExamPage::kPictureHeightUnits));
         clickOn(page->picture());
         QTRY_VERIFY(app->findChild<ImageZoomView*>());
         press(Qt::Key_Escape);
@@ -431,6 +449,8 @@ private slots:
         // The countdown: 45:00, then a second less each second from 1.5 s on.
         QCOMPARE(panel->remainingText(), QStringLiteral("45:00"));
         QTRY_COMPARE_WITH_TIMEOUT(panel->remainingText(), QStringLiteral("44:59"), 2500);
+        QCOMPARE(panel->remainingLabel()->accessibleName(), QStringLiteral("剩余时间"));
+        QCOMPARE(panel->remainingLabel()->accessibleDescription(), QStringLiteral("44 分 59 秒"));
         QTRY_COMPARE_WITH_TIMEOUT(panel->remainingText(), QStringLiteral("44:58"), 1500);
     }
 
@@ -507,7 +527,7 @@ private slots:
         // factor of the page under the exam to put back, and draws at the exam's scale itself.
         QCOMPARE(result->savedScale(), 1.0);
         QTRY_VERIFY_WITH_TIMEOUT(result->isReady(), 5000);
-        QCOMPARE(globalScale(), 3.0);
+        QCOMPARE(globalScale(), ExamResultPage::fitUnits(QSizeF(1280, 720)) / ScreenUtil::getInstance().rate);
         QTRY_VERIFY(!page);
         QTRY_COMPARE(storedWrongBook(), (QSet<int>{1031, 1032}));
         QTRY_COMPARE(server->wrong(), (QSet<int>{1031, 1032}));
@@ -526,7 +546,7 @@ private slots:
         setGlobalScale(0.8); // what the home screen uses
         open();
         QCOMPARE(page->savedScale(), 0.8);
-        QCOMPARE(globalScale(), 3.0);
+        QCOMPARE(globalScale(), fittedScale());
         answerAndJudge("B");
         closeWrongDialog();
         const auto ask = [&] {
@@ -668,18 +688,25 @@ private slots:
         QCOMPARE(controller()->selectedAnswers(), QStringList{"A"});
     }
 
+    // The page follows the window: its factor is worked out again 50 ms after a resize, and every part
+    // grows with the window.
     void resizeRescales() {
         open();
-        QCOMPARE(globalScale(), 3.0);
-        QCOMPARE(page->header()->height(), 64);
+        QCOMPARE(globalScale(), fittedScale());
+        const int header = page->header()->height();
+        const int bar = page->operationBar()->height();
+        QCOMPARE(bar, qRound(ExamOperationBar::kHeightUnits * ExamPage::fitUnits(QSizeF(1280, 720))));
         consoleLines().clear();
         resizeWindow(QSize(1920, 1080));
-        QTRY_COMPARE(globalScale(), 2.0);
+        QTRY_COMPARE(globalScale(), fittedScale());
         QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】窗口大小改变，重新计算 _globalScale")));
-        QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】新 rate=1.0，新 _globalScale=2.0")));
-        QTRY_COMPARE(page->header()->height(), 64); // two pixels a unit at any size
-        QTRY_COMPARE(page->operationBar()->height(), 80);
-        QTRY_COMPARE(page->candidatePanel()->width(), 224);
+        QVERIFY(consoleLines().contains(QStringLiteral("【模拟考试页】新 rate=1.0，新 _globalScale=") +
+                                        formatScaleNumber(ExamPage::fitUnits(QSizeF(1920, 1080)))));
+        QTRY_COMPARE(page->operationBar()->height(),
+                     qRound(ExamOperationBar::kHeightUnits * ExamPage::fitUnits(QSizeF(1920, 1080))));
+        QVERIFY(page->header()->height() > header);
+        QVERIFY(page->operationBar()->height() > bar);
+        QCOMPARE(page->candidatePanel()->width(), theme::scaled(ExamCandidatePanel::kWidthUnits));
     }
 };
 

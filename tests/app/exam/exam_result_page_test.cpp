@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -92,8 +94,9 @@ ExamOutcome outcomeOf(QuestionList questions, QList<int> wrongIds, int costSecon
     return o;
 }
 
-// Stands for the exam page: it set its own page factor and, like the exam page, puts back the one it
-// found when it is deleted (after the result page has taken its place).
+// Stands for the exam page: it set its own page factor and, like the exam page at hand-in, puts back the
+// one it found before the result page takes its place (and once more when it is deleted, should the
+// factor in force still be its own).
 class ExamStandIn : public QWidget {
 public:
     ExamStandIn() {
@@ -101,7 +104,8 @@ public:
         setGlobalScale(2.0 / ScreenUtil::getInstance().rate);
         _applied = globalScale();
     }
-    ~ExamStandIn() override {
+    ~ExamStandIn() override { restore(); }
+    void restore() {
         if (globalScale() == _applied)
             setGlobalScale(kHomeScale);
     }
@@ -111,6 +115,12 @@ private:
 };
 
 } // namespace
+
+// The page factor the result page sets in the window as it is now.
+double fittedScale() {
+    const ScreenUtil& screen = ScreenUtil::getInstance();
+    return ExamResultPage::fitUnits(QSizeF(screen.width, screen.height)) / screen.rate;
+}
 
 class ExamResultPageTest : public PageTest {
     Q_OBJECT
@@ -134,6 +144,7 @@ private:
         app->navigator()->push(startPage);
         auto* exam = new ExamStandIn;
         app->navigator()->push(exam);
+        exam->restore();
         routes::replaceWithExamResult(exam, std::move(outcome));
         page = qobject_cast<ExamResultPage*>(app->navigator()->currentPage());
         QVERIFY(page);
@@ -222,8 +233,9 @@ private slots:
                  theme::css(wrongCount == "0" ? theme::color::tallyRight : theme::color::tallyWrong));
         QCOMPARE(page->summaryLabel()->text(),
                  QStringLiteral("科目一 · 小车 · 共 %1 题").arg(page->outcome().questions.size()));
-        // The retry is offered only for wrong answers.
+        // The retry is offered only for wrong answers; time was left.
         QCOMPARE(page->retryButton() != nullptr, wrongCount != "0");
+        QVERIFY(!page->timeUpNoticeLabel()->isVisible());
     }
 
     void timeRanOut() {
@@ -231,6 +243,11 @@ private slots:
         handIn(outcomeOf(paper, wrongIdsOf(paper), 45 * 60));
         waitUntilScored();
         QCOMPARE(page->costLabel()->text(), QStringLiteral("45分钟"));
+        // Said on the card for as long as the page shows, not only by the short notice over it.
+        QVERIFY(page->ranOutOfTime());
+        QVERIFY(page->timeUpNoticeLabel()->isVisible());
+        QCOMPARE(page->timeUpNoticeLabel()->text(), QStringLiteral("考试时间到，已自动交卷"));
+        QVERIFY(page->timeUpNoticeLabel()->font().pixelSize() > page->summaryLabel()->font().pixelSize());
     }
 
     // The wrong questions of this exam, in exam order and with their answers cleared, as wrong-question
@@ -315,7 +332,7 @@ private slots:
         QFETCH(bool, byKey);
         handIn(outcomeOf(singles(3, 3), {}));
         waitUntilScored();
-        QCOMPARE(globalScale(), 3.0);
+        QCOMPARE(globalScale(), fittedScale());
         if (byKey) {
             TapButton* home = page->homeButton();
             home->setFocus();
@@ -347,34 +364,40 @@ private slots:
         QVERIFY(!page->isNavigating());
     }
 
-    // Drawn at 2 / rate whatever the window, re-scaled after a resize, the card at most 520 units wide.
+    // Drawn at the window's fit (its design held by the window's width and height), re-scaled after a
+    // resize, the card at most 520 units wide, everything in view without scrolling at every size.
     void scale_data() {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<double>("scale");
-        QTest::newRow("1280x720") << QSize(1280, 720) << 3.0;
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << 2.0;
+        QTest::addColumn<QSize>("other");
+        QTest::newRow("800x600") << QSize(800, 600) << QSize(2560, 1440);
+        QTest::newRow("1280x720") << QSize(1280, 720) << QSize(1920, 1080);
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(1280, 720);
+        QTest::newRow("2560x1440") << QSize(2560, 1440) << QSize(800, 600);
     }
     void scale() {
         QFETCH(QSize, size);
-        QFETCH(double, scale);
-        handIn(outcomeOf(singles(10, 10), {}), size);
+        QFETCH(QSize, other);
+        handIn(outcomeOf(singles(10, 10), {3, 4}), size);
         waitUntilScored();
-        QCOMPARE(globalScale(), scale);
+        QCOMPARE(globalScale(), fittedScale());
         QCOMPARE(page->savedScale(), kHomeScale); // what the exam page put back when it went
-        const double unit = ScreenUtil::getInstance().rate * scale; // two pixels at any size
+        const double unit = ExamResultPage::fitUnits(size);
         QCOMPARE(page->homeButton()->height(), qRound(ExamResultPage::kButtonHeightUnits * unit));
         QWidget* card = page->findChild<QWidget*>("resultCard");
-        QVERIFY(card->width() <= qRound(ExamResultPage::kCardMaxWidthUnits * unit));
+        QVERIFY(card->width() <= qRound(ExamResultPage::kCardMaxWidthUnits * unit) + 1); // rounded once
         QVERIFY(card->width() >= qMin(size.width() - qRound(40 * unit), qRound(500 * unit)));
-        // Everything fits on screen without scrolling at either size.
-        QVERIFY(page->homeButton()->mapTo(window.get(), QPoint(0, page->homeButton()->height())).y() <=
-                size.height());
+        // Everything fits on screen without scrolling, the texts at a readable size.
+        for (QWidget* w : {static_cast<QWidget*>(card), static_cast<QWidget*>(page->retryButton()),
+                           static_cast<QWidget*>(page->homeButton())})
+            QVERIFY(QRect(QPoint(), size).contains(QRect(w->mapTo(window.get(), QPoint()), w->size())));
+        QVERIFY(page->wrongCountLabel()->font().pixelSize() >= 12);
+        QCOMPARE(page->findChild<QScrollArea*>("examResultScroll")->verticalScrollBar()->maximum(), 0);
 
-        const QSize other = size.width() == 1280 ? QSize(1920, 1080) : QSize(1280, 720);
         window->resize(other);
         app->resize(other);
-        QTRY_COMPARE(globalScale(), 2.0 / (qMin(other.width(), other.height()) / 1080.0));
-        QTRY_COMPARE(page->homeButton()->height(), qRound(ExamResultPage::kButtonHeightUnits * 2));
+        QTRY_COMPARE(globalScale(), fittedScale());
+        QTRY_COMPARE(page->homeButton()->height(),
+                     qRound(ExamResultPage::kButtonHeightUnits * ExamResultPage::fitUnits(other)));
         clickOn(page->homeButton());
         QCOMPARE(globalScale(), kHomeScale);
     }
