@@ -19,6 +19,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
@@ -42,6 +43,34 @@ QString message(const char* key) {
 bool isChinese() {
     const ConfigProvider* config = Registry::find<ConfigProvider>();
     return !config || config->isChinese();
+}
+
+// A special bank's name in the interface language.
+QString bankName(StudyMode mode) {
+    switch (mode) {
+    case StudyMode::fullScore:
+        return qtTrId("study_mode_full_score");
+    case StudyMode::licenseRestore:
+        return qtTrId("study_mode_license_restore");
+    case StudyMode::threeAbility:
+        return qtTrId("study_mode_three_ability");
+    }
+    return {};
+}
+
+// The bank selector: a rounded field in the theme's colours, its list in the same colours.
+QString selectorStyle(int radius, int padding) {
+    using namespace theme;
+    return QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: %6px;"
+                          " padding: 0 %7px; }"
+                          "QComboBox:focus { border: 2px solid %4; }"
+                          "QComboBox::drop-down { border: none; width: %7px; }"
+                          "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                          " selection-background-color: %5; selection-color: %2; outline: none; }")
+        .arg(css(color::surface), css(color::text), css(color::outline), css(color::primary),
+             css(color::menuHighlight))
+        .arg(radius)
+        .arg(padding);
 }
 
 QFont axisFont(const QWidget* w) {
@@ -116,7 +145,7 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
     column->addWidget(_header);
     _selector = new QComboBox(_content);
     _selector->setObjectName(QStringLiteral("subjectSelector"));
-    _selector->setAccessibleName(message("progress_title"));
+    _selector->setAccessibleName(qtTrId("dialog_title_choose_bank"));
     int shown = 0;
     const QList<SubjectType> choices = selectableSubjects();
     for (int i = 0; i < choices.size(); ++i) {
@@ -130,7 +159,11 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
         if (index >= 0 && index < choices.size())
             showSubject(choices[index]);
     });
-    column->addWidget(_selector, 0, Qt::AlignHCenter);
+    _selectorRow = new QHBoxLayout;
+    _selectorRow->addStretch();
+    _selectorRow->addWidget(_selector);
+    _selectorRow->addStretch();
+    column->addLayout(_selectorRow);
     auto* scroll = new QScrollArea(_content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -155,7 +188,7 @@ QList<SubjectType> ProgressPage::selectableSubjects() {
         if (subject.exam == QLatin1String("1") || subject.exam == QLatin1String("4"))
             subjects << subject;
     for (StudyMode mode : {StudyMode::fullScore, StudyMode::licenseRestore, StudyMode::threeAbility})
-        subjects << SubjectType::specialBank(questionBankOf(mode), studyModeTitle(mode));
+        subjects << SubjectType::specialBank(questionBankOf(mode), bankName(mode));
     return subjects;
 }
 
@@ -206,7 +239,11 @@ void ProgressPage::applyScale() {
     const int margin = theme::scaled(12);
     _cardsLayout->setContentsMargins(margin, margin, margin, margin);
     _cardsLayout->setSpacing(theme::scaled(10));
-    _selector->setFont(theme::font(this, 11));
+    _selector->setFont(theme::font(this, 12));
+    _selector->setStyleSheet(selectorStyle(theme::scaled(8), theme::scaled(12)));
+    _selector->setMinimumWidth(theme::scaled(200));
+    _selector->setMinimumHeight(theme::scaled(34));
+    _selectorRow->setContentsMargins(0, theme::scaled(8), 0, 0);
     const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
     for (QWidget* card : _cardList)
         card->setFixedWidth(width);

@@ -25,6 +25,7 @@
 class QChart;
 class QChartView;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QuestionHeaderBar;
 class QVBoxLayout;
@@ -97,6 +98,7 @@ private:
     // Bumped at every change of subject: loads for an earlier one are dropped.
     quint64 _generation = 0;
     QComboBox* _selector = nullptr;
+    QHBoxLayout* _selectorRow = nullptr;
     QWidget* _estimateCard = nullptr;
     int _paperQuestions = 0;
     int _paperTotal = 0;
