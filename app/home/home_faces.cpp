@@ -165,13 +165,15 @@ void UserCardFace::paintEvent(QPaintEvent*) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double w = width();
     const double avatar = u(56);
-    const QRectF disc = mirrored(QRectF(r.left() + u(14), r.center().y() - avatar / 2, avatar, avatar), w, rtl);
+    const QRectF disc =
+        mirrored(QRectF(r.left() + u(14), r.center().y() - avatar / 2, avatar, avatar), w, rtl);
     p.setBrush(theme::color::green600);
     p.drawEllipse(disc);
     paintPerson(p, disc, theme::color::onColour);
     const double textLeft = r.left() + u(14) + avatar + u(14);
     const double textRight = r.right() - u(44);
-    const Qt::Alignment leading = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment leading =
+        Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     p.setFont(homeFont(this, 17, QFont::Normal, rtl));
     p.setPen(c.textMuted);
     //% "当前用户"
@@ -179,8 +181,8 @@ void UserCardFace::paintEvent(QPaintEvent*) {
              qtTrId("home_current_user"), leading, rtl);
     p.setFont(homeFont(this, 24, QFont::Bold));
     p.setPen(c.text);
-    drawLine(p, mirrored(QRectF(textLeft, r.top() + u(38), textRight - textLeft, u(34)), w, rtl), _name, leading,
-             _name.isRightToLeft());
+    drawLine(p, mirrored(QRectF(textLeft, r.top() + u(38), textRight - textLeft, u(34)), w, rtl), _name,
+             leading, _name.isRightToLeft());
     const double arrowX = rtl ? r.left() + u(24) : r.right() - u(24);
     paintArrowDown(p, QPointF(arrowX, r.center().y()), u(16), c.textMuted);
 }

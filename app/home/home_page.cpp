@@ -154,8 +154,8 @@ void HomePage::buildHeader() {
     _vehicleBadge->setObjectName(QStringLiteral("homeVehicleIcon"));
     _vehicleFace = new VehicleButtonFace;
     _vehicleButton = tapControl(
-        _vehicleFace, QStringLiteral("vehicleButton"), QString(),
-        [this] { runDetached(chooseVehicle()); }, _header);
+        _vehicleFace, QStringLiteral("vehicleButton"), QString(), [this] { runDetached(chooseVehicle()); },
+        _header);
     // The learner's lists.
     _wrongBookFace = new StudyListFace(StudyListFace::Mark::wrongBook);
     _wrongBookButton = tapControl(
@@ -169,8 +169,7 @@ void HomePage::buildHeader() {
         _collectionFace, QStringLiteral("collectionButton"), QString(), [this] { tapCollection(); }, _header);
     _userFace = new UserCardFace;
     _userCard = tapControl(
-        _userFace, QStringLiteral("userCard"), QString(), [this] { openUserMenu(); },
-        _header);
+        _userFace, QStringLiteral("userCard"), QString(), [this] { openUserMenu(); }, _header);
 }
 
 // The tabs, the two round buttons, the practice tiles, the about band and the busy spinner.
@@ -395,9 +394,9 @@ double HomePage::placeCanvas(int shift) {
 // Right to left, everything placed from the left edge is placed from the right one: the logo and name at
 // the right, the user card at the left, the first tab and tile at the right.
 void HomePage::mirrorPlaces(int viewW) {
-    QList<QWidget*> placed{_logo,          _appName,          _version,         _vehicleBadge,
-                           _vehicleButton, _wrongBookButton, _reviewButton,    _collectionButton,
-                           _userCard,      _studyButton,      _examButton};
+    QList<QWidget*> placed{_logo,          _appName,         _version,      _vehicleBadge,
+                           _vehicleButton, _wrongBookButton, _reviewButton, _collectionButton,
+                           _userCard,      _studyButton,     _examButton};
     for (TapButton* t : std::as_const(_tabs))
         placed << t;
     for (TapButton* t : std::as_const(_tiles))
@@ -666,5 +665,6 @@ QString HomePage::displayName() {
 
 QString HomePage::versionText() {
     //% "版本号：%1"
-    return qtTrId("home_version").arg(QStringLiteral("%1.%2").arg(DROVANA_VERSION_MAJOR).arg(DROVANA_VERSION_MINOR));
+    return qtTrId("home_version")
+        .arg(QStringLiteral("%1.%2").arg(DROVANA_VERSION_MAJOR).arg(DROVANA_VERSION_MINOR));
 }

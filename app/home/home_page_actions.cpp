@@ -99,7 +99,6 @@ void HomePage::retranslateUserMenu() {
     _menu->setLayoutDirection(QGuiApplication::layoutDirection());
 }
 
-
 void HomePage::handleExamTypeTap(StudySession session) {
     if (HomeController* controller = HomeController::of())
         runDetached(controller->sessions()->startExam(session));

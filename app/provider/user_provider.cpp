@@ -100,13 +100,16 @@ QString UserProvider::serverMessageText(const QString& msg) {
         //% "当前未开放注册"
         {QStringLiteral("Registration is closed"), QT_TRID_NOOP("login_registration_closed")},
         //% "账号至少 3 位"
-        {QStringLiteral("Account must have at least 3 characters"), QT_TRID_NOOP("login_error_account_short")},
+        {QStringLiteral("Account must have at least 3 characters"),
+         QT_TRID_NOOP("login_error_account_short")},
         //% "账号最多 32 位"
         {QStringLiteral("Account must have at most 32 characters"), QT_TRID_NOOP("login_error_account_long")},
         //% "账号含有不允许的字符"
-        {QStringLiteral("Account contains invalid characters"), QT_TRID_NOOP("login_error_account_characters")},
+        {QStringLiteral("Account contains invalid characters"),
+         QT_TRID_NOOP("login_error_account_characters")},
         //% "密码至少 6 位"
-        {QStringLiteral("Password must have at least 6 characters"), QT_TRID_NOOP("login_error_password_short")},
+        {QStringLiteral("Password must have at least 6 characters"),
+         QT_TRID_NOOP("login_error_password_short")},
         //% "密码太长"
         {QStringLiteral("Password is too long"), QT_TRID_NOOP("login_error_password_long")},
         //% "两次输入的密码不一致"
@@ -114,7 +117,8 @@ QString UserProvider::serverMessageText(const QString& msg) {
         //% "请先登录"
         {QStringLiteral("Please log in first"), QT_TRID_NOOP("login_error_signed_out")},
         //% "登录已失效，请重新登录"
-        {QStringLiteral("Login expired or invalid, please log in again"), QT_TRID_NOOP("login_error_expired")},
+        {QStringLiteral("Login expired or invalid, please log in again"),
+         QT_TRID_NOOP("login_error_expired")},
         //% "服务器繁忙，请稍后再试"
         {QStringLiteral("Database error, please try again later"), QT_TRID_NOOP("login_error_busy")},
         //% "服务器内部错误，请稍后再试"

@@ -219,13 +219,12 @@ QTimer* watchReply(QNetworkReply* raw, const QUrl& base, int idleMs, qint64 maxB
     QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(timedOutText()); });
     idle->start(idleMs);
     QObject::connect(raw, &QNetworkReply::uploadProgress, idle, [idle, idleMs] { idle->start(idleMs); });
-    QObject::connect(
-        raw, &QNetworkReply::downloadProgress, idle,
-        [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
-            idle->start(idleMs);
-            if (received > maxBytes || total > maxBytes)
-                interrupt(tooLargeText(maxBytes));
-        });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, idle,
+                     [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
+                         idle->start(idleMs);
+                         if (received > maxBytes || total > maxBytes)
+                             interrupt(tooLargeText(maxBytes));
+                     });
     QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, base, interrupt](const QUrl& target) {
         const QUrl resolved = raw->url().resolved(target);
         if (Net::sameOrigin(base, resolved))

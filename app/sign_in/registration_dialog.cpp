@@ -56,8 +56,8 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     layout->addSpacing(12);
     //% "请输入密码（6–64位）"
     const QString passwordHint = qtTrId("login_register_password_hint");
-    _password = new LabeledField(qtTrId("login_password"), passwordHint,
-                                 QStringLiteral(":/icons/lock.svg"), true, this);
+    _password = new LabeledField(qtTrId("login_password"), passwordHint, QStringLiteral(":/icons/lock.svg"),
+                                 true, this);
     _password->edit()->setObjectName(QStringLiteral("registerPasswordField"));
     _password->edit()->setMaxLength(kPasswordMax);
     layout->addWidget(_password);
@@ -175,8 +175,7 @@ QCoro::Task<bool> showRegistrationDialog(QWidget* context) {
     QPointer<QWidget> ctx(context);
     try {
         if (!co_await SettingsService::isRegistrationEnabled()) {
-            if (ctx)
-                {
+            if (ctx) {
                 //% "当前未开放注册"
                 const QString closed = qtTrId("login_registration_closed");
                 showSnackBar(ctx, closed, 4000);

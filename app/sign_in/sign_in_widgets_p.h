@@ -7,8 +7,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleOptionButton>
 #include <QString>
+#include <QStyleOptionButton>
 #include <QSvgRenderer>
 #include <QWidget>
 

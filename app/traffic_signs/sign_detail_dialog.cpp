@@ -5,8 +5,8 @@
 #include "theme.h"
 #include "traffic_signs/sign_picture.h"
 #include "widgets/overlay_host.h"
-#include "widgets/translated.h"
 #include "widgets/plain_label.h"
+#include "widgets/translated.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -12,9 +12,9 @@
 #include "utils/logger_util.h"
 #include "widgets/card_grid.h"
 #include "widgets/navigator.h"
-#include "widgets/translated.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
+#include "widgets/translated.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -68,10 +68,11 @@ constexpr double kCellMinUnits = 60;
 
 // Thin scroll bars with a handle in the theme, no arrows, no light track in the dark theme.
 QString scrollBarStyle() {
-    return QStringLiteral("QScrollBar:vertical { background: transparent; width: %2px; margin: 2px; }"
-                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"
-                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
-                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: %2px; margin: 2px; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
         .arg(theme::css(theme::color::scrollHandle))
         .arg(10);
 }
@@ -110,10 +111,12 @@ protected:
         const traffic_signs::CategoryMark mark = traffic_signs::markFor(_type.id);
         const qreal pad = theme::scaledExact(kSidebarPadding);
         const qreal side = theme::scaledExact(kMarkSide);
-        paintSymbol(p,
-                    fromLeading(QRectF(pad + theme::scaledExact(kSelectionBar), (height() - side) / 2, side, side)),
-                    mark.symbol, _selected ? theme::color::onColour : mark.color);
-        const Qt::Alignment leading = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        paintSymbol(
+            p,
+            fromLeading(QRectF(pad + theme::scaledExact(kSelectionBar), (height() - side) / 2, side, side)),
+            mark.symbol, _selected ? theme::color::onColour : mark.color);
+        const Qt::Alignment leading =
+            Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
 
         const qreal left = pad * 2 + theme::scaledExact(kSelectionBar) + side;
         const qreal textWidth = qMax<qreal>(1, width() - left - pad);
@@ -326,7 +329,8 @@ QCoro::Task<void> TrafficSignPage::load() {
             rebuildGrid();
             //% "加载数据失败: %1"
             const QString failed = qtTrId("signs_load_failed").arg(text);
-            showSnackBar(self, isServerUnreachable(std::current_exception()) ? serverUnreachableText() : failed);
+            showSnackBar(self,
+                         isServerUnreachable(std::current_exception()) ? serverUnreachableText() : failed);
         }
     }
 }

@@ -100,12 +100,14 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     if (!info.enforce) {
         auto* cancel = new QPushButton(S::current().dialog_opt_cancel(), box);
         cancel->setObjectName(QStringLiteral("confirmCancel"));
+        cancel->setAccessibleName(cancel->text());
         cancel->setCursor(Qt::PointingHandCursor);
         QObject::connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel, 0); });
         buttons->addWidget(cancel, 1);
     }
     auto* upgrade = new QPushButton(S::current().dialog_opt_upgrade(), box);
     upgrade->setObjectName(QStringLiteral("confirmUpgrade"));
+    upgrade->setAccessibleName(upgrade->text());
     upgrade->setCursor(Qt::PointingHandCursor);
     QObject::connect(upgrade, &QPushButton::clicked, upgrade, [upgrade] { closeDialog(upgrade, 1); });
     buttons->addWidget(upgrade, 1);

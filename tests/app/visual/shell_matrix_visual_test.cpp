@@ -1,7 +1,8 @@
 // Pictures of the sign-in screens, home, the progress page and the traffic signs against the reference
-// server, in each language, theme and window size (build/screenshots/shell_<screen>_<lang>_<theme>_<size>.png),
-// and what every one of them must hold: no visible control outside the window, right to left in Uyghur,
-// no Chinese of the application's own on a Uyghur screen.
+// server, in each language, theme and window size
+// (build/screenshots/shell_<screen>_<lang>_<theme>_<size>.png), and what every one of them must hold: no
+// visible control outside the window, right to left in Uyghur, no Chinese of the application's own on a
+// Uyghur screen.
 #include "page_test_base.h"
 #include "reference_server.h"
 #include "screenshots.h"
@@ -11,8 +12,8 @@
 #include "home/home_page.h"
 #include "home/vehicle_chooser_dialog.h"
 #include "progress/progress_page.h"
-#include "question_views/tap_button.h"
 #include "provider/user_provider.h"
+#include "question_views/tap_button.h"
 #include "routes.h"
 #include "sign_in/login_page.h"
 #include "sign_in/registration_dialog.h"
@@ -25,6 +26,7 @@
 #include "widgets/translated.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -66,12 +68,19 @@ private:
             // Only what is not clipped by a scroll area: controls scrolled away are still reachable.
             bool scrolled = false;
             for (QWidget* p = w->parentWidget(); p && !scrolled; p = p->parentWidget())
-                scrolled = p->inherits("QAbstractScrollArea") || p->objectName() == QLatin1String("qt_scrollarea_viewport");
+                scrolled = p->inherits("QAbstractScrollArea") ||
+                           p->objectName() == QLatin1String("qt_scrollarea_viewport");
             const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
             const bool control = w->focusPolicy() != Qt::NoFocus;
             if (control && !scrolled && !inside.contains(at))
                 faults << screen + QStringLiteral(": outside the window: ") + w->metaObject()->className() +
                               QLatin1Char('#') + w->objectName();
+            if (control && w->isEnabled()) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+                if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+                    faults << screen + QStringLiteral(": no accessible name: ") +
+                                  w->metaObject()->className() + QLatin1Char('#') + w->objectName();
+            }
             if (uyghur && !isServerContent(w)) {
                 QString text;
                 if (auto* label = qobject_cast<QLabel*>(w))
@@ -81,8 +90,9 @@ private:
                 else if (auto* edit = qobject_cast<QLineEdit*>(w))
                     text = edit->placeholderText();
                 if (text.contains(han))
-                    faults << screen + QStringLiteral(": Chinese on a Uyghur screen: ") + text + QLatin1Char(' ') +
-                                  w->metaObject()->className() + QLatin1Char('#') + w->objectName();
+                    faults << screen + QStringLiteral(": Chinese on a Uyghur screen: ") + text +
+                                  QLatin1Char(' ') + w->metaObject()->className() + QLatin1Char('#') +
+                                  w->objectName();
             }
         }
         if (uyghur && QGuiApplication::layoutDirection() != Qt::RightToLeft)
