@@ -27,6 +27,7 @@ class QChartView;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QuestionHeaderBar;
 class QVBoxLayout;
 
@@ -99,6 +100,7 @@ private:
     quint64 _generation = 0;
     QComboBox* _selector = nullptr;
     QHBoxLayout* _selectorRow = nullptr;
+    QScrollArea* _scroll = nullptr;
     QWidget* _estimateCard = nullptr;
     int _paperQuestions = 0;
     int _paperTotal = 0;

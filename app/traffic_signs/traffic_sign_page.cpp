@@ -210,6 +210,7 @@ TrafficSignPage::TrafficSignPage(QWidget* parent)
     retranslated(_titleBar, [this] {
         //% "交通图标技巧"
         _titleBar->setTitle(qtTrId("signs_title"));
+        setAccessibleName(_titleBar->title());
         _titleBar->setBackText(qtTrId("page_back"));
     });
 
