@@ -168,8 +168,9 @@ void TileFace::paintEvent(QPaintEvent*) {
     // A long name (Uyghur names are longer) gets a smaller font before it is cut.
     const QRectF nameBox(card.left() + u(12), image.bottom() + u(38), card.width() - u(24), u(46));
     double units = 30;
-    while (units > 22 && QFontMetricsF(homeFont(this, units, QFont::Bold, _uyghur)).horizontalAdvance(_name) >
-                             nameBox.width())
+    // Measured as the cut measures it (whole pixels, with a pixel to spare).
+    while (units > 22 && QFontMetrics(homeFont(this, units, QFont::Bold, _uyghur)).horizontalAdvance(_name) >=
+                             int(nameBox.width()) - 1)
         units -= 2;
     p.setFont(homeFont(this, units, QFont::Bold, _uyghur));
     p.setPen(c.text);
