@@ -33,8 +33,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, theme::color::primaryLight);
-        g.setColorAt(1, theme::color::primaryPressed);
+        // The accent's light tones in the dark theme would leave the white icon faint: its saturated blues.
+        g.setColorAt(0, theme::isDark() ? theme::color::blue500 : theme::color::primaryLight);
+        g.setColorAt(1, theme::isDark() ? theme::color::blue800 : theme::color::primaryPressed);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), width() * 0.25, width() * 0.25);
         p.fillPath(path, g);
