@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
 
 #ifdef Q_OS_WIN
@@ -17,14 +18,30 @@ AppWindow::AppWindow(bool exitAfterFirstFrame) : _exitAfterFirstFrame(exitAfterF
     setObjectName(QStringLiteral("mainWindow"));
 }
 
+QRect AppWindow::firstGeometry(QPoint origin, QSize size, const QRect& available) {
+    if (available.isEmpty())
+        return {origin, size};
+    // Room for the frame and title bar the window manager adds around the window.
+    const QSize frame(16, 48);
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    const QSize fitted = size.boundedTo(room);
+    // The origin as asked where the window fits there, else moved back onto the free area.
+    const int x = qBound(available.left(), origin.x(), available.left() + room.width() - fitted.width());
+    const int y = qBound(available.top(), origin.y(), available.top() + room.height() - fitted.height());
+    return {QPoint(x, y), fitted};
+}
+
 bool AppWindow::open(const QString& title, QPoint origin, QSize size) {
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/app_icon.png")));
     const QByteArray saved = Prefs::store().value(QLatin1String(kGeometryKey)).toByteArray();
     // restoreGeometry keeps a window that no longer fits on the screens within them.
     if (saved.isEmpty() || !restoreGeometry(saved)) {
-        resize(size);
-        move(origin);
+        // Never larger than the screen's free area: on a small screen the window opens smaller.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect at = firstGeometry(origin, size, screen ? screen->availableGeometry() : QRect());
+        resize(at.size());
+        move(at.topLeft());
     }
     winId(); // create the native window now, still hidden
 #ifdef Q_OS_WIN
@@ -50,6 +67,9 @@ void AppWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool AppWindow::event(QEvent* event) {
+    // The title is the application's name in the language in force.
+    if (event->type() == QEvent::LanguageChange)
+        setWindowTitle(qtTrId("appName"));
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !_painted) {
         _painted = true;

@@ -1,6 +1,7 @@
 #pragma once
-// The main window: titled "drovana", opened where the learner left it last time (size, position and
-// maximised state, kept in the preferences), 1280 x 720 logical pixels at (10, 10) the first time;
+// The main window: titled with the application's name in the language in force (again on every switch),
+// opened where the learner left it last time (size, position and maximised state, kept in the
+// preferences), 1280 x 720 logical pixels at (10, 10) the first time, or less on a screen with less room;
 // shown once the application's first frame is ready. With --exit-after-first-frame it quits right
 // after that frame.
 #include <QWidget>
@@ -16,6 +17,9 @@ public:
     void showOnScreen();
     // Keeps the window's geometry for the next start (also done when the window is closed).
     void rememberGeometry();
+    // Where the first start puts a window asked for at `origin` with `size` on a screen whose free area
+    // is `available`: as asked where it fits, else shrunk (frame included) and moved onto the free area.
+    static QRect firstGeometry(QPoint origin, QSize size, const QRect& available);
 
     // The preference that holds the geometry.
     static constexpr const char* kGeometryKey = "window/geometry";

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     AppSettings::applyArguments(args);
 
     AppWindow window(args.contains(QStringLiteral("--exit-after-first-frame")));
-    if (!window.open(QStringLiteral("drovana"), QPoint(10, 10), QSize(1280, 720)))
+    // The Chinese catalogue is in force from the application's start; a switch retitles the window.
+    if (!window.open(qtTrId("appName"), QPoint(10, 10), QSize(1280, 720)))
         return 1;
 
     bool started = true;

@@ -931,5 +931,397 @@
             <source>本次考试没有错题</source>
             <translation>بۇ قېتىمقى ئىمتاھاندا خاتا سوئال يوق</translation>
         </message>
+        <message id="home_current_user">
+            <source>当前用户</source>
+            <translation>ھازىرقى ئىشلەتكۈچى</translation>
+        </message>
+        <message id="home_company_name">
+            <source>公司名称：%1</source>
+            <translation>شىركەت نامى: %1</translation>
+        </message>
+        <message id="home_company_address">
+            <source>公司地址：%1</source>
+            <translation>شىركەت ئادرېسى: %1</translation>
+        </message>
+        <message id="home_user_card">
+            <source>当前用户：%1</source>
+            <translation>ھازىرقى ئىشلەتكۈچى: %1</translation>
+        </message>
+        <message id="home_user_card_description">
+            <source>语言、深色模式、学习记录、退出登录</source>
+            <translation>تىل، قاراڭغۇ ھالەت، ئۆگىنىش خاتىرىسى، چېكىنىش</translation>
+        </message>
+        <message id="home_choose_vehicle">
+            <source>选择车型：%1</source>
+            <translation>ماشىنا تۈرىنى تاللاش: %1</translation>
+        </message>
+        <message id="home_guest">
+            <source>游客</source>
+            <translation>مېھمان</translation>
+        </message>
+        <message id="home_version">
+            <source>版本号：%1</source>
+            <translation>نەشرى: %1</translation>
+        </message>
+        <message id="home_menu_language">
+            <source>语言</source>
+            <translation>تىل</translation>
+        </message>
+        <message id="home_menu_dark_mode">
+            <source>深色模式</source>
+            <translation>قاراڭغۇ ھالەت</translation>
+        </message>
+        <message id="home_menu_logout">
+            <source>退出登录</source>
+            <translation>تىزىمدىن چىقىش</translation>
+        </message>
+        <message id="home_choose_subject_first">
+            <source>请先选择科目</source>
+            <translation>ئاۋۋال ئىمتاھان تۈرىنى تاللاڭ</translation>
+        </message>
+        <message id="home_selected_200">
+            <source>精选200题</source>
+            <translation>تاللانغان 200 سۇئال</translation>
+        </message>
+        <message id="home_choose_vehicle_first">
+            <source>请先选择车型</source>
+            <translation>ئاۋۋال ماشىنا تۈرىنى تاللاڭ</translation>
+        </message>
+        <message id="home_no_questions">
+            <source>暂无可用题目</source>
+            <translation>ھازىرچە سۇئال يوق</translation>
+        </message>
+        <message id="home_no_exam_setting">
+            <source>未找到考试设置</source>
+            <translation>ئىمتاھان تەڭشىكى تېپىلمىدى</translation>
+        </message>
+        <message id="home_category_empty">
+            <source>该题类目暂无题目</source>
+            <translation>بۇ تۈردە ھازىرچە سۇئال يوق</translation>
+        </message>
+        <message id="home_vehicle_chooser_title">
+            <source>选择车型</source>
+            <translation>ماشىنا تۈرىنى تاللاڭ</translation>
+        </message>
+        <message id="common_close">
+            <source>关闭</source>
+            <translation>تاقاش</translation>
+        </message>
+        <message id="home_vehicle_list_failed">
+            <source>未能获取车型列表，请检查网络后重试</source>
+            <translation>ماشىنا تۈرلىرىنى ئالالمىدى، تورنى تەكشۈرۈپ قايتا سىناڭ</translation>
+        </message>
+        <message id="common_retry">
+            <source>重试</source>
+            <translation>قايتا سىناش</translation>
+        </message>
+        <message id="login_error_unreachable">
+            <source>无法连接服务器，请确认 %1 服务已启动</source>
+            <translation>مۇلازىمېتىرغا ئۇلىنالمىدى، %1 مۇلازىمىتىنىڭ قوزغىتىلغانلىقىنى جەزملەڭ</translation>
+        </message>
+        <message id="login_error_network">
+            <source>网络连接失败，请确认本机后端服务已启动</source>
+            <translation>تورغا ئۇلىنالمىدى، بۇ كومپيۇتېردىكى مۇلازىمېتىرنىڭ قوزغىتىلغانلىقىنى جەزملەڭ</translation>
+        </message>
+        <message id="login_error_no_account">
+            <source>账号不存在或填写错误</source>
+            <translation>ھېسابات مەۋجۇت ئەمەس ياكى خاتا يېزىلدى</translation>
+        </message>
+        <message id="login_error_password">
+            <source>密码错误</source>
+            <translation>پارول خاتا</translation>
+        </message>
+        <message id="login_error_account_taken">
+            <source>账号已存在，请更换账号或直接登录</source>
+            <translation>بۇ ھېسابات ئاللىقاچان بار، باشقا ھېسابات ئىشلىتىڭ ياكى بىۋاسىتە كىرىڭ</translation>
+        </message>
+        <message id="login_error_locked">
+            <source>账号已被停用，请联系管理员</source>
+            <translation>ھېسابات توختىتىلدى، باشقۇرغۇچى بىلەن ئالاقىلىشىڭ</translation>
+        </message>
+        <message id="login_fill_in">
+            <source>请输入账号和密码</source>
+            <translation>ھېسابات ۋە پارولنى كىرگۈزۈڭ</translation>
+        </message>
+        <message id="login_registration_closed">
+            <source>当前未开放注册</source>
+            <translation>ھازىرچە تىزىملىتىش ئوچۇق ئەمەس</translation>
+        </message>
+        <message id="login_error_account_short">
+            <source>账号至少 3 位</source>
+            <translation>ھېسابات كەم دېگەندە 3 ھەرپ بولسۇن</translation>
+        </message>
+        <message id="login_error_account_long">
+            <source>账号最多 32 位</source>
+            <translation>ھېسابات ئەڭ كۆپ بولغاندا 32 ھەرپ بولسۇن</translation>
+        </message>
+        <message id="login_error_account_characters">
+            <source>账号含有不允许的字符</source>
+            <translation>ھېساباتتا رۇخسەت قىلىنمىغان ھەرپ بار</translation>
+        </message>
+        <message id="login_error_password_short">
+            <source>密码至少 6 位</source>
+            <translation>پارول كەم دېگەندە 6 ھەرپ بولسۇن</translation>
+        </message>
+        <message id="login_error_password_long">
+            <source>密码太长</source>
+            <translation>پارول بەك ئۇزۇن</translation>
+        </message>
+        <message id="login_passwords_differ">
+            <source>两次输入的密码不一致</source>
+            <translation>ئىككى قېتىم كىرگۈزگەن پارول ئوخشاش ئەمەس</translation>
+        </message>
+        <message id="login_error_signed_out">
+            <source>请先登录</source>
+            <translation>ئاۋۋال تىزىمغا كىرىڭ</translation>
+        </message>
+        <message id="login_error_expired">
+            <source>登录已失效，请重新登录</source>
+            <translation>كىرىش ۋاقتى ئۆتۈپ كەتتى، قايتا كىرىڭ</translation>
+        </message>
+        <message id="login_error_busy">
+            <source>服务器繁忙，请稍后再试</source>
+            <translation>مۇلازىمېتىر ئالدىراش، سەل تۇرۇپ قايتا سىناڭ</translation>
+        </message>
+        <message id="login_error_internal">
+            <source>服务器内部错误，请稍后再试</source>
+            <translation>مۇلازىمېتىردا ئىچكى خاتالىق كۆرۈلدى، سەل تۇرۇپ قايتا سىناڭ</translation>
+        </message>
+        <message id="login_error_too_long">
+            <source>提交的内容太长</source>
+            <translation>يوللانغان مەزمۇن بەك ئۇزۇن</translation>
+        </message>
+        <message id="login_error_bad_request">
+            <source>请求无效</source>
+            <translation>ئىلتىماس ئىناۋەتسىز</translation>
+        </message>
+        <message id="login_error_too_many">
+            <source>登录失败次数过多，请 %1 分钟后再试</source>
+            <translation>كىرىش مەغلۇپ بولۇش سانى بەك كۆپ، %1 مىنۇتتىن كېيىن قايتا سىناڭ</translation>
+        </message>
+        <message id="login_error_server_setup">
+            <source>服务器注册配置异常，请联系管理员</source>
+            <translation>مۇلازىمېتىرنىڭ تىزىملىتىش تەڭشىكىدە مەسىلە بار، باشقۇرغۇچى بىلەن ئالاقىلىشىڭ</translation>
+        </message>
+        <message id="login_error_bad_answer">
+            <source>服务器返回的登录数据无效</source>
+            <translation>مۇلازىمېتىر قايتۇرغان كىرىش سانلىق مەلۇماتى ئىناۋەتسىز</translation>
+        </message>
+        <message id="login_error_bad_register_answer">
+            <source>服务器返回的注册数据无效</source>
+            <translation>مۇلازىمېتىر قايتۇرغان تىزىملىتىش سانلىق مەلۇماتى ئىناۋەتسىز</translation>
+        </message>
+        <message id="net_unknown_error">
+            <source>未知错误</source>
+            <translation>نامەلۇم خاتالىق</translation>
+        </message>
+        <message id="net_server_unreachable">
+            <source>无法连接题库服务器，请检查网络</source>
+            <translation>سۇئال ئامبىرى مۇلازىمېتىرىغا ئۇلىنالمىدى، تورنى تەكشۈرۈڭ</translation>
+        </message>
+        <message id="net_load_failed">
+            <source>题目加载失败：%1</source>
+            <translation>سۇئاللارنى يۈكلىيەلمىدى: %1</translation>
+        </message>
+        <message id="net_timed_out">
+            <source>请求超时</source>
+            <translation>ئىلتىماس ۋاقتى ئۆتۈپ كەتتى</translation>
+        </message>
+        <message id="net_reply_too_large">
+            <source>服务器回复过大（超过 %1 MB）</source>
+            <translation>مۇلازىمېتىرنىڭ جاۋابى بەك چوڭ (%1 MB دىن ئېشىپ كەتتى)</translation>
+        </message>
+        <message id="net_redirect_refused">
+            <source>服务器把请求转到了其他地址（%1），已拒绝</source>
+            <translation>مۇلازىمېتىر ئىلتىماسنى باشقا ئادرېسقا (%1) يۆتكىدى، رەت قىلىندى</translation>
+        </message>
+        <message id="net_unavailable">
+            <source>服务器暂时不可用，请稍后再试</source>
+            <translation>مۇلازىمېتىر ۋاقىتلىق ئىشلىمەيدۇ، سەل تۇرۇپ قايتا سىناڭ</translation>
+        </message>
+        <message id="login_title">
+            <source>驾考题库系统</source>
+            <translation>شوپۇرلۇق ئىمتاھانى سۇئال ئامبىرى</translation>
+        </message>
+        <message id="login_welcome">
+            <source>欢迎登录</source>
+            <translation>خۇش كەلدىڭىز</translation>
+        </message>
+        <message id="login_account">
+            <source>账号或手机号</source>
+            <translation>ھېسابات ياكى يانفون نومۇرى</translation>
+        </message>
+        <message id="login_account_hint">
+            <source>请输入账号或手机号</source>
+            <translation>ھېسابات ياكى يانفون نومۇرىنى كىرگۈزۈڭ</translation>
+        </message>
+        <message id="login_password">
+            <source>密码</source>
+            <translation>پارول</translation>
+        </message>
+        <message id="login_password_hint">
+            <source>请输入密码</source>
+            <translation>پارولنى كىرگۈزۈڭ</translation>
+        </message>
+        <message id="login_remember">
+            <source>记住账号密码，下次自动登录</source>
+            <translation>ھېسابات ۋە پارولنى ئەستە ساقلاپ، كېيىنكى قېتىم ئاپتوماتىك كىرىش</translation>
+        </message>
+        <message id="login_button">
+            <source>登录</source>
+            <translation>كىرىش</translation>
+        </message>
+        <message id="login_register">
+            <source>还没有账号？立即注册</source>
+            <translation>ھېساباتىڭىز يوقمۇ؟ دەرھال تىزىملىتىڭ</translation>
+        </message>
+        <message id="login_failed">
+            <source>登录失败</source>
+            <translation>كىرەلمىدى</translation>
+        </message>
+        <message id="login_language_switch">
+            <source>界面语言：%1</source>
+            <translation>كۆرۈنمە يۈز تىلى: %1</translation>
+        </message>
+        <message id="login_register_title">
+            <source>注册新账号</source>
+            <translation>يېڭى ھېسابات تىزىملىتىش</translation>
+        </message>
+        <message id="login_register_account">
+            <source>账号</source>
+            <translation>ھېسابات</translation>
+        </message>
+        <message id="login_register_account_hint">
+            <source>请输入账号（3–32位）</source>
+            <translation>ھېساباتنى كىرگۈزۈڭ (3–32 ھەرپ)</translation>
+        </message>
+        <message id="login_register_password_hint">
+            <source>请输入密码（6–64位）</source>
+            <translation>پارولنى كىرگۈزۈڭ (6–64 ھەرپ)</translation>
+        </message>
+        <message id="login_register_confirm">
+            <source>确认密码</source>
+            <translation>پارولنى جەزملەش</translation>
+        </message>
+        <message id="login_register_confirm_hint">
+            <source>请再次输入密码</source>
+            <translation>پارولنى قايتا كىرگۈزۈڭ</translation>
+        </message>
+        <message id="login_register_limits">
+            <source>账号3–32位，密码6–64位</source>
+            <translation>ھېسابات 3–32 ھەرپ، پارول 6–64 ھەرپ</translation>
+        </message>
+        <message id="login_register_submit">
+            <source>注册并登录</source>
+            <translation>تىزىملىتىپ كىرىش</translation>
+        </message>
+        <message id="login_register_lengths">
+            <source>账号需为 3–32 位，密码需为 6–64 位</source>
+            <translation>ھېسابات 3–32 ھەرپ، پارول 6–64 ھەرپ بولۇشى كېرەك</translation>
+        </message>
+        <message id="login_register_failed">
+            <source>注册失败</source>
+            <translation>تىزىملىتالمىدى</translation>
+        </message>
+        <message id="signs_previous">
+            <source>上一个</source>
+            <translation>ئالدىنقىسى</translation>
+        </message>
+        <message id="signs_next">
+            <source>下一个</source>
+            <translation>كېيىنكىسى</translation>
+        </message>
+        <message id="signs_code">
+            <source>编码: %1</source>
+            <translation>نومۇرى: %1</translation>
+        </message>
+        <message id="signs_count">
+            <source>%1 个</source>
+            <translation>%1 دانە</translation>
+        </message>
+        <message id="signs_title">
+            <source>交通图标技巧</source>
+            <translation>قاتناش بەلگىلىرى ماھارىتى</translation>
+        </message>
+        <message id="signs_load_failed">
+            <source>加载数据失败: %1</source>
+            <translation>سانلىق مەلۇماتنى يۈكلىيەلمىدى: %1</translation>
+        </message>
+        <message id="update_later">
+            <source>稍后</source>
+            <translation>كېيىن</translation>
+        </message>
+        <message id="update_install">
+            <source>安装并重启</source>
+            <translation>قاچىلاپ قايتا قوزغىتىش</translation>
+        </message>
+        <message id="update_collapse">
+            <source>收起</source>
+            <translation>يىغىش</translation>
+        </message>
+        <message id="update_downloading">
+            <source>正在后台下载 %1  %2%</source>
+            <translation>ئارقا سۇپىدا %1 چۈشۈرۈلۈۋاتىدۇ  %2%</translation>
+        </message>
+        <message id="update_ready">
+            <source>新版本 %1 已下载，可安装并重启</source>
+            <translation>يېڭى نەشرى %1 چۈشۈرۈلدى، قاچىلاپ قايتا قوزغاتسىڭىز بولىدۇ</translation>
+        </message>
+        <message id="update_installing">
+            <source>正在启动安装程序...</source>
+            <translation>قاچىلاش پروگراممىسى قوزغىتىلىۋاتىدۇ...</translation>
+        </message>
+        <message id="update_download_failed_retry">
+            <source>更新包下载失败，可稍后重试</source>
+            <translation>يېڭىلاش بوغچىسىنى چۈشۈرەلمىدى، كېيىن قايتا سىناڭ</translation>
+        </message>
+        <message id="update_not_ready">
+            <source>安装包尚未就绪</source>
+            <translation>قاچىلاش بوغچىسى تېخى تەييار ئەمەس</translation>
+        </message>
+        <message id="update_launch_failed">
+            <source>启动安装程序失败</source>
+            <translation>قاچىلاش پروگراممىسىنى قوزغىتالمىدى</translation>
+        </message>
+        <message id="update_download_failed">
+            <source>更新包下载失败</source>
+            <translation>يېڭىلاش بوغچىسىنى چۈشۈرەلمىدى</translation>
+        </message>
+        <message id="update_new_version">
+            <source>发现新版本：%1</source>
+            <translation>يېڭى نەشرى بايقالدى: %1</translation>
+        </message>
+        <message id="update_current_version">
+            <source>当前版本：%1</source>
+            <translation>ھازىرقى نەشرى: %1</translation>
+        </message>
+        <message id="update_package_size">
+            <source>安装包大小：%1</source>
+            <translation>قاچىلاش بوغچىسىنىڭ چوڭلۇقى: %1</translation>
+        </message>
+        <message id="update_enforced">
+            <source>本次为强制更新，安装完成后即可继续使用</source>
+            <translation>بۇ قېتىملىق يېڭىلاش مەجبۇرىي، قاچىلاپ بولغاندىن كېيىن داۋاملىق ئىشلىتەلەيسىز</translation>
+        </message>
+        <message id="update_must_install">
+            <source>需要安装新版本</source>
+            <translation>يېڭى نەشرىنى قاچىلاش كېرەك</translation>
+        </message>
+        <message id="update_downloaded_install">
+            <source>新版本 %1 已下载完成，请安装后继续使用。</source>
+            <translation>يېڭى نەشرى %1 چۈشۈرۈلدى، قاچىلىغاندىن كېيىن داۋاملىق ئىشلىتىڭ.</translation>
+        </message>
+        <message id="app_company_name">
+            <source>汀禾学车科技有限公司</source>
+            <translation>تىڭخې ماشىنا ئۆگىنىش تېخنىكا چەكلىك شىركىتى</translation>
+        </message>
+        <message id="app_company_address">
+            <source>乌鲁木齐市新市区汀禾路 1 号</source>
+            <translation>ئۈرۈمچى شەھىرى يېڭى شەھەر رايونى تىڭخې يولى 1-نومۇر</translation>
+        </message>
+        <message id="login_show_password">
+            <source>显示/隐藏密码</source>
+            <translation>پارولنى كۆرسىتىش ياكى يوشۇرۇش</translation>
+        </message>
     </context>
 </TS>

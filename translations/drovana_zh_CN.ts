@@ -931,5 +931,397 @@
             <source>本次考试没有错题</source>
             <translation>本次考试没有错题</translation>
         </message>
+        <message id="home_current_user">
+            <source>当前用户</source>
+            <translation>当前用户</translation>
+        </message>
+        <message id="home_company_name">
+            <source>公司名称：%1</source>
+            <translation>公司名称：%1</translation>
+        </message>
+        <message id="home_company_address">
+            <source>公司地址：%1</source>
+            <translation>公司地址：%1</translation>
+        </message>
+        <message id="home_user_card">
+            <source>当前用户：%1</source>
+            <translation>当前用户：%1</translation>
+        </message>
+        <message id="home_user_card_description">
+            <source>语言、深色模式、学习记录、退出登录</source>
+            <translation>语言、深色模式、学习记录、退出登录</translation>
+        </message>
+        <message id="home_choose_vehicle">
+            <source>选择车型：%1</source>
+            <translation>选择车型：%1</translation>
+        </message>
+        <message id="home_guest">
+            <source>游客</source>
+            <translation>游客</translation>
+        </message>
+        <message id="home_version">
+            <source>版本号：%1</source>
+            <translation>版本号：%1</translation>
+        </message>
+        <message id="home_menu_language">
+            <source>语言</source>
+            <translation>语言</translation>
+        </message>
+        <message id="home_menu_dark_mode">
+            <source>深色模式</source>
+            <translation>深色模式</translation>
+        </message>
+        <message id="home_menu_logout">
+            <source>退出登录</source>
+            <translation>退出登录</translation>
+        </message>
+        <message id="home_choose_subject_first">
+            <source>请先选择科目</source>
+            <translation>请先选择科目</translation>
+        </message>
+        <message id="home_selected_200">
+            <source>精选200题</source>
+            <translation>精选200题</translation>
+        </message>
+        <message id="home_choose_vehicle_first">
+            <source>请先选择车型</source>
+            <translation>请先选择车型</translation>
+        </message>
+        <message id="home_no_questions">
+            <source>暂无可用题目</source>
+            <translation>暂无可用题目</translation>
+        </message>
+        <message id="home_no_exam_setting">
+            <source>未找到考试设置</source>
+            <translation>未找到考试设置</translation>
+        </message>
+        <message id="home_category_empty">
+            <source>该题类目暂无题目</source>
+            <translation>该题类目暂无题目</translation>
+        </message>
+        <message id="home_vehicle_chooser_title">
+            <source>选择车型</source>
+            <translation>选择车型</translation>
+        </message>
+        <message id="common_close">
+            <source>关闭</source>
+            <translation>关闭</translation>
+        </message>
+        <message id="home_vehicle_list_failed">
+            <source>未能获取车型列表，请检查网络后重试</source>
+            <translation>未能获取车型列表，请检查网络后重试</translation>
+        </message>
+        <message id="common_retry">
+            <source>重试</source>
+            <translation>重试</translation>
+        </message>
+        <message id="login_error_unreachable">
+            <source>无法连接服务器，请确认 %1 服务已启动</source>
+            <translation>无法连接服务器，请确认 %1 服务已启动</translation>
+        </message>
+        <message id="login_error_network">
+            <source>网络连接失败，请确认本机后端服务已启动</source>
+            <translation>网络连接失败，请确认本机后端服务已启动</translation>
+        </message>
+        <message id="login_error_no_account">
+            <source>账号不存在或填写错误</source>
+            <translation>账号不存在或填写错误</translation>
+        </message>
+        <message id="login_error_password">
+            <source>密码错误</source>
+            <translation>密码错误</translation>
+        </message>
+        <message id="login_error_account_taken">
+            <source>账号已存在，请更换账号或直接登录</source>
+            <translation>账号已存在，请更换账号或直接登录</translation>
+        </message>
+        <message id="login_error_locked">
+            <source>账号已被停用，请联系管理员</source>
+            <translation>账号已被停用，请联系管理员</translation>
+        </message>
+        <message id="login_fill_in">
+            <source>请输入账号和密码</source>
+            <translation>请输入账号和密码</translation>
+        </message>
+        <message id="login_registration_closed">
+            <source>当前未开放注册</source>
+            <translation>当前未开放注册</translation>
+        </message>
+        <message id="login_error_account_short">
+            <source>账号至少 3 位</source>
+            <translation>账号至少 3 位</translation>
+        </message>
+        <message id="login_error_account_long">
+            <source>账号最多 32 位</source>
+            <translation>账号最多 32 位</translation>
+        </message>
+        <message id="login_error_account_characters">
+            <source>账号含有不允许的字符</source>
+            <translation>账号含有不允许的字符</translation>
+        </message>
+        <message id="login_error_password_short">
+            <source>密码至少 6 位</source>
+            <translation>密码至少 6 位</translation>
+        </message>
+        <message id="login_error_password_long">
+            <source>密码太长</source>
+            <translation>密码太长</translation>
+        </message>
+        <message id="login_passwords_differ">
+            <source>两次输入的密码不一致</source>
+            <translation>两次输入的密码不一致</translation>
+        </message>
+        <message id="login_error_signed_out">
+            <source>请先登录</source>
+            <translation>请先登录</translation>
+        </message>
+        <message id="login_error_expired">
+            <source>登录已失效，请重新登录</source>
+            <translation>登录已失效，请重新登录</translation>
+        </message>
+        <message id="login_error_busy">
+            <source>服务器繁忙，请稍后再试</source>
+            <translation>服务器繁忙，请稍后再试</translation>
+        </message>
+        <message id="login_error_internal">
+            <source>服务器内部错误，请稍后再试</source>
+            <translation>服务器内部错误，请稍后再试</translation>
+        </message>
+        <message id="login_error_too_long">
+            <source>提交的内容太长</source>
+            <translation>提交的内容太长</translation>
+        </message>
+        <message id="login_error_bad_request">
+            <source>请求无效</source>
+            <translation>请求无效</translation>
+        </message>
+        <message id="login_error_too_many">
+            <source>登录失败次数过多，请 %1 分钟后再试</source>
+            <translation>登录失败次数过多，请 %1 分钟后再试</translation>
+        </message>
+        <message id="login_error_server_setup">
+            <source>服务器注册配置异常，请联系管理员</source>
+            <translation>服务器注册配置异常，请联系管理员</translation>
+        </message>
+        <message id="login_error_bad_answer">
+            <source>服务器返回的登录数据无效</source>
+            <translation>服务器返回的登录数据无效</translation>
+        </message>
+        <message id="login_error_bad_register_answer">
+            <source>服务器返回的注册数据无效</source>
+            <translation>服务器返回的注册数据无效</translation>
+        </message>
+        <message id="net_unknown_error">
+            <source>未知错误</source>
+            <translation>未知错误</translation>
+        </message>
+        <message id="net_server_unreachable">
+            <source>无法连接题库服务器，请检查网络</source>
+            <translation>无法连接题库服务器，请检查网络</translation>
+        </message>
+        <message id="net_load_failed">
+            <source>题目加载失败：%1</source>
+            <translation>题目加载失败：%1</translation>
+        </message>
+        <message id="net_timed_out">
+            <source>请求超时</source>
+            <translation>请求超时</translation>
+        </message>
+        <message id="net_reply_too_large">
+            <source>服务器回复过大（超过 %1 MB）</source>
+            <translation>服务器回复过大（超过 %1 MB）</translation>
+        </message>
+        <message id="net_redirect_refused">
+            <source>服务器把请求转到了其他地址（%1），已拒绝</source>
+            <translation>服务器把请求转到了其他地址（%1），已拒绝</translation>
+        </message>
+        <message id="net_unavailable">
+            <source>服务器暂时不可用，请稍后再试</source>
+            <translation>服务器暂时不可用，请稍后再试</translation>
+        </message>
+        <message id="login_title">
+            <source>驾考题库系统</source>
+            <translation>驾考题库系统</translation>
+        </message>
+        <message id="login_welcome">
+            <source>欢迎登录</source>
+            <translation>欢迎登录</translation>
+        </message>
+        <message id="login_account">
+            <source>账号或手机号</source>
+            <translation>账号或手机号</translation>
+        </message>
+        <message id="login_account_hint">
+            <source>请输入账号或手机号</source>
+            <translation>请输入账号或手机号</translation>
+        </message>
+        <message id="login_password">
+            <source>密码</source>
+            <translation>密码</translation>
+        </message>
+        <message id="login_password_hint">
+            <source>请输入密码</source>
+            <translation>请输入密码</translation>
+        </message>
+        <message id="login_remember">
+            <source>记住账号密码，下次自动登录</source>
+            <translation>记住账号密码，下次自动登录</translation>
+        </message>
+        <message id="login_button">
+            <source>登录</source>
+            <translation>登录</translation>
+        </message>
+        <message id="login_register">
+            <source>还没有账号？立即注册</source>
+            <translation>还没有账号？立即注册</translation>
+        </message>
+        <message id="login_failed">
+            <source>登录失败</source>
+            <translation>登录失败</translation>
+        </message>
+        <message id="login_language_switch">
+            <source>界面语言：%1</source>
+            <translation>界面语言：%1</translation>
+        </message>
+        <message id="login_register_title">
+            <source>注册新账号</source>
+            <translation>注册新账号</translation>
+        </message>
+        <message id="login_register_account">
+            <source>账号</source>
+            <translation>账号</translation>
+        </message>
+        <message id="login_register_account_hint">
+            <source>请输入账号（3–32位）</source>
+            <translation>请输入账号（3–32位）</translation>
+        </message>
+        <message id="login_register_password_hint">
+            <source>请输入密码（6–64位）</source>
+            <translation>请输入密码（6–64位）</translation>
+        </message>
+        <message id="login_register_confirm">
+            <source>确认密码</source>
+            <translation>确认密码</translation>
+        </message>
+        <message id="login_register_confirm_hint">
+            <source>请再次输入密码</source>
+            <translation>请再次输入密码</translation>
+        </message>
+        <message id="login_register_limits">
+            <source>账号3–32位，密码6–64位</source>
+            <translation>账号3–32位，密码6–64位</translation>
+        </message>
+        <message id="login_register_submit">
+            <source>注册并登录</source>
+            <translation>注册并登录</translation>
+        </message>
+        <message id="login_register_lengths">
+            <source>账号需为 3–32 位，密码需为 6–64 位</source>
+            <translation>账号需为 3–32 位，密码需为 6–64 位</translation>
+        </message>
+        <message id="login_register_failed">
+            <source>注册失败</source>
+            <translation>注册失败</translation>
+        </message>
+        <message id="signs_previous">
+            <source>上一个</source>
+            <translation>上一个</translation>
+        </message>
+        <message id="signs_next">
+            <source>下一个</source>
+            <translation>下一个</translation>
+        </message>
+        <message id="signs_code">
+            <source>编码: %1</source>
+            <translation>编码: %1</translation>
+        </message>
+        <message id="signs_count">
+            <source>%1 个</source>
+            <translation>%1 个</translation>
+        </message>
+        <message id="signs_title">
+            <source>交通图标技巧</source>
+            <translation>交通图标技巧</translation>
+        </message>
+        <message id="signs_load_failed">
+            <source>加载数据失败: %1</source>
+            <translation>加载数据失败: %1</translation>
+        </message>
+        <message id="update_later">
+            <source>稍后</source>
+            <translation>稍后</translation>
+        </message>
+        <message id="update_install">
+            <source>安装并重启</source>
+            <translation>安装并重启</translation>
+        </message>
+        <message id="update_collapse">
+            <source>收起</source>
+            <translation>收起</translation>
+        </message>
+        <message id="update_downloading">
+            <source>正在后台下载 %1  %2%</source>
+            <translation>正在后台下载 %1  %2%</translation>
+        </message>
+        <message id="update_ready">
+            <source>新版本 %1 已下载，可安装并重启</source>
+            <translation>新版本 %1 已下载，可安装并重启</translation>
+        </message>
+        <message id="update_installing">
+            <source>正在启动安装程序...</source>
+            <translation>正在启动安装程序...</translation>
+        </message>
+        <message id="update_download_failed_retry">
+            <source>更新包下载失败，可稍后重试</source>
+            <translation>更新包下载失败，可稍后重试</translation>
+        </message>
+        <message id="update_not_ready">
+            <source>安装包尚未就绪</source>
+            <translation>安装包尚未就绪</translation>
+        </message>
+        <message id="update_launch_failed">
+            <source>启动安装程序失败</source>
+            <translation>启动安装程序失败</translation>
+        </message>
+        <message id="update_download_failed">
+            <source>更新包下载失败</source>
+            <translation>更新包下载失败</translation>
+        </message>
+        <message id="update_new_version">
+            <source>发现新版本：%1</source>
+            <translation>发现新版本：%1</translation>
+        </message>
+        <message id="update_current_version">
+            <source>当前版本：%1</source>
+            <translation>当前版本：%1</translation>
+        </message>
+        <message id="update_package_size">
+            <source>安装包大小：%1</source>
+            <translation>安装包大小：%1</translation>
+        </message>
+        <message id="update_enforced">
+            <source>本次为强制更新，安装完成后即可继续使用</source>
+            <translation>本次为强制更新，安装完成后即可继续使用</translation>
+        </message>
+        <message id="update_must_install">
+            <source>需要安装新版本</source>
+            <translation>需要安装新版本</translation>
+        </message>
+        <message id="update_downloaded_install">
+            <source>新版本 %1 已下载完成，请安装后继续使用。</source>
+            <translation>新版本 %1 已下载完成，请安装后继续使用。</translation>
+        </message>
+        <message id="app_company_name">
+            <source>汀禾学车科技有限公司</source>
+            <translation>汀禾学车科技有限公司</translation>
+        </message>
+        <message id="app_company_address">
+            <source>乌鲁木齐市新市区汀禾路 1 号</source>
+            <translation>乌鲁木齐市新市区汀禾路 1 号</translation>
+        </message>
+        <message id="login_show_password">
+            <source>显示/隐藏密码</source>
+            <translation>显示/隐藏密码</translation>
+        </message>
     </context>
 </TS>

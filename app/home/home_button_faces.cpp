@@ -165,10 +165,16 @@ void TileFace::paintEvent(QPaintEvent*) {
     }
     p.restore();
 
-    p.setFont(homeFont(this, 30, QFont::Bold, _uyghur));
+    // A long name (Uyghur names are longer) gets a smaller font before it is cut.
+    const QRectF nameBox(card.left() + u(12), image.bottom() + u(38), card.width() - u(24), u(46));
+    double units = 30;
+    // Measured as the cut measures it (whole pixels, with a pixel to spare).
+    while (units > 22 && QFontMetrics(homeFont(this, units, QFont::Bold, _uyghur)).horizontalAdvance(_name) >=
+                             int(nameBox.width()) - 1)
+        units -= 2;
+    p.setFont(homeFont(this, units, QFont::Bold, _uyghur));
     p.setPen(c.text);
-    drawLine(p, QRectF(card.left() + u(12), image.bottom() + u(38), card.width() - u(24), u(46)), _name,
-             Qt::AlignCenter, _uyghur);
+    drawLine(p, nameBox, _name, Qt::AlignCenter, _uyghur);
 }
 
 // ---------------------------------------------------------------- about band and canvas

@@ -95,6 +95,15 @@ VehicleButtonFace::VehicleButtonFace(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+// `box`, placed from the left, as placed from the right when `mirror`.
+QRectF mirrored(const QRectF& box, double width, bool mirror) {
+    if (!mirror)
+        return box;
+    return QRectF(width - box.right(), box.top(), box.width(), box.height());
+}
+} // namespace
+
 void VehicleButtonFace::setText(const QString& text, bool uyghur) {
     _text = text;
     _uyghur = uyghur;
@@ -110,7 +119,8 @@ QFont VehicleButtonFace::textFont() const {
 
 QRectF VehicleButtonFace::textBox() const {
     const QRectF r(rect());
-    return r.adjusted(u(20), 0, -u(52), 0);
+    // The arrow is at the trailing end: the left one right to left.
+    return mirrored(r.adjusted(u(20), 0, -u(52), 0), width(), isRightToLeft());
 }
 
 QString VehicleButtonFace::shownText() const {
@@ -130,7 +140,8 @@ void VehicleButtonFace::paintEvent(QPaintEvent*) {
     p.setPen(theme::color::onColour);
     drawLine(p, textBox(), _text,
              Qt::AlignVCenter | Qt::AlignAbsolute | (_uyghur ? Qt::AlignRight : Qt::AlignLeft), _uyghur);
-    paintArrowDown(p, QPointF(r.right() - u(30), r.center().y()), u(18), theme::color::onColour);
+    const double arrowX = isRightToLeft() ? r.left() + u(30) : r.right() - u(30);
+    paintArrowDown(p, QPointF(arrowX, r.center().y()), u(18), theme::color::onColour);
 }
 
 UserCardFace::UserCardFace(QWidget* parent) : QWidget(parent) {
@@ -150,22 +161,30 @@ void UserCardFace::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(c.card);
     p.drawRoundedRect(r, u(16), u(16));
+    // Avatar, texts, arrow from the leading end: mirrored right to left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double w = width();
     const double avatar = u(56);
-    const QRectF disc(r.left() + u(14), r.center().y() - avatar / 2, avatar, avatar);
+    const QRectF disc =
+        mirrored(QRectF(r.left() + u(14), r.center().y() - avatar / 2, avatar, avatar), w, rtl);
     p.setBrush(theme::color::green600);
     p.drawEllipse(disc);
     paintPerson(p, disc, theme::color::onColour);
-    const double textLeft = disc.right() + u(14);
+    const double textLeft = r.left() + u(14) + avatar + u(14);
     const double textRight = r.right() - u(44);
-    p.setFont(homeFont(this, 17));
+    const Qt::Alignment leading =
+        Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    p.setFont(homeFont(this, 17, QFont::Normal, rtl));
     p.setPen(c.textMuted);
-    drawLine(p, QRectF(textLeft, r.top() + u(12), textRight - textLeft, u(26)), QStringLiteral("当前用户"),
-             Qt::AlignLeft | Qt::AlignVCenter, false);
+    //% "当前用户"
+    drawLine(p, mirrored(QRectF(textLeft, r.top() + u(12), textRight - textLeft, u(26)), w, rtl),
+             qtTrId("home_current_user"), leading, rtl);
     p.setFont(homeFont(this, 24, QFont::Bold));
     p.setPen(c.text);
-    drawLine(p, QRectF(textLeft, r.top() + u(38), textRight - textLeft, u(34)), _name,
-             Qt::AlignLeft | Qt::AlignVCenter, _name.isRightToLeft());
-    paintArrowDown(p, QPointF(r.right() - u(24), r.center().y()), u(16), c.textMuted);
+    drawLine(p, mirrored(QRectF(textLeft, r.top() + u(38), textRight - textLeft, u(34)), w, rtl), _name,
+             leading, _name.isRightToLeft());
+    const double arrowX = rtl ? r.left() + u(24) : r.right() - u(24);
+    paintArrowDown(p, QPointF(arrowX, r.center().y()), u(16), c.textMuted);
 }
 
 // ---------------------------------------------------------------- the learner's lists
@@ -177,12 +196,6 @@ constexpr double kListDisc = 48;
 constexpr double kListGap = 12;
 constexpr double kListBadgeMin = 44;
 constexpr double kListBadgeHeight = 40;
-
-QRectF mirrored(const QRectF& box, double width, bool mirror) {
-    if (!mirror)
-        return box;
-    return QRectF(width - box.right(), box.top(), box.width(), box.height());
-}
 } // namespace
 
 StudyListFace::StudyListFace(Mark mark, QWidget* parent) : QWidget(parent), _mark(mark) {

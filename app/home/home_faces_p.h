@@ -218,6 +218,7 @@ class HomeCanvas : public QWidget {
 public:
     explicit HomeCanvas(QWidget* parent = nullptr);
     void setTabStrip(const QRect& strip);
+    QRect tabStrip() const { return _tabStrip; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -18,6 +18,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
+#include "widgets/translated.h"
 
 #include "drovana_version.h"
 
@@ -96,7 +97,13 @@ HomePage::HomePage(StudyLists* lists, QWidget* parent)
     setKeyboardOrder();
     connectState();
 
-    refreshTexts();
+    // A language switch (here or on a page above) retranslates at once; right to left mirrors the places.
+    retranslated(this, [this] {
+        refreshTexts();
+        refreshVehicle();
+        applyScale();
+        update();
+    });
     refreshUser();
     refreshVehicle();
     refreshTabs();
@@ -147,8 +154,8 @@ void HomePage::buildHeader() {
     _vehicleBadge->setObjectName(QStringLiteral("homeVehicleIcon"));
     _vehicleFace = new VehicleButtonFace;
     _vehicleButton = tapControl(
-        _vehicleFace, QStringLiteral("vehicleButton"), QStringLiteral("选择车型"),
-        [this] { runDetached(chooseVehicle()); }, _header);
+        _vehicleFace, QStringLiteral("vehicleButton"), QString(), [this] { runDetached(chooseVehicle()); },
+        _header);
     // The learner's lists.
     _wrongBookFace = new StudyListFace(StudyListFace::Mark::wrongBook);
     _wrongBookButton = tapControl(
@@ -162,8 +169,7 @@ void HomePage::buildHeader() {
         _collectionFace, QStringLiteral("collectionButton"), QString(), [this] { tapCollection(); }, _header);
     _userFace = new UserCardFace;
     _userCard = tapControl(
-        _userFace, QStringLiteral("userCard"), QStringLiteral("当前用户"), [this] { openUserMenu(); },
-        _header);
+        _userFace, QStringLiteral("userCard"), QString(), [this] { openUserMenu(); }, _header);
 }
 
 // The tabs, the two round buttons, the practice tiles, the about band and the busy spinner.
@@ -289,9 +295,13 @@ void HomePage::applyScale() {
     _scroll->setGeometry(rect());
     const int viewW = _scroll->viewport()->width();
     const int viewH = _scroll->viewport()->height();
-    const int shift = qMax(0, (viewW - theme::scaled(kCanvasWidth)) / 2);
+    // The canvas centred in the window; in a window narrower than the canvas its empty margins go first
+    // (the tab row is the widest thing on it and stays whole).
+    const int shift = (viewW - theme::scaled(kCanvasWidth)) / 2;
     placeHeader(viewW);
     const double contentBottom = placeCanvas(shift);
+    if (layoutDirection() == Qt::RightToLeft)
+        mirrorPlaces(viewW);
 
     // The about band at the bottom of the content, or of the window when the content is shorter.
     const int aboutH = theme::scaled(kAboutHeight);
@@ -381,6 +391,25 @@ double HomePage::placeCanvas(int shift) {
     return qMax(kExamTop + kRoundSide, gridBottom) + 72;
 }
 
+// Right to left, everything placed from the left edge is placed from the right one: the logo and name at
+// the right, the user card at the left, the first tab and tile at the right.
+void HomePage::mirrorPlaces(int viewW) {
+    QList<QWidget*> placed{_logo,          _appName,         _version,      _vehicleBadge,
+                           _vehicleButton, _wrongBookButton, _reviewButton, _collectionButton,
+                           _userCard,      _studyButton,     _examButton};
+    for (TapButton* t : std::as_const(_tabs))
+        placed << t;
+    for (TapButton* t : std::as_const(_tiles))
+        if (!t->isHidden())
+            placed << t;
+    for (QWidget* w : std::as_const(placed)) {
+        const QRect r = w->geometry();
+        w->move(viewW - r.right() - 1, r.top());
+    }
+    const QRect strip = _canvas->tabStrip();
+    _canvas->setTabStrip(QRect(viewW - strip.right() - 1, strip.top(), strip.width(), strip.height()));
+}
+
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
     // The vertical scroll bar coming or going changes the room across.
     if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
@@ -416,8 +445,16 @@ void HomePage::refreshTexts() {
         _tileFaces[i]->setName(_entries[i].name, !zh);
         _tiles[i]->setAccessibleName(_entries[i].name);
     }
-    _about->setLines(QStringLiteral("公司名称：") + AppSettings::companyName(),
-                     QStringLiteral("公司地址：") + AppSettings::companyAddress());
+    //% "公司名称：%1"
+    _about->setLines(qtTrId("home_company_name").arg(AppSettings::companyName()),
+                     //% "公司地址：%1"
+                     qtTrId("home_company_address").arg(AppSettings::companyAddress()));
+    static_cast<QLabel*>(_version)->setText(versionText());
+    //% "当前用户：%1"
+    _userCard->setAccessibleName(qtTrId("home_user_card").arg(displayName()));
+    //% "语言、深色模式、学习记录、退出登录"
+    _userCard->setAccessibleDescription(qtTrId("home_user_card_description"));
+    retranslateUserMenu();
     if (auto* c = config()) {
         _chineseAction->setChecked(c->isChinese());
         _uyghurAction->setChecked(!c->isChinese());
@@ -451,7 +488,7 @@ void HomePage::refreshTabs() {
     };
     const QString texts[] = {subjectName(QStringLiteral("1"), s.subject1()),
                              subjectName(QStringLiteral("4"), s.subject4()),
-                             studyModeTitle(StudyMode::fullScore), studyModeTitle(StudyMode::licenseRestore)};
+                             homeModeTitle(StudyMode::fullScore), homeModeTitle(StudyMode::licenseRestore)};
     const bool selected[] = {subject && subject->exam == QLatin1String("1"),
                              subject && subject->exam == QLatin1String("4"), mode == StudyMode::fullScore,
                              mode == StudyMode::licenseRestore};
@@ -551,6 +588,7 @@ void HomePage::placeStudyLists(int leftBound, int rightBound, int headerHeight) 
 
 void HomePage::refreshUser() {
     _userFace->setName(displayName());
+    _userCard->setAccessibleName(qtTrId("home_user_card").arg(displayName()));
 }
 
 void HomePage::refreshVehicle() {
@@ -561,9 +599,10 @@ void HomePage::refreshVehicle() {
     if (vehicle)
         text = (zh ? vehicle->name : vehicle->ugName).value_or(QString());
     if (text.isEmpty())
-        text = QStringLiteral("小车");
+        text = qtTrId("category_car");
     _vehicleFace->setText(text, !zh);
-    _vehicleButton->setAccessibleName(text);
+    //% "选择车型：%1"
+    _vehicleButton->setAccessibleName(qtTrId("home_choose_vehicle").arg(text));
     _vehicleBadge->setVisible(vehicle.has_value());
     if (vehicle) {
         const QString path = vehicle_icons::forHome(vehicle);
@@ -620,9 +659,12 @@ QString HomePage::displayName() {
         if (!username.isEmpty())
             return username;
     }
-    return QStringLiteral("游客");
+    //% "游客"
+    return qtTrId("home_guest");
 }
 
 QString HomePage::versionText() {
-    return QStringLiteral("版本号：%1.%2").arg(DROVANA_VERSION_MAJOR).arg(DROVANA_VERSION_MINOR);
+    //% "版本号：%1"
+    return qtTrId("home_version")
+        .arg(QStringLiteral("%1.%2").arg(DROVANA_VERSION_MAJOR).arg(DROVANA_VERSION_MINOR));
 }

@@ -159,6 +159,9 @@ private:
     void refreshUser();
     void refreshVehicle();
     void refreshTexts();
+    void mirrorPlaces(int viewW);
+    // The user menu's items in the language in force.
+    void retranslateUserMenu();
     void onStartingChanged(bool starting);
     // Remembers which control started a load, for the spinner over it.
     void noteTap(QWidget* control);
@@ -179,6 +182,9 @@ private:
     QAction* _chineseAction;
     QAction* _uyghurAction;
     QAction* _darkAction;
+    QAction* _languageLabel = nullptr;
+    QAction* _progressAction = nullptr;
+    QAction* _logoutAction = nullptr;
     QList<TapButton*> _tabs;
     QList<home_ui::TabFace*> _tabFaces;
     TapButton* _studyButton;

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
@@ -36,9 +37,8 @@ ConfigProvider* config() {
 void HomePage::buildUserMenu() {
     _menu = new QMenu(this);
     _menu->setObjectName(QStringLiteral("userMenu"));
-    QAction* languageLabel =
-        _menu->addAction(QIcon(QStringLiteral(":/home/menu_language.svg")), QStringLiteral("语言"));
-    languageLabel->setEnabled(false);
+    _languageLabel = _menu->addAction(QIcon(QStringLiteral(":/home/menu_language.svg")), QString());
+    _languageLabel->setEnabled(false);
     auto* languages = new QActionGroup(_menu);
     _chineseAction = _menu->addAction(QStringLiteral("中文"));
     _chineseAction->setObjectName(QStringLiteral("menuChinese"));
@@ -49,9 +49,9 @@ void HomePage::buildUserMenu() {
         languages->addAction(a);
     }
     _menu->addSeparator();
-    QAction* progressAction = _menu->addAction(S::current().text(QStringLiteral("progress_title")));
-    progressAction->setObjectName(QStringLiteral("menuProgress"));
-    connect(progressAction, &QAction::triggered, this, [this] {
+    _progressAction = _menu->addAction(QString());
+    _progressAction->setObjectName(QStringLiteral("menuProgress"));
+    connect(_progressAction, &QAction::triggered, this, [this] {
         // The progress of the subject on screen, or of the special bank chosen (its own exams).
         const ConfigProvider* c = config();
         if (!c || !c->currentLicenseType())
@@ -59,17 +59,16 @@ void HomePage::buildUserMenu() {
         SubjectType subject = _controller->currentSubject().value_or(getSubjectTypeList().value(0));
         if (const std::optional<StudyMode> mode = _controller->currentMode();
             mode && !_controller->currentSubject())
-            subject = SubjectType::specialBank(questionBankOf(*mode), studyModeTitle(*mode));
+            subject = SubjectType::specialBank(questionBankOf(*mode), homeModeTitle(*mode));
         routes::openProgress(this, subject, *c->currentLicenseType());
     });
-    _darkAction = _menu->addAction(QStringLiteral("深色模式"));
+    _darkAction = _menu->addAction(QString());
     _darkAction->setObjectName(QStringLiteral("menuDarkMode"));
     _darkAction->setCheckable(true);
     _menu->addSeparator();
-    QAction* logoutAction =
-        _menu->addAction(QIcon(QStringLiteral(":/home/menu_logout.svg")), QStringLiteral("退出登录"));
-    logoutAction->setObjectName(QStringLiteral("menuLogout"));
-    logoutAction->setData(QStringLiteral("logout"));
+    _logoutAction = _menu->addAction(QIcon(QStringLiteral(":/home/menu_logout.svg")), QString());
+    _logoutAction->setObjectName(QStringLiteral("menuLogout"));
+    _logoutAction->setData(QStringLiteral("logout"));
     connect(_chineseAction, &QAction::triggered, this, [] {
         if (auto* c = config(); c && !c->isChinese())
             c->updateLan(QStringLiteral("CN"));
@@ -82,7 +81,22 @@ void HomePage::buildUserMenu() {
         if (auto* c = config())
             c->toggleTheme();
     });
-    connect(logoutAction, &QAction::triggered, this, [this] { runDetached(logout()); });
+    connect(_logoutAction, &QAction::triggered, this, [this] { runDetached(logout()); });
+    retranslateUserMenu();
+}
+
+void HomePage::retranslateUserMenu() {
+    //% "语言"
+    _languageLabel->setText(qtTrId("home_menu_language"));
+    // Each language keeps its own name, so a learner finds theirs whatever the language in force.
+    _chineseAction->setText(QStringLiteral("中文"));
+    _uyghurAction->setText(QStringLiteral("ئۇيغۇرچە"));
+    _progressAction->setText(qtTrId("progress_title"));
+    //% "深色模式"
+    _darkAction->setText(qtTrId("home_menu_dark_mode"));
+    //% "退出登录"
+    _logoutAction->setText(qtTrId("home_menu_logout"));
+    _menu->setLayoutDirection(QGuiApplication::layoutDirection());
 }
 
 void HomePage::handleExamTypeTap(StudySession session) {
@@ -139,7 +153,8 @@ void HomePage::tapPracticeEntry(const PracticeEntry& entry) {
         else if (mode == StudyMode::fullScore || mode == StudyMode::licenseRestore)
             routes::openStudyMode(this, *mode);
         else
-            showToast(this, QStringLiteral("请先选择科目"));
+            //% "请先选择科目"
+            showToast(this, qtTrId("home_choose_subject_first"));
         break;
     case PracticeEntry::Action::signSkills:
         routes::openTrafficSigns(this);

@@ -13,16 +13,18 @@ QList<PracticeEntry> practiceEntryTable() {
         return PracticeEntry{k, name, color, QStringLiteral(":/home/entry_%1.svg").arg(k), action, category};
     };
     return {
-        entry("selected", QStringLiteral("精选200题"), theme::color::orange500, A::selected),
+        //% "精选200题"
+        entry("selected", qtTrId("home_selected_200"), theme::color::orange500, A::selected),
         entry("special", s.special_practice(), theme::color::green600, A::special),
-        entry("safety", QStringLiteral("安全驾驶"), theme::color::orange800, A::category, 6),
+        entry("safety", qtTrId("leimu_6"), theme::color::orange800, A::category, 6),
         entry("sign_skills", s.mark_skill(), theme::color::orange600, A::signSkills),
-        entry("signs", QStringLiteral("标志标线"), theme::color::blue600, A::category, 1),
-        entry("speed", QStringLiteral("速度距离"), theme::color::teal600, A::category, 2),
-        entry("right_of_way", QStringLiteral("道路通行"), theme::color::green800, A::category, 3),
-        entry("penalties", QStringLiteral("记分罚款"), theme::color::red600, A::category, 4),
-        entry("gestures", QStringLiteral("手势仪表"), theme::color::purple800, A::category, 5),
-        entry("three_ability", QStringLiteral("三力题库"), theme::color::purple600, A::threeAbility),
+        entry("signs", qtTrId("leimu_1"), theme::color::blue600, A::category, 1),
+        entry("speed", qtTrId("leimu_2"), theme::color::teal600, A::category, 2),
+        entry("right_of_way", qtTrId("leimu_3"), theme::color::green800, A::category, 3),
+        entry("penalties", qtTrId("leimu_4"), theme::color::red600, A::category, 4),
+        entry("gestures", qtTrId("leimu_5"), theme::color::purple800, A::category, 5),
+        //% "三力题库"
+        entry("three_ability", qtTrId("study_mode_three_ability"), theme::color::purple600, A::threeAbility),
     };
 }
 
@@ -41,4 +43,18 @@ QList<PracticeEntry> visiblePracticeEntries(const QStringList& hiddenKeys) {
 QList<PracticeEntry> visiblePracticeEntries() {
     return visiblePracticeEntries(
         AppSettings::list(QStringLiteral("home/hidden_entries"), defaultHiddenPracticeEntries()));
+}
+
+QString homeModeTitle(StudyMode mode) {
+    switch (mode) {
+    case StudyMode::fullScore:
+        //% "满分学习"
+        return qtTrId("study_mode_full_score");
+    case StudyMode::licenseRestore:
+        //% "注销恢复"
+        return qtTrId("study_mode_license_restore");
+    case StudyMode::threeAbility:
+        return qtTrId("study_mode_three_ability");
+    }
+    return {};
 }

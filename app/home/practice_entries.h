@@ -2,6 +2,8 @@
 // The home screen's practice entries: the fixed table (name, colour, picture, what a tap does) and which
 // of them the deployment shows. The settings file's "home/hidden_entries" lists the keys to hide; without
 // it every entry shows (a learner must be able to reach question-type practice and the traffic signs).
+#include "models/study_mode.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -30,3 +32,5 @@ QStringList defaultHiddenPracticeEntries();
 QList<PracticeEntry> visiblePracticeEntries(const QStringList& hiddenKeys);
 // visiblePracticeEntries with the deployment's setting.
 QList<PracticeEntry> visiblePracticeEntries();
+// A special study mode's name in the current interface language (the tab, the session's title).
+QString homeModeTitle(StudyMode mode);

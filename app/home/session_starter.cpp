@@ -40,9 +40,9 @@ struct StartTexts {
 
 StartTexts startTextsOf(StudyMode bank) {
     if (bank == StudyMode::fullScore)
-        return {QStringLiteral("满分学习"), QStringLiteral("满分精选启动失败"),
+        return {homeModeTitle(StudyMode::fullScore), QStringLiteral("满分精选启动失败"),
                 QStringLiteral("满分练习启动失败"), QStringLiteral("满分模拟启动失败")};
-    return {QStringLiteral("注销恢复"), QStringLiteral("注销精选启动失败"),
+    return {homeModeTitle(StudyMode::licenseRestore), QStringLiteral("注销精选启动失败"),
             QStringLiteral("注销练习启动失败"), QStringLiteral("注销模拟启动失败")};
 }
 
@@ -155,11 +155,13 @@ bool SessionStarter::mayStart(bool needsSubject) {
     if (_starting)
         return false;
     if (needsSubject && !_home->currentSubject()) {
-        toast(QStringLiteral("请先选择科目"));
+        //% "请先选择科目"
+        toast(qtTrId("home_choose_subject_first"));
         return false;
     }
     if (!_home->currentLicenseType()) {
-        toast(QStringLiteral("请先选择车型"));
+        //% "请先选择车型"
+        toast(qtTrId("home_choose_vehicle_first"));
         return false;
     }
     return true;
@@ -217,7 +219,8 @@ QCoro::Task<void> SessionStarter::startExam(StudySession session) {
         QuestionPageSource source{subject, vehicle, QStringLiteral("order"), std::nullopt};
         QString title;
         QString failedStep = startFailedStep(session);
-        QString emptyText = QStringLiteral("暂无可用题目");
+        //% "暂无可用题目"
+        QString emptyText = qtTrId("home_no_questions");
         co_await startPaged(session, std::move(source), std::move(title), std::move(failedStep),
                             std::move(emptyText));
         co_return;
@@ -281,7 +284,8 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
     const VehicleType vehicle = *_home->currentLicenseType();
     const std::optional<ExamSettingModel> setting = _home->examSettingFor(subject, vehicle);
     if (!setting) {
-        toast(QStringLiteral("未找到考试设置"));
+        //% "未找到考试设置"
+        toast(qtTrId("home_no_exam_setting"));
         co_return;
     }
     QPointer<SessionStarter> self(this);
@@ -307,7 +311,7 @@ QCoro::Task<void> SessionStarter::startSimulatedExam() {
         co_return;
     }
     if (questions.isEmpty()) {
-        toast(QStringLiteral("暂无可用题目"));
+        toast(qtTrId("home_no_questions"));
         co_return;
     }
     open(makeSession(StudySession::mockExam, subject, vehicle, setting, std::move(questions)));
@@ -324,7 +328,8 @@ QCoro::Task<void> SessionStarter::startCategoryPractice(int category) {
     QuestionPageSource source{*_home->currentSubject(), *_home->currentLicenseType(), QStringLiteral("order"),
                               category};
     QString failedStep = QStringLiteral("题类目练习启动失败");
-    QString emptyText = QStringLiteral("该题类目暂无题目");
+    //% "该题类目暂无题目"
+    QString emptyText = qtTrId("home_category_empty");
     co_await startPaged(StudySession::category, std::move(source), std::move(name), std::move(failedStep),
                         std::move(emptyText));
 }
@@ -435,7 +440,8 @@ QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind)
         if (const auto* config = Registry::find<ConfigProvider>())
             vehicle = config->currentLicenseType();
     if (!vehicle) {
-        toast(QStringLiteral("请先选择车型"));
+        //% "请先选择车型"
+        toast(qtTrId("home_choose_vehicle_first"));
         co_return;
     }
     QPointer<SessionStarter> self(this);
@@ -460,7 +466,7 @@ QCoro::Task<void> SessionStarter::startSpecial(StudyMode bank, SpecialKind kind)
         co_return;
     }
     if (questions.isEmpty()) {
-        toast(QStringLiteral("暂无可用题目"));
+        toast(qtTrId("home_no_questions"));
         co_return;
     }
     // Subject 1's requests and settings, the bank's own records.

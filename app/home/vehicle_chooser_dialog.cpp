@@ -256,13 +256,15 @@ VehicleChooserDialog::VehicleChooserDialog(QWidget* parent) : QWidget(parent) {
     headerLayout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new TitleIcon(_header);
     icon->setObjectName(QStringLiteral("chooserTitleIcon"));
-    _title = plainLabel(QStringLiteral("选择车型"), _header);
+    //% "选择车型"
+    _title = plainLabel(qtTrId("home_vehicle_chooser_title"), _header);
     _title->setObjectName(QStringLiteral("chooserTitle"));
     _close = new TapButton(
         new CloseFace, [this] { closeDialog(this); }, _header);
     _close->setObjectName(QStringLiteral("chooserClose"));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
+    //% "关闭"
+    _close->setToolTip(qtTrId("common_close"));
+    _close->setAccessibleName(_close->toolTip());
     headerLayout->addWidget(icon);
     headerLayout->addWidget(_title);
     headerLayout->addStretch();
@@ -285,18 +287,20 @@ VehicleChooserDialog::VehicleChooserDialog(QWidget* parent) : QWidget(parent) {
     _failureBox = new QWidget(this);
     _failureBox->setObjectName(QStringLiteral("chooserFailure"));
     auto* failureLayout = new QVBoxLayout(_failureBox);
-    _failureText = plainLabel(QStringLiteral("未能获取车型列表，请检查网络后重试"), _failureBox);
+    //% "未能获取车型列表，请检查网络后重试"
+    _failureText = plainLabel(qtTrId("home_vehicle_list_failed"), _failureBox);
     _failureText->setObjectName(QStringLiteral("chooserFailureText"));
     _failureText->setAlignment(Qt::AlignCenter);
     _failureText->setWordWrap(true);
-    auto* retryLabel = plainLabel(QStringLiteral("重试"));
+    //% "重试"
+    auto* retryLabel = plainLabel(qtTrId("common_retry"));
     retryLabel->setAlignment(Qt::AlignCenter);
     retryLabel->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::color::onPrimary)));
     _retry = new TapButton(
         retryLabel, [this] { retry(); }, _failureBox);
     _retry->setObjectName(QStringLiteral("chooserRetry"));
-    _retry->setAccessibleName(QStringLiteral("重试"));
+    _retry->setAccessibleName(retryLabel->text());
     failureLayout->addStretch();
     failureLayout->addWidget(_failureText);
     failureLayout->addWidget(_retry, 0, Qt::AlignCenter);

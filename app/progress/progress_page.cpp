@@ -19,13 +19,16 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -43,6 +46,59 @@ bool isChinese() {
     const ConfigProvider* config = Registry::find<ConfigProvider>();
     return !config || config->isChinese();
 }
+
+// A special bank's name in the interface language.
+QString bankName(StudyMode mode) {
+    switch (mode) {
+    case StudyMode::fullScore:
+        return qtTrId("study_mode_full_score");
+    case StudyMode::licenseRestore:
+        return qtTrId("study_mode_license_restore");
+    case StudyMode::threeAbility:
+        return qtTrId("study_mode_three_ability");
+    }
+    return {};
+}
+
+// The bank selector: a rounded field in the theme's colours, its list in the same colours.
+QString selectorStyle(int radius, int padding) {
+    using namespace theme;
+    return QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: %6px;"
+                          " padding: 0 %7px; }"
+                          "QComboBox::drop-down { border: none; background: transparent; width: %8px; }"
+                          "QComboBox:focus { border: 2px solid %4; }"
+                          "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                          " selection-background-color: %5; selection-color: %2; outline: none; }")
+        .arg(css(color::surface), css(color::text), css(color::outline), css(color::primary),
+             css(color::menuHighlight))
+        .arg(radius)
+        .arg(padding)
+        .arg(padding * 3);
+}
+
+// The bank selector with its arrow drawn in the theme's text colour at the trailing end (a styled combo
+// box draws none of its own).
+class BankSelector : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal size = qMax(6.0, height() * 0.22);
+        const qreal margin = height() * 0.4;
+        const qreal x = layoutDirection() == Qt::RightToLeft ? margin : width() - margin;
+        const qreal y = height() / 2.0;
+        QPainterPath arrow;
+        arrow.moveTo(x - size / 2, y - size / 4);
+        arrow.lineTo(x + size / 2, y - size / 4);
+        arrow.lineTo(x, y + size / 3);
+        arrow.closeSubpath();
+        p.fillPath(arrow, theme::color::textSecondary);
+    }
+};
 
 QFont axisFont(const QWidget* w) {
     return theme::font(w, 8);
@@ -103,6 +159,7 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
     : ScaledPage(Rules::followWindow(kUnitScale, QStringLiteral("【学习记录】")), parent),
       _subject(std::move(subject)), _vehicle(std::move(vehicle)) {
     setObjectName(QStringLiteral("progressPage"));
+    setAccessibleName(message("progress_title"));
     setFocusPolicy(Qt::StrongFocus);
 
     _content = new QWidget;
@@ -114,9 +171,9 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
     _header = new QuestionHeaderBar(message("progress_title"), vehicleName, _content);
     connect(_header, &QuestionHeaderBar::backClicked, this, &ProgressPage::leave);
     column->addWidget(_header);
-    _selector = new QComboBox(_content);
+    _selector = new BankSelector(_content);
     _selector->setObjectName(QStringLiteral("subjectSelector"));
-    _selector->setAccessibleName(message("progress_title"));
+    _selector->setAccessibleName(qtTrId("dialog_title_choose_bank"));
     int shown = 0;
     const QList<SubjectType> choices = selectableSubjects();
     for (int i = 0; i < choices.size(); ++i) {
@@ -130,8 +187,22 @@ ProgressPage::ProgressPage(SubjectType subject, VehicleType vehicle, QWidget* pa
         if (index >= 0 && index < choices.size())
             showSubject(choices[index]);
     });
-    column->addWidget(_selector, 0, Qt::AlignHCenter);
+    _selectorRow = new QHBoxLayout;
+    _selectorRow->addStretch();
+    _selectorRow->addWidget(_selector);
+    _selectorRow->addStretch();
+    column->addLayout(_selectorRow);
     auto* scroll = new QScrollArea(_content);
+    _scroll = scroll;
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAccessibleName(message("progress_title"));
+    // A thin bar in the theme, no arrows, no light track in the dark theme.
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(theme::css(theme::color::scrollHandle)));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     QPalette background = scroll->viewport()->palette();
@@ -155,7 +226,7 @@ QList<SubjectType> ProgressPage::selectableSubjects() {
         if (subject.exam == QLatin1String("1") || subject.exam == QLatin1String("4"))
             subjects << subject;
     for (StudyMode mode : {StudyMode::fullScore, StudyMode::licenseRestore, StudyMode::threeAbility})
-        subjects << SubjectType::specialBank(questionBankOf(mode), studyModeTitle(mode));
+        subjects << SubjectType::specialBank(questionBankOf(mode), bankName(mode));
     return subjects;
 }
 
@@ -206,8 +277,14 @@ void ProgressPage::applyScale() {
     const int margin = theme::scaled(12);
     _cardsLayout->setContentsMargins(margin, margin, margin, margin);
     _cardsLayout->setSpacing(theme::scaled(10));
-    _selector->setFont(theme::font(this, 11));
-    const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, this->width() - 2 * margin));
+    _selector->setFont(theme::font(this, 12));
+    _selector->setStyleSheet(selectorStyle(theme::scaled(8), theme::scaled(12)));
+    _selector->setMinimumWidth(theme::scaled(200));
+    _selector->setMinimumHeight(theme::scaled(34));
+    _selectorRow->setContentsMargins(0, theme::scaled(8), 0, 0);
+    // Room is kept for the scroller's vertical bar, whether it shows or not (it comes as the cards fill in).
+    const int room = this->width() - (_scroll ? _scroll->verticalScrollBar()->sizeHint().width() : 0);
+    const int width = qMin(theme::scaled(kCardWidthUnits), qMax(1, room - 2 * margin));
     for (QWidget* card : _cardList)
         card->setFixedWidth(width);
     for (const std::function<void()>& size : _sizers)
@@ -392,6 +469,9 @@ QChart* ProgressPage::buildExamChart() {
     for (QValueAxis* axis : {x, y}) {
         sized([this, axis] { axis->setLabelsFont(axisFont(this)); });
         axis->setGridLineColor(theme::color::outline);
+        // Labels and lines in the theme (the chart's own are for a light ground).
+        axis->setLabelsColor(theme::color::textSecondary);
+        axis->setLinePenColor(theme::color::outline);
         chart->addAxis(axis, axis == x ? Qt::AlignBottom : Qt::AlignLeft);
     }
     for (QAbstractSeries* series : chart->series()) {
@@ -465,6 +545,9 @@ QChart* ProgressPage::buildCategoryChart() {
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(y)}) {
         sized([this, axis] { axis->setLabelsFont(axisFont(this)); });
         axis->setGridLineColor(theme::color::outline);
+        // Labels and lines in the theme (the chart's own are for a light ground).
+        axis->setLabelsColor(theme::color::textSecondary);
+        axis->setLinePenColor(theme::color::outline);
     }
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);

@@ -25,7 +25,9 @@
 class QChart;
 class QChartView;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QuestionHeaderBar;
 class QVBoxLayout;
 
@@ -97,6 +99,8 @@ private:
     // Bumped at every change of subject: loads for an earlier one are dropped.
     quint64 _generation = 0;
     QComboBox* _selector = nullptr;
+    QHBoxLayout* _selectorRow = nullptr;
+    QScrollArea* _scroll = nullptr;
     QWidget* _estimateCard = nullptr;
     int _paperQuestions = 0;
     int _paperTotal = 0;

@@ -74,62 +74,92 @@ void UserProvider::setErrorMessage(const QString& text) {
 QString UserProvider::errorText(const std::exception* error) {
     const auto* http = dynamic_cast<const HttpException*>(error);
     if (!http)
-        return QStringLiteral("无法连接服务器，请确认 ") + AppSettings::serverBaseUrl() +
-               QStringLiteral(" 服务已启动");
+        //% "无法连接服务器，请确认 %1 服务已启动"
+        return qtTrId("login_error_unreachable").arg(AppSettings::serverBaseUrl());
     if (http->errCode == -1)
-        return QStringLiteral("网络连接失败，请确认本机后端服务已启动");
+        //% "网络连接失败，请确认本机后端服务已启动"
+        return qtTrId("login_error_network");
     return serverMessageText(http->errMsg);
 }
 
 QString UserProvider::serverMessageText(const QString& msg) {
     // Every message the reference server sends on the account paths, in the learner's language.
-    static const QHash<QString, QString> exact{
-        {QStringLiteral("Account is incorrect"), QStringLiteral("账号不存在或填写错误")},
-        {QStringLiteral("Password is incorrect"), QStringLiteral("密码错误")},
-        {QStringLiteral("Username already exist"), QStringLiteral("账号已存在，请更换账号或直接登录")},
-        {QStringLiteral("Nickname already exist"), QStringLiteral("账号已存在，请更换账号或直接登录")},
-        {QStringLiteral("Account is locked"), QStringLiteral("账号已被停用，请联系管理员")},
-        {QStringLiteral("Account and password are required"), QStringLiteral("请输入账号和密码")},
-        {QStringLiteral("Registration is closed"), QStringLiteral("当前未开放注册")},
-        {QStringLiteral("Account must have at least 3 characters"), QStringLiteral("账号至少 3 位")},
-        {QStringLiteral("Account must have at most 32 characters"), QStringLiteral("账号最多 32 位")},
-        {QStringLiteral("Account contains invalid characters"), QStringLiteral("账号含有不允许的字符")},
-        {QStringLiteral("Password must have at least 6 characters"), QStringLiteral("密码至少 6 位")},
-        {QStringLiteral("Password is too long"), QStringLiteral("密码太长")},
-        {QStringLiteral("The two passwords do not match"), QStringLiteral("两次输入的密码不一致")},
-        {QStringLiteral("Please log in first"), QStringLiteral("请先登录")},
+    static const QHash<QString, const char*> exact{
+        //% "账号不存在或填写错误"
+        {QStringLiteral("Account is incorrect"), QT_TRID_NOOP("login_error_no_account")},
+        //% "密码错误"
+        {QStringLiteral("Password is incorrect"), QT_TRID_NOOP("login_error_password")},
+        //% "账号已存在，请更换账号或直接登录"
+        {QStringLiteral("Username already exist"), QT_TRID_NOOP("login_error_account_taken")},
+        //% "账号已存在，请更换账号或直接登录"
+        {QStringLiteral("Nickname already exist"), QT_TRID_NOOP("login_error_account_taken")},
+        //% "账号已被停用，请联系管理员"
+        {QStringLiteral("Account is locked"), QT_TRID_NOOP("login_error_locked")},
+        //% "请输入账号和密码"
+        {QStringLiteral("Account and password are required"), QT_TRID_NOOP("login_fill_in")},
+        //% "当前未开放注册"
+        {QStringLiteral("Registration is closed"), QT_TRID_NOOP("login_registration_closed")},
+        //% "账号至少 3 位"
+        {QStringLiteral("Account must have at least 3 characters"),
+         QT_TRID_NOOP("login_error_account_short")},
+        //% "账号最多 32 位"
+        {QStringLiteral("Account must have at most 32 characters"), QT_TRID_NOOP("login_error_account_long")},
+        //% "账号含有不允许的字符"
+        {QStringLiteral("Account contains invalid characters"),
+         QT_TRID_NOOP("login_error_account_characters")},
+        //% "密码至少 6 位"
+        {QStringLiteral("Password must have at least 6 characters"),
+         QT_TRID_NOOP("login_error_password_short")},
+        //% "密码太长"
+        {QStringLiteral("Password is too long"), QT_TRID_NOOP("login_error_password_long")},
+        //% "两次输入的密码不一致"
+        {QStringLiteral("The two passwords do not match"), QT_TRID_NOOP("login_passwords_differ")},
+        //% "请先登录"
+        {QStringLiteral("Please log in first"), QT_TRID_NOOP("login_error_signed_out")},
+        //% "登录已失效，请重新登录"
         {QStringLiteral("Login expired or invalid, please log in again"),
-         QStringLiteral("登录已失效，请重新登录")},
-        {QStringLiteral("Database error, please try again later"), QStringLiteral("服务器繁忙，请稍后再试")},
-        {QStringLiteral("Internal server error"), QStringLiteral("服务器内部错误，请稍后再试")},
-        {QStringLiteral("Internal data error"), QStringLiteral("服务器内部错误，请稍后再试")},
-        {QStringLiteral("Request body too large"), QStringLiteral("提交的内容太长")},
-        {QStringLiteral("Bad request"), QStringLiteral("请求无效")},
+         QT_TRID_NOOP("login_error_expired")},
+        //% "服务器繁忙，请稍后再试"
+        {QStringLiteral("Database error, please try again later"), QT_TRID_NOOP("login_error_busy")},
+        //% "服务器内部错误，请稍后再试"
+        {QStringLiteral("Internal server error"), QT_TRID_NOOP("login_error_internal")},
+        //% "服务器内部错误，请稍后再试"
+        {QStringLiteral("Internal data error"), QT_TRID_NOOP("login_error_internal")},
+        //% "提交的内容太长"
+        {QStringLiteral("Request body too large"), QT_TRID_NOOP("login_error_too_long")},
+        //% "请求无效"
+        {QStringLiteral("Bad request"), QT_TRID_NOOP("login_error_bad_request")},
     };
     if (auto it = exact.constFind(msg); it != exact.constEnd())
-        return *it;
+        return qtTrId(*it);
     // "Too many failed logins, try again in N minutes"
     static const QRegularExpression tooMany(
         QStringLiteral(R"(^Too many failed logins, try again in (\d+) minutes?$)"));
     if (const auto m = tooMany.match(msg); m.hasMatch())
-        return QStringLiteral("登录失败次数过多，请 %1 分钟后再试").arg(m.captured(1));
+        //% "登录失败次数过多，请 %1 分钟后再试"
+        return qtTrId("login_error_too_many").arg(m.captured(1));
     if (msg.startsWith(QLatin1String("SQLSTATE")))
-        return QStringLiteral("服务器注册配置异常，请联系管理员");
+        //% "服务器注册配置异常，请联系管理员"
+        return qtTrId("login_error_server_setup");
     return msg;
 }
 
 QCoro::Task<bool> UserProvider::login(QString account, QString password, bool remember) {
     QVariantMap fields{{QStringLiteral("account"), account}, {QStringLiteral("password"), password}};
+    //% "服务器返回的登录数据无效"
+    const QString invalid = qtTrId("login_error_bad_answer");
     co_return co_await signIn(QStringLiteral("/api/user/pcLogin"), fields, account, password, remember,
-                              QStringLiteral("服务器返回的登录数据无效"));
+                              invalid);
 }
 
 QCoro::Task<bool> UserProvider::registerAccount(QString account, QString password, QString confirmPassword) {
     QVariantMap fields{{QStringLiteral("account"), account},
                        {QStringLiteral("password"), password},
                        {QStringLiteral("confirmPassword"), confirmPassword}};
+    //% "服务器返回的注册数据无效"
+    const QString invalid = qtTrId("login_error_bad_register_answer");
     co_return co_await signIn(QStringLiteral("/api/user/pcRegister"), fields, account, password, true,
-                              QStringLiteral("服务器返回的注册数据无效"));
+                              invalid);
 }
 
 QCoro::Task<bool> UserProvider::signIn(QString path, QVariantMap fields, QString account, QString password,

@@ -29,13 +29,20 @@ QString errorTextOf(std::exception_ptr error) {
         return errorTextOf(e);
     } catch (...) {
     }
-    return QStringLiteral("未知错误");
+    //% "未知错误"
+    return qtTrId("net_unknown_error");
+}
+
+QString serverUnreachableText() {
+    //% "无法连接题库服务器，请检查网络"
+    return qtTrId("net_server_unreachable");
 }
 
 QString loadFailureText(const std::exception& error) {
     if (const auto* http = dynamic_cast<const HttpException*>(&error); http && http->serverUnreachable)
-        return QString::fromUtf8(kServerUnreachableText);
-    return QString::fromUtf8(kLoadFailedPrefix) + errorTextOf(error);
+        return serverUnreachableText();
+    //% "题目加载失败：%1"
+    return qtTrId("net_load_failed").arg(errorTextOf(error));
 }
 
 bool isServerUnreachable(std::exception_ptr error) {
@@ -57,7 +64,7 @@ QString loadFailureText(std::exception_ptr error) {
         return loadFailureText(e);
     } catch (...) {
     }
-    return QString::fromUtf8(kLoadFailedPrefix) + QStringLiteral("未知错误");
+    return qtTrId("net_load_failed").arg(qtTrId("net_unknown_error"));
 }
 
 QString errorDetailOf(const std::exception& error) {

@@ -45,6 +45,8 @@ QString loadFailureText(const std::exception& error);
 bool isServerUnreachable(std::exception_ptr error);
 QString loadFailureText(std::exception_ptr error);
 inline constexpr const char* kServerUnreachableText = "无法连接题库服务器，请检查网络";
+// That text in the learner's language (kServerUnreachableText in Chinese).
+QString serverUnreachableText();
 inline constexpr const char* kLoadFailedPrefix = "题目加载失败：";
 
 // The text of a caught error for the log: a request error with its code (toString()), the reader's message

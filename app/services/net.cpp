@@ -60,7 +60,16 @@ QString methodName(Method method) {
     return method == Method::get ? QStringLiteral("GET") : QStringLiteral("POST");
 }
 
-const QString kTimedOutText = QStringLiteral("请求超时");
+// Why a transfer that heard nothing for too long was cut short, in the learner's language.
+QString timedOutText() {
+    //% "请求超时"
+    return qtTrId("net_timed_out");
+}
+
+QString tooLargeText(qint64 maxBytes) {
+    //% "服务器回复过大（超过 %1 MB）"
+    return qtTrId("net_reply_too_large").arg(maxBytes / (1024 * 1024));
+}
 
 // The server gave no answer at all: the connection failed or the reply timed out before a status came.
 struct NoAnswer : std::runtime_error {
@@ -207,22 +216,22 @@ QTimer* watchReply(QNetworkReply* raw, const QUrl& base, int idleMs, qint64 maxB
     // has moved for the receive time-out. The timer belongs to the reply and goes with it.
     auto* idle = new QTimer(raw);
     idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(kTimedOutText); });
+    QObject::connect(idle, &QTimer::timeout, raw, [interrupt] { interrupt(timedOutText()); });
     idle->start(idleMs);
     QObject::connect(raw, &QNetworkReply::uploadProgress, idle, [idle, idleMs] { idle->start(idleMs); });
-    QObject::connect(
-        raw, &QNetworkReply::downloadProgress, idle,
-        [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
-            idle->start(idleMs);
-            if (received > maxBytes || total > maxBytes)
-                interrupt(QStringLiteral("服务器回复过大（超过 %1 MB）").arg(maxBytes / (1024 * 1024)));
-        });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, idle,
+                     [idle, idleMs, maxBytes, interrupt](qint64 received, qint64 total) {
+                         idle->start(idleMs);
+                         if (received > maxBytes || total > maxBytes)
+                             interrupt(tooLargeText(maxBytes));
+                     });
     QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, base, interrupt](const QUrl& target) {
         const QUrl resolved = raw->url().resolved(target);
         if (Net::sameOrigin(base, resolved))
             emit raw->redirectAllowed();
         else
-            interrupt(QStringLiteral("服务器把请求转到了其他地址（%1），已拒绝").arg(resolved.host()));
+            //% "服务器把请求转到了其他地址（%1），已拒绝"
+            interrupt(qtTrId("net_redirect_refused").arg(resolved.host()));
     });
 
     return idle;
@@ -239,7 +248,8 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
     const QString token = _session.token();
     if (!isPublicPath(path) && token.isEmpty()) {
         _session.expire();
-        throw HttpException(401, QStringLiteral("请先登录"));
+        //% "请先登录"
+        throw HttpException(401, qtTrId("login_error_signed_out"));
     }
     if (!token.isEmpty()) {
         if (body) {
@@ -298,14 +308,13 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
     const int status = statusAttr.isValid() ? statusAttr.toInt() : -1;
     const QString reason = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (!interruption->isEmpty()) {
-        if (status == -1 && *interruption == kTimedOutText)
+        if (status == -1 && *interruption == timedOutText())
             throw NoAnswer(interruption->toStdString());
         throw std::runtime_error(interruption->toStdString());
     }
     const QByteArray bytes = raw->read(maxBytes + 1);
     if (bytes.size() > maxBytes)
-        throw std::runtime_error(
-            QStringLiteral("服务器回复过大（超过 %1 MB）").arg(maxBytes / (1024 * 1024)).toStdString());
+        throw std::runtime_error(tooLargeText(maxBytes).toStdString());
 
     debugPrint(QStringLiteral("------返回状态------") + QString::number(status) + QStringLiteral(" // ") +
                reason);
@@ -315,7 +324,8 @@ QCoro::Task<Net::Transfer> Net::transfer(QString path, QVariantMap params, Metho
     // words rather than with the transport's text.
     if (status == 503) {
         logResult(path, methodText, status, std::nullopt, reason, duration);
-        throw HttpException(503, QStringLiteral("服务器暂时不可用，请稍后再试"));
+        //% "服务器暂时不可用，请稍后再试"
+        throw HttpException(503, qtTrId("net_unavailable"));
     }
     if (raw->error() != QNetworkReply::NoError) {
         if (status == -1)

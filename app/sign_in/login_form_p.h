@@ -52,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The texts in the language in force.
+    void retranslate();
     void setLoading(bool loading);
     void setRemember(bool remember);
     void applyRegistrationEnabled();

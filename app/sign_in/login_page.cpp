@@ -13,6 +13,7 @@
 #include "widgets/form_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
+#include "widgets/translated.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
@@ -39,23 +40,21 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
     _tile = new sign_in::IconTile(QStringLiteral(":/icons/car.svg"), 88, 64, this);
     _layout->addWidget(_tile, 0, Qt::AlignHCenter);
     addGap(20);
-    _title = new QLabel(QStringLiteral("驾考题库系统"), this);
+    _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("loginTitle"));
     _title->setAlignment(Qt::AlignCenter);
     _layout->addWidget(_title);
     addGap(8);
-    _welcome = new QLabel(QStringLiteral("欢迎登录"), this);
+    _welcome = new QLabel(this);
     _welcome->setAlignment(Qt::AlignCenter);
     _layout->addWidget(_welcome);
     addGap(32);
 
-    _account = new LabeledField(QStringLiteral("账号或手机号"), QStringLiteral("请输入账号或手机号"),
-                                QStringLiteral(":/icons/person.svg"), false, this);
+    _account = new LabeledField(QString(), QString(), QStringLiteral(":/icons/person.svg"), false, this);
     _account->edit()->setObjectName(QStringLiteral("accountField"));
     _layout->addWidget(_account);
     addGap(16);
-    _password = new LabeledField(QStringLiteral("密码"), QStringLiteral("请输入密码"),
-                                 QStringLiteral(":/icons/lock.svg"), true, this);
+    _password = new LabeledField(QString(), QString(), QStringLiteral(":/icons/lock.svg"), true, this);
     _password->edit()->setObjectName(QStringLiteral("passwordField"));
     _password->addVisibilityToggle();
     _layout->addWidget(_password);
@@ -64,7 +63,7 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
     auto* rememberRow = new QWidget(this);
     auto* rememberLayout = new QHBoxLayout(rememberRow);
     rememberLayout->setContentsMargins(0, 0, 0, 0);
-    _rememberBox = new QCheckBox(QStringLiteral("记住账号密码，下次自动登录"), rememberRow);
+    _rememberBox = new sign_in::ThemedCheckBox(rememberRow);
     _rememberBox->setObjectName(QStringLiteral("rememberBox"));
     _rememberBox->setChecked(true);
     rememberLayout->addWidget(_rememberBox);
@@ -72,13 +71,13 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
     _layout->addWidget(rememberRow);
     addGap(20);
 
-    _loginButton = new BusyButton(QStringLiteral("登录"), this);
+    _loginButton = new BusyButton(QString(), this);
     _loginButton->setObjectName(QStringLiteral("loginButton"));
     _layout->addWidget(_loginButton);
 
     _registerRow = new QWidget(this);
     _registerLayout = new QHBoxLayout(_registerRow);
-    _registerButton = new QPushButton(QStringLiteral("还没有账号？立即注册"), _registerRow);
+    _registerButton = new QPushButton(_registerRow);
     _registerButton->setObjectName(QStringLiteral("registerButton"));
     _registerButton->setFlat(true);
     _registerButton->setCursor(Qt::PointingHandCursor);
@@ -88,6 +87,7 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
     _registerLayout->addStretch();
     _layout->addWidget(_registerRow);
 
+    retranslated(this, [this] { retranslate(); });
     applyScale(1.0);
 
     _password->edit()->installEventFilter(this);
@@ -109,6 +109,29 @@ LoginForm::LoginForm(std::function<void()> onSignedIn, QWidget* parent)
 }
 
 LoginForm::~LoginForm() = default;
+
+void LoginForm::retranslate() {
+    //% "驾考题库系统"
+    _title->setText(qtTrId("login_title"));
+    //% "欢迎登录"
+    _welcome->setText(qtTrId("login_welcome"));
+    //% "账号或手机号"
+    const QString account = qtTrId("login_account");
+    //% "请输入账号或手机号"
+    _account->setTexts(account, qtTrId("login_account_hint"));
+    //% "密码"
+    const QString password = qtTrId("login_password");
+    //% "请输入密码"
+    _password->setTexts(password, qtTrId("login_password_hint"));
+    //% "记住账号密码，下次自动登录"
+    _rememberBox->setText(qtTrId("login_remember"));
+    _rememberBox->setAccessibleName(_rememberBox->text());
+    //% "登录"
+    _loginButton->setLabel(qtTrId("login_button"));
+    //% "还没有账号？立即注册"
+    _registerButton->setText(qtTrId("login_register"));
+    _registerButton->setAccessibleName(_registerButton->text());
+}
 
 void LoginForm::addGap(double units) {
     auto* gap = new QSpacerItem(0, theme::scaled(units, 1.0), QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -263,7 +286,8 @@ QCoro::Task<void> LoginForm::login() {
     const QString account = _account->text().trimmed();
     const QString password = _password->text();
     if (account.isEmpty() || password.isEmpty()) {
-        message(QStringLiteral("请输入账号和密码"));
+        //% "请输入账号和密码"
+        message(qtTrId("login_fill_in"));
         co_return;
     }
     UserProvider* users = Registry::find<UserProvider>();
@@ -281,14 +305,16 @@ QCoro::Task<void> LoginForm::login() {
         co_return;
     }
     const QString error = users->errorMessage();
-    message(error.isEmpty() ? QStringLiteral("登录失败") : error);
+    //% "登录失败"
+    message(error.isEmpty() ? qtTrId("login_failed") : error);
 }
 
 QCoro::Task<void> LoginForm::openRegistration() {
     if (_loading)
         co_return;
     if (!_registrationEnabled) {
-        message(QStringLiteral("当前未开放注册"));
+        //% "当前未开放注册"
+        message(qtTrId("login_registration_closed"));
         co_return;
     }
     QPointer<LoginForm> self(this);
@@ -317,8 +343,8 @@ QString languageSwitchStyle() {
                "QPushButton:hover { background: %1; }"
                "QPushButton:checked { background: %2; color: %3; }"
                "QPushButton:focus { border-color: %2; } QPushButton:checked:focus { border-color: %4; }")
-        .arg(theme::css(theme::color::overlayOnPrimaryStrong), theme::css(theme::color::onPrimary),
-             theme::css(theme::color::primary), theme::css(theme::color::primaryDeep));
+        .arg(theme::css(theme::color::overlayOnPrimaryStrong), theme::css(theme::color::onColour),
+             theme::css(theme::color::headerBottom), theme::css(theme::color::headerTop));
 }
 } // namespace
 
@@ -405,6 +431,8 @@ void LoginPage::buildLanguageSwitch() {
         // Reached with Tab; a click leaves the caret in the form.
         button->setFocusPolicy(Qt::TabFocus);
         button->setProperty("languageCode", language.code);
+        // Each language keeps its own name in every language, so a learner finds theirs.
+        markServerContent(button);
         clickOnEnter(button);
         _languageButtons.append(button);
         switchLayout->addWidget(button);
@@ -420,8 +448,11 @@ void LoginPage::buildLanguageSwitch() {
 void LoginPage::showLanguage() {
     const auto* config = Registry::find<ConfigProvider>();
     const QString current = config ? config->currentLan() : QStringLiteral("CN");
-    for (QPushButton* button : std::as_const(_languageButtons))
+    for (QPushButton* button : std::as_const(_languageButtons)) {
         button->setChecked(button->property("languageCode").toString() == current);
+        //% "界面语言：%1"
+        button->setAccessibleName(qtTrId("login_language_switch").arg(button->text()));
+    }
     // Another language brings another font, so other row heights.
     if (!_shownLanguage.isEmpty() && _shownLanguage != current)
         scheduleRemeasure();
@@ -440,7 +471,10 @@ double LoginPage::fitFactor(int availableHeight) const {
 
 void LoginPage::applyScale() {
     _languageSwitch->adjustSize();
-    _languageSwitch->move(width() - _languageSwitch->width() - kCornerMargin, kCornerMargin);
+    // In the top corner on the trailing side: the right one, or the left one right to left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _languageSwitch->move(rtl ? kCornerMargin : width() - _languageSwitch->width() - kCornerMargin,
+                          kCornerMargin);
     // Sizes come from the style sheets: measure only once they are in force.
     ensurePolished();
     if (_naturalHeight < 0) {
@@ -453,7 +487,9 @@ void LoginPage::applyScale() {
     const QRect corner = _languageSwitch->geometry();
     const int cardWidth = std::min(theme::scaled(kCardWidth, factor), width() - 2 * kPageMargin);
     const int cardTop = std::max(kPageMargin, (height() - int(_naturalHeight * factor)) / 2);
-    if (cardTop < corner.bottom() + kCornerGap && (width() + cardWidth) / 2 > corner.left() - kCornerGap) {
+    const bool underCorner = rtl ? (width() - cardWidth) / 2 < corner.right() + kCornerGap
+                                 : (width() + cardWidth) / 2 > corner.left() - kCornerGap;
+    if (cardTop < corner.bottom() + kCornerGap && underCorner) {
         top = corner.bottom() + kCornerGap;
         factor = fitFactor(height() - top - kPageMargin);
     }
@@ -500,15 +536,25 @@ void LoginPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         scheduleRemeasure();
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        applyScale();
+    else if (event->type() == QEvent::LanguageChange)
+        showLanguage();
 }
 
 void LoginPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, theme::color::primaryLight);
-    g.setColorAt(0.5, theme::color::primary);
-    g.setColorAt(1, theme::color::primaryDeep);
+    if (theme::isDark()) {
+        // The accent's dark tones, so the dark card stands on a dark ground.
+        g.setColorAt(0, theme::color::headerTop);
+        g.setColorAt(1, theme::color::headerBottom);
+    } else {
+        g.setColorAt(0, theme::color::primaryLight);
+        g.setColorAt(0.5, theme::color::primary);
+        g.setColorAt(1, theme::color::primaryDeep);
+    }
     p.fillRect(rect(), g);
     p.setPen(Qt::NoPen);
     p.setBrush(theme::color::overlayOnPrimary);

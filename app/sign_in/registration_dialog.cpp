@@ -36,7 +36,8 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(12);
     titleRow->addWidget(new sign_in::IconTile(QStringLiteral(":/icons/person_add.svg"), 40, 24, this));
-    auto* title = new QLabel(QStringLiteral("注册新账号"), this);
+    //% "注册新账号"
+    auto* title = new QLabel(qtTrId("login_register_title"), this);
     title->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(theme::css(theme::color::text)));
     titleRow->addWidget(title);
@@ -44,19 +45,27 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     layout->addLayout(titleRow);
     layout->addSpacing(20);
 
-    _account = new LabeledField(QStringLiteral("账号"), QStringLiteral("请输入账号（3–32位）"),
+    //% "账号"
+    const QString accountLabel = qtTrId("login_register_account");
+    //% "请输入账号（3–32位）"
+    _account = new LabeledField(accountLabel, qtTrId("login_register_account_hint"),
                                 QStringLiteral(":/icons/person.svg"), false, this);
     _account->edit()->setObjectName(QStringLiteral("registerAccountField"));
     _account->edit()->setMaxLength(kAccountMax);
     layout->addWidget(_account);
     layout->addSpacing(12);
-    _password = new LabeledField(QStringLiteral("密码"), QStringLiteral("请输入密码（6–64位）"),
-                                 QStringLiteral(":/icons/lock.svg"), true, this);
+    //% "请输入密码（6–64位）"
+    const QString passwordHint = qtTrId("login_register_password_hint");
+    _password = new LabeledField(qtTrId("login_password"), passwordHint, QStringLiteral(":/icons/lock.svg"),
+                                 true, this);
     _password->edit()->setObjectName(QStringLiteral("registerPasswordField"));
     _password->edit()->setMaxLength(kPasswordMax);
     layout->addWidget(_password);
     layout->addSpacing(12);
-    _confirm = new LabeledField(QStringLiteral("确认密码"), QStringLiteral("请再次输入密码"),
+    //% "确认密码"
+    const QString confirmLabel = qtTrId("login_register_confirm");
+    //% "请再次输入密码"
+    _confirm = new LabeledField(confirmLabel, qtTrId("login_register_confirm_hint"),
                                 QStringLiteral(":/icons/lock.svg"), true, this);
     _confirm->edit()->setObjectName(QStringLiteral("registerConfirmField"));
     _confirm->edit()->setMaxLength(kPasswordMax);
@@ -67,7 +76,8 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     auto* info = new QLabel(this);
     info->setPixmap(QIcon(QStringLiteral(":/icons/info.svg")).pixmap(16, 16));
     infoRow->addWidget(info);
-    auto* infoText = new QLabel(QStringLiteral("账号3–32位，密码6–64位"), this);
+    //% "账号3–32位，密码6–64位"
+    auto* infoText = new QLabel(qtTrId("login_register_limits"), this);
     infoText->setObjectName(QStringLiteral("registerLimits"));
     infoText->setStyleSheet(
         QStringLiteral("font-size: 13px; color: %1;").arg(theme::css(theme::color::textMuted)));
@@ -80,6 +90,7 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
     actions->addStretch();
     _cancel = new QPushButton(S::current().dialog_opt_cancel(), this);
     _cancel->setObjectName(QStringLiteral("registerCancel"));
+    _cancel->setAccessibleName(_cancel->text());
     _cancel->setCursor(Qt::PointingHandCursor);
     _cancel->setMinimumHeight(40);
     _cancel->setStyleSheet(
@@ -88,7 +99,9 @@ RegistrationDialog::RegistrationDialog(QWidget* parent) : QWidget(parent) {
             .arg(theme::css(theme::color::primary)));
     clickOnEnter(_cancel);
     actions->addWidget(_cancel);
-    _submit = new BusyButton(QStringLiteral("注册并登录"), this);
+    _submit = new BusyButton(QString(), this);
+    //% "注册并登录"
+    _submit->setLabel(qtTrId("login_register_submit"));
     _submit->setObjectName(QStringLiteral("registerSubmit"));
     _submit->setMinimumHeight(40);
     _submit->setMinimumWidth(128);
@@ -131,11 +144,13 @@ QCoro::Task<void> RegistrationDialog::registerAccount() {
     const auto passwordLength = password.toUcs4().size();
     if (accountLength < kAccountMin || accountLength > kAccountMax || passwordLength < kPasswordMin ||
         passwordLength > kPasswordMax) {
-        showSnackBar(this, QStringLiteral("账号需为 3–32 位，密码需为 6–64 位"));
+        //% "账号需为 3–32 位，密码需为 6–64 位"
+        showSnackBar(this, qtTrId("login_register_lengths"));
         co_return;
     }
     if (password != _confirm->text()) {
-        showSnackBar(this, QStringLiteral("两次输入的密码不一致"));
+        //% "两次输入的密码不一致"
+        showSnackBar(this, qtTrId("login_passwords_differ"));
         co_return;
     }
     UserProvider* users = Registry::find<UserProvider>();
@@ -152,15 +167,19 @@ QCoro::Task<void> RegistrationDialog::registerAccount() {
         co_return;
     }
     const QString error = users->errorMessage();
-    showSnackBar(this, error.isEmpty() ? QStringLiteral("注册失败") : error);
+    //% "注册失败"
+    showSnackBar(this, error.isEmpty() ? qtTrId("login_register_failed") : error);
 }
 
 QCoro::Task<bool> showRegistrationDialog(QWidget* context) {
     QPointer<QWidget> ctx(context);
     try {
         if (!co_await SettingsService::isRegistrationEnabled()) {
-            if (ctx)
-                showSnackBar(ctx, QStringLiteral("当前未开放注册"), 4000);
+            if (ctx) {
+                //% "当前未开放注册"
+                const QString closed = qtTrId("login_registration_closed");
+                showSnackBar(ctx, closed, 4000);
+            }
             co_return false;
         }
     } catch (const std::exception&) {

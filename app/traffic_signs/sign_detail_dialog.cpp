@@ -6,8 +6,10 @@
 #include "traffic_signs/sign_picture.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/translated.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,26 +74,32 @@ void SignDetailDialog::buildHeader() {
     auto* headerRow = new QHBoxLayout(_header);
     _category = colouredLabel(QString(), theme::color::onColour, _header);
     _category->setObjectName(QStringLiteral("signDetailCategory"));
+    markServerContent(_category);
     _close = symbolButton(
         Symbol::close, theme::color::onColour, [this] { closeDialog(this); }, _header);
     _close->setObjectName(QStringLiteral("signDetailClose"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
+    //% "关闭"
+    _close->setAccessibleName(qtTrId("common_close"));
     headerRow->addWidget(_category, 1);
     headerRow->addWidget(_close, 0, Qt::AlignVCenter);
 }
 
 // The previous and next buttons beside the sign.
 void SignDetailDialog::buildArrows() {
+    // Right to left the previous sign is at the right: its arrow points right.
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     _previousSlot = new QWidget(this);
     _previous = symbolButton(
-        Symbol::previous, kBandGreen, [this] { showPrevious(); }, _previousSlot);
+        rtl ? Symbol::next : Symbol::previous, kBandGreen, [this] { showPrevious(); }, _previousSlot);
     _previous->setObjectName(QStringLiteral("signDetailPrevious"));
-    _previous->setAccessibleName(QStringLiteral("上一个"));
+    //% "上一个"
+    _previous->setAccessibleName(qtTrId("signs_previous"));
     _nextSlot = new QWidget(this);
     _next = symbolButton(
-        Symbol::next, kBandGreen, [this] { showNext(); }, _nextSlot);
+        rtl ? Symbol::previous : Symbol::next, kBandGreen, [this] { showNext(); }, _nextSlot);
     _next->setObjectName(QStringLiteral("signDetailNext"));
-    _next->setAccessibleName(QStringLiteral("下一个"));
+    //% "下一个"
+    _next->setAccessibleName(qtTrId("signs_next"));
     for (QWidget* slot : {_previousSlot, _nextSlot}) {
         auto* l = new QVBoxLayout(slot);
         l->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +122,7 @@ QWidget* SignDetailDialog::buildCentre() {
     _pictureNote->setAlignment(Qt::AlignCenter);
     _name = colouredLabel(QString(), theme::color::text, centre);
     _name->setObjectName(QStringLiteral("signDetailName"));
+    markServerContent(_name);
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
     _code = colouredLabel(QString(), theme::color::textHint, centre);
@@ -121,6 +130,7 @@ QWidget* SignDetailDialog::buildCentre() {
     _code->setAlignment(Qt::AlignCenter);
     _description = colouredLabel(QString(), theme::color::textSecondary, nullptr);
     _description->setObjectName(QStringLiteral("signDetailDescription"));
+    markServerContent(_description);
     _description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _description->setWordWrap(true);
     _descriptionScroller = new QScrollArea(centre);
@@ -203,7 +213,8 @@ void SignDetailDialog::showSign() {
     _category->setText(sign.iconTypeText);
     _position->setText(positionText());
     _name->setText(sign.name);
-    _code->setText(sign.code.isEmpty() ? QString() : QStringLiteral("编码: ") + sign.code);
+    //% "编码: %1"
+    _code->setText(sign.code.isEmpty() ? QString() : qtTrId("signs_code").arg(sign.code));
     _code->setVisible(!sign.code.isEmpty());
     _description->setText(sign.description);
     _previous->setVisible(_index > 0);
@@ -273,12 +284,14 @@ bool SignDetailDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void SignDetailDialog::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Left) {
+        // The arrow key towards the previous sign's button: the right one right to left.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        if (event->key() == (rtl ? Qt::Key_Right : Qt::Key_Left)) {
             showPrevious();
             event->accept();
             return;
         }
-        if (event->key() == Qt::Key_Right) {
+        if (event->key() == (rtl ? Qt::Key_Left : Qt::Key_Right)) {
             showNext();
             event->accept();
             return;

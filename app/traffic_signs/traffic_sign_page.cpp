@@ -14,12 +14,14 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/spinner.h"
+#include "widgets/translated.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace traffic_signs {
@@ -61,6 +63,19 @@ constexpr double kPictureShare = 0.78;
 const QColor& kSidebarBackground = theme::color::sidebar;
 const QColor& kDivider = theme::color::divider;
 const QColor& kSelectionBarColor = theme::color::green800;
+// The smallest width of a sign's cell in the grid.
+constexpr double kCellMinUnits = 60;
+
+// Thin scroll bars with a handle in the theme, no arrows, no light track in the dark theme.
+QString scrollBarStyle() {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: %2px; margin: 2px; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(theme::css(theme::color::scrollHandle))
+        .arg(10);
+}
 
 // One sidebar entry: the category mark, its name (two lines at most) and its count.
 class CategoryEntry : public QWidget {
@@ -82,17 +97,26 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
+        // Bar, mark and texts from the leading edge: the right one right to left.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const auto fromLeading = [this, rtl](const QRectF& r) {
+            return rtl ? QRectF(width() - r.right(), r.top(), r.width(), r.height()) : r;
+        };
         const QColor green = traffic_signs::selectionGreen();
         if (_selected) {
             p.fillRect(rect(), green);
-            p.fillRect(QRectF(0, 0, qMax(2.0, theme::scaledExact(kSelectionBar)), height()),
+            p.fillRect(fromLeading(QRectF(0, 0, qMax(2.0, theme::scaledExact(kSelectionBar)), height())),
                        kSelectionBarColor);
         }
         const traffic_signs::CategoryMark mark = traffic_signs::markFor(_type.id);
         const qreal pad = theme::scaledExact(kSidebarPadding);
         const qreal side = theme::scaledExact(kMarkSide);
-        paintSymbol(p, QRectF(pad + theme::scaledExact(kSelectionBar), (height() - side) / 2, side, side),
-                    mark.symbol, _selected ? theme::color::onColour : mark.color);
+        paintSymbol(
+            p,
+            fromLeading(QRectF(pad + theme::scaledExact(kSelectionBar), (height() - side) / 2, side, side)),
+            mark.symbol, _selected ? theme::color::onColour : mark.color);
+        const Qt::Alignment leading =
+            Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
 
         const qreal left = pad * 2 + theme::scaledExact(kSelectionBar) + side;
         const qreal textWidth = qMax<qreal>(1, width() - left - pad);
@@ -106,14 +130,15 @@ protected:
         p.setPen(_selected ? theme::color::onColour : theme::color::text);
         p.setFont(nameFont);
         for (const QString& line : lines) {
-            p.drawText(QRectF(left, y, textWidth, nameLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+            p.drawText(fromLeading(QRectF(left, y, textWidth, nameLine)), leading, line);
             y += nameLine;
         }
         y += theme::scaledExact(2);
         p.setPen(_selected ? theme::withAlpha(theme::color::onColour, 220) : theme::color::textHint);
         p.setFont(countFont);
-        p.drawText(QRectF(left, y, textWidth, countLine), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::number(_type.count) + QStringLiteral(" 个"));
+        p.drawText(fromLeading(QRectF(left, y, textWidth, countLine)), leading,
+                   //% "%1 个"
+                   qtTrId("signs_count").arg(_type.count));
     }
 
 private:
@@ -180,8 +205,14 @@ TrafficSignPage::TrafficSignPage(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 
     _content = new PlainBackground(theme::color::surface);
-    _titleBar = new PageTitleBar(kTitle, QStringLiteral("返回"), kTitleBarUnits, _content);
+    _titleBar = new PageTitleBar(QString(), QString(), kTitleBarUnits, _content);
     connect(_titleBar, &PageTitleBar::backClicked, this, &TrafficSignPage::leave);
+    retranslated(_titleBar, [this] {
+        //% "交通图标技巧"
+        _titleBar->setTitle(qtTrId("signs_title"));
+        setAccessibleName(_titleBar->title());
+        _titleBar->setBackText(qtTrId("page_back"));
+    });
 
     _body = new QWidget(_content);
     _sidebar = new PlainBackground(kSidebarBackground);
@@ -297,9 +328,10 @@ QCoro::Task<void> TrafficSignPage::load() {
             // Whatever was read stays on screen; the page goes on working.
             rebuildSidebar();
             rebuildGrid();
-            showSnackBar(self, isServerUnreachable(std::current_exception())
-                                   ? QString::fromUtf8(kServerUnreachableText)
-                                   : kLoadFailedPrefix + text);
+            //% "加载数据失败: %1"
+            const QString failed = qtTrId("signs_load_failed").arg(text);
+            showSnackBar(self,
+                         isServerUnreachable(std::current_exception()) ? serverUnreachableText() : failed);
         }
     }
 }
@@ -391,6 +423,12 @@ void TrafficSignPage::applyScale() {
     }
     const int pad = theme::scaled(kGridPadding);
     _grid->setPadding(QMargins(pad, pad, pad, pad));
+    // Narrow windows get fewer, larger cells rather than eight small ones.
+    const int gridWidth = width() - theme::scaled(kSidebarUnits);
+    _grid->setColumns(qBound(3, gridWidth / qMax(1, theme::scaled(kCellMinUnits)), kColumns));
+    const QString bars = scrollBarStyle();
+    _sidebarScroller->verticalScrollBar()->setStyleSheet(bars);
+    _gridScroller->verticalScrollBar()->setStyleSheet(bars);
     _grid->setSpacing(theme::scaled(kGridSpacing));
     const int radius = theme::scaled(4);
     for (TapButton* cell : gridButtons()) {

@@ -43,7 +43,6 @@ public:
     static constexpr double kSidebarUnits = 200;
     static constexpr double kEntryUnits = 60;
     static constexpr int kColumns = 8;
-    static inline const QString kTitle = QStringLiteral("交通图标技巧");
     static inline const QString kLoadFailedPrefix = QStringLiteral("加载数据失败: ");
 
     explicit TrafficSignPage(QWidget* parent = nullptr);

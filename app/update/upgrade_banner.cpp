@@ -5,6 +5,7 @@
 #include "update/upgrade_coordinator.h"
 #include "utils/async.h"
 #include "widgets/overlay_host.h"
+#include "widgets/translated.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -79,9 +80,8 @@ QPixmap systemUpdateIcon(const QColor& color, int size) {
 UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     : QFrame(parent), _coordinator(coordinator), _panel(new QWidget(this)), _icon(new QLabel(_panel)),
       _status(new QLabel(_panel)), _collapse(new QToolButton(_panel)), _progress(new QProgressBar(_panel)),
-      _retry(new QPushButton(QStringLiteral("重试"), _panel)),
-      _later(new QPushButton(QStringLiteral("稍后"), _panel)),
-      _install(new QPushButton(QStringLiteral("安装并重启"), _panel)), _expand(new QToolButton(this)) {
+      _retry(new QPushButton(_panel)), _later(new QPushButton(_panel)), _install(new QPushButton(_panel)),
+      _expand(new QToolButton(this)) {
     setObjectName(QStringLiteral("upgradeBanner"));
     setStyleSheet(panelStyle());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -95,7 +95,22 @@ UpgradeBanner::UpgradeBanner(UpgradeCoordinator* coordinator, QWidget* parent)
     connectButtons();
     if (_coordinator)
         connect(_coordinator, &UpgradeCoordinator::changed, this, &UpgradeBanner::refresh);
-    refresh();
+    retranslated(this, [this] {
+        //% "重试"
+        _retry->setText(qtTrId("common_retry"));
+        //% "稍后"
+        _later->setText(qtTrId("update_later"));
+        //% "安装并重启"
+        _install->setText(qtTrId("update_install"));
+        //% "收起"
+        _collapse->setToolTip(qtTrId("update_collapse"));
+        _expand->setToolTip(qtTrId("version_upgrade"));
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{_retry, _later, _install})
+            b->setAccessibleName(b->text());
+        _collapse->setAccessibleName(_collapse->toolTip());
+        _expand->setAccessibleName(_expand->toolTip());
+        refresh();
+    });
 }
 
 // The open banner: icon, status, collapse button, progress and the three actions.
@@ -115,7 +130,6 @@ void UpgradeBanner::buildPanel() {
     _status->setTextFormat(Qt::PlainText); // holds the server's version text
     _status->setWordWrap(true);
     _collapse->setObjectName(QStringLiteral("upgradeCollapse"));
-    _collapse->setToolTip(QStringLiteral("收起"));
     _collapse->setIcon(QIcon(chevronDown(theme::color::onBanner, 28)));
     _collapse->setIconSize(QSize(24, 24));
     _collapse->setFixedSize(28, 28);
@@ -151,7 +165,6 @@ void UpgradeBanner::buildPanel() {
 // The round button that opens the collapsed banner again.
 void UpgradeBanner::buildExpandButton() {
     _expand->setObjectName(QStringLiteral("upgradeExpand"));
-    _expand->setToolTip(QStringLiteral("版本更新"));
     _expand->setIcon(QIcon(systemUpdateIcon(theme::color::onBanner, 24)));
     _expand->setIconSize(QSize(24, 24));
     _expand->setFixedSize(48, 48);
@@ -187,14 +200,29 @@ QString UpgradeBanner::statusText() const {
     const QString version = c.info() ? c.info()->newVersion : QString();
     switch (c.phase()) {
     case UpgradePhase::downloading:
-        return QStringLiteral("正在后台下载 ") + version + QStringLiteral("  ") +
-               QString::number(int(c.progress() * 100)) + QStringLiteral("%");
+        //% "正在后台下载 %1  %2%"
+        return qtTrId("update_downloading").arg(version).arg(int(c.progress() * 100));
     case UpgradePhase::ready:
-        return QStringLiteral("新版本 ") + version + QStringLiteral(" 已下载，可安装并重启");
+        //% "新版本 %1 已下载，可安装并重启"
+        return qtTrId("update_ready").arg(version);
     case UpgradePhase::installing:
-        return QStringLiteral("正在启动安装程序...");
-    case UpgradePhase::failed:
-        return c.errorMessage().value_or(QStringLiteral("更新包下载失败"));
+        //% "正在启动安装程序..."
+        return qtTrId("update_installing");
+    case UpgradePhase::failed: {
+        const QString error = c.errorMessage().value_or(QString());
+        // The coordinator's own messages in the learner's language; anything else as it came.
+        if (error == UpgradeCoordinator::kDownloadFailed)
+            //% "更新包下载失败，可稍后重试"
+            return qtTrId("update_download_failed_retry");
+        if (error == UpgradeCoordinator::kNotReady)
+            //% "安装包尚未就绪"
+            return qtTrId("update_not_ready");
+        if (error == UpgradeCoordinator::kLaunchFailed)
+            //% "启动安装程序失败"
+            return qtTrId("update_launch_failed");
+        //% "更新包下载失败"
+        return error.isEmpty() ? qtTrId("update_download_failed") : error;
+    }
     default:
         return {};
     }
@@ -300,8 +328,9 @@ void UpgradeBannerHost::placeBanner() {
     const int available = qMax(0, width() - 2 * kMargin);
     if (_banner->showsCollapsedButton()) {
         const QSize s = _banner->sizeHint();
-        _banner->setGeometry(width() - kMargin - s.width(), height() - kMargin - s.height(), s.width(),
-                             s.height());
+        // In the trailing bottom corner: the left one right to left.
+        const int x = layoutDirection() == Qt::RightToLeft ? kMargin : width() - kMargin - s.width();
+        _banner->setGeometry(x, height() - kMargin - s.height(), s.width(), s.height());
     } else {
         const int h =
             _banner->hasHeightForWidth() ? _banner->heightForWidth(available) : _banner->sizeHint().height();

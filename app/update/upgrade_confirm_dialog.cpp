@@ -31,11 +31,14 @@ QString dialogStyle() {
 
 QString upgradeConfirmBody(const UpgradeInfo& info) {
     QStringList lines;
-    lines << QStringLiteral("发现新版本：") + info.newVersion;
+    //% "发现新版本：%1"
+    lines << qtTrId("update_new_version").arg(info.newVersion);
     if (!info.currentVersion.isEmpty())
-        lines << QStringLiteral("当前版本：") + info.currentVersion;
+        //% "当前版本：%1"
+        lines << qtTrId("update_current_version").arg(info.currentVersion);
     if (!info.packageSize.isEmpty())
-        lines << QStringLiteral("安装包大小：") + info.packageSize;
+        //% "安装包大小：%1"
+        lines << qtTrId("update_package_size").arg(info.packageSize);
     if (!info.upgradeText.isEmpty())
         lines << QString() << info.upgradeText;
     return lines.join(QLatin1Char('\n')).trimmed();
@@ -85,7 +88,8 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     column->addWidget(scroll, 1);
 
     if (info.enforce) {
-        auto* enforce = new QLabel(QStringLiteral("本次为强制更新，安装完成后即可继续使用"), box);
+        //% "本次为强制更新，安装完成后即可继续使用"
+        auto* enforce = new QLabel(qtTrId("update_enforced"), box);
         enforce->setObjectName(QStringLiteral("dialogEnforce"));
         enforce->setWordWrap(true);
         column->addWidget(enforce);
@@ -96,12 +100,14 @@ QWidget* buildUpgradeConfirmDialog(const UpgradeInfo& info, QSize windowSize) {
     if (!info.enforce) {
         auto* cancel = new QPushButton(S::current().dialog_opt_cancel(), box);
         cancel->setObjectName(QStringLiteral("confirmCancel"));
+        cancel->setAccessibleName(cancel->text());
         cancel->setCursor(Qt::PointingHandCursor);
         QObject::connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel, 0); });
         buttons->addWidget(cancel, 1);
     }
     auto* upgrade = new QPushButton(S::current().dialog_opt_upgrade(), box);
     upgrade->setObjectName(QStringLiteral("confirmUpgrade"));
+    upgrade->setAccessibleName(upgrade->text());
     upgrade->setCursor(Qt::PointingHandCursor);
     QObject::connect(upgrade, &QPushButton::clicked, upgrade, [upgrade] { closeDialog(upgrade, 1); });
     buttons->addWidget(upgrade, 1);
@@ -133,17 +139,20 @@ QWidget* buildForceInstallDialog(const QString& newVersion) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 8, 24, 20);
     column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("需要安装新版本"), box);
+    //% "需要安装新版本"
+    auto* title = new QLabel(qtTrId("update_must_install"), box);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFixedHeight(48);
     column->addWidget(title);
     auto* text = new QLabel(
-        QStringLiteral("新版本 ") + newVersion + QStringLiteral(" 已下载完成，请安装后继续使用。"), box);
+        //% "新版本 %1 已下载完成，请安装后继续使用。"
+        qtTrId("update_downloaded_install").arg(newVersion), box);
     text->setObjectName(QStringLiteral("dialogBody"));
     text->setTextFormat(Qt::PlainText); // holds the server's version text
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* install = new QPushButton(QStringLiteral("安装并重启"), box);
+    auto* install = new QPushButton(qtTrId("update_install"), box);
+    install->setAccessibleName(install->text());
     install->setObjectName(QStringLiteral("forceInstall"));
     install->setCursor(Qt::PointingHandCursor);
     QObject::connect(install, &QPushButton::clicked, install, [install] { closeDialog(install, 1); });

@@ -73,12 +73,14 @@ QStringList AppSettings::list(const QString& key, const QStringList& fallback) {
 
 QString AppSettings::companyName() {
     const QString name = value(QStringLiteral("about/company_name")).trimmed();
-    return name.isEmpty() ? QStringLiteral("汀禾学车科技有限公司") : name;
+    //% "汀禾学车科技有限公司"
+    return name.isEmpty() ? qtTrId("app_company_name") : name;
 }
 
 QString AppSettings::companyAddress() {
     const QString address = value(QStringLiteral("about/company_address")).trimmed();
-    return address.isEmpty() ? QStringLiteral("乌鲁木齐市新市区汀禾路 1 号") : address;
+    //% "乌鲁木齐市新市区汀禾路 1 号"
+    return address.isEmpty() ? qtTrId("app_company_address") : address;
 }
 
 QString AppSettings::serverBaseUrl() {

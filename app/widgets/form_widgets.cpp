@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "widgets/spinner.h"
+#include "widgets/translated.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -20,8 +21,12 @@ public:
         setObjectName(QStringLiteral("visibilityToggle"));
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::ArrowCursor);
-        setToolTip(QStringLiteral("显示/隐藏密码"));
-        setAccessibleName(QStringLiteral("显示/隐藏密码"));
+        retranslated(this, [this] {
+            //% "显示/隐藏密码"
+            const QString name = qtTrId("login_show_password");
+            setToolTip(name);
+            setAccessibleName(name);
+        });
     }
 
     // Room around the icon for the focus frame.
@@ -75,11 +80,18 @@ LabeledField::LabeledField(const QString& label, const QString& hint, const QStr
     _caption->setBuddy(_edit);
     _layout->addWidget(_caption);
     _edit->setPlaceholderText(hint);
+    _edit->setAccessibleName(label);
     _edit->addAction(QIcon(iconPath), QLineEdit::LeadingPosition);
     if (obscured)
         setObscured(true);
     _layout->addWidget(_edit);
     applyScale(1.0);
+}
+
+void LabeledField::setTexts(const QString& label, const QString& hint) {
+    _caption->setText(label);
+    _edit->setPlaceholderText(hint);
+    _edit->setAccessibleName(label);
 }
 
 void LabeledField::applyScale(double factor) {
@@ -130,15 +142,22 @@ void LabeledField::placeToggle() {
     const int icon = _edit->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, _edit);
     const int margin = icon / 4;
     const int boxWidth = icon + 6;
-    const QPoint iconAt(_edit->width() - boxWidth - margin + 3, (_edit->height() - (icon + 2)) / 2 + 1);
+    // Right to left, the trailing end is the left one.
+    const bool rtl = _edit->layoutDirection() == Qt::RightToLeft;
+    const int boxLeft = rtl ? margin : _edit->width() - boxWidth - margin;
+    const QPoint iconAt(boxLeft + 3, (_edit->height() - (icon + 2)) / 2 + 1);
     const int pad = EyeButton::kPadding;
     _toggle->setIconSize(QSize(icon, icon));
     _toggle->setGeometry(QRect(iconAt - QPoint(pad, pad), QSize(icon + 2 * pad, icon + 2 * pad)));
-    _edit->setTextMargins(0, 0, boxWidth + margin, 0);
+    if (rtl)
+        _edit->setTextMargins(boxWidth + margin, 0, 0, 0);
+    else
+        _edit->setTextMargins(0, 0, boxWidth + margin, 0);
 }
 
 bool LabeledField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _edit && event->type() == QEvent::Resize)
+    if (watched == _edit &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
         placeToggle();
     return QWidget::eventFilter(watched, event);
 }
@@ -155,6 +174,13 @@ void BusyButton::setBusy(bool busy) {
     setText(busy ? QString() : _text);
     _spinner->setVisible(busy);
     resizeEvent(nullptr);
+}
+
+void BusyButton::setLabel(const QString& text) {
+    _text = text;
+    setAccessibleName(text);
+    if (!_busy)
+        setText(text);
 }
 
 void BusyButton::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,8 @@ public:
     QLineEdit* edit() const { return _edit; }
     QString text() const { return _edit->text(); }
     void setText(const QString& t) { _edit->setText(t); }
+    // The caption above the field and the hint inside it (a language switch sets them again).
+    void setTexts(const QString& label, const QString& hint);
     // Adds the eye button that shows or hides an obscured text. It sits at the trailing end of the
     // field and is reachable with Tab (not with a click, so the caret stays in the field).
     void addVisibilityToggle();
@@ -45,6 +47,8 @@ class BusyButton : public QPushButton {
 public:
     explicit BusyButton(const QString& text, QWidget* parent = nullptr);
     void setBusy(bool busy);
+    // The text shown while not busy.
+    void setLabel(const QString& text);
     bool isBusy() const { return _busy; }
 
 protected:

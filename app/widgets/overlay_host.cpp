@@ -66,7 +66,8 @@ DialogLayer::DialogLayer(QWidget* surface, QWidget* content, bool barrierDismiss
     : QWidget(surface), _content(content), _scroller(new QScrollArea(this)), _dismissible(barrierDismissible),
       _barrier(barrierColor) {
     setObjectName(QStringLiteral("dialogBarrier"));
-    setAccessibleName(QStringLiteral("关闭"));
+    //% "关闭"
+    setAccessibleName(qtTrId("common_close"));
     setFocusPolicy(Qt::StrongFocus);
     // A frameless, see-through scroller: the content keeps its own look and only scrolls when the window
     // is too small for it. Its size is set in relayout(), not by the scroller.

@@ -1,9 +1,13 @@
 // The main window opens where the learner left it: size, position and maximised state survive a
-// restart through the preferences; the first start opens at 1280 x 720.
+// restart through the preferences; the first start opens at 1280 x 720, or within a smaller screen; the
+// title is the application's name in the language in force.
 #include "app_window.h"
 #include "test_env.h"
 
+#include "generated/intl/catalogue.h"
 #include "utils/prefs.h"
+
+#include <QScreen>
 
 #include <QTest>
 
@@ -30,11 +34,46 @@ private slots:
     void initTestCase() { TestEnv::isolate(); }
     void init() { Prefs::store().clear(); }
 
+    // The designed size where the screen has room for it (the test screen may be smaller).
+    static QRect firstPlace() {
+        return AppWindow::firstGeometry(kOrigin, kSize,
+                                        QGuiApplication::primaryScreen()->availableGeometry());
+    }
+
     void firstStartOpensAtTheDesignedSize() {
         auto window = openWindow();
         QVERIFY(window);
-        QCOMPARE(window->size(), kSize);
-        QCOMPARE(window->pos(), kOrigin);
+        QCOMPARE(window->size(), firstPlace().size());
+        QCOMPARE(window->pos(), firstPlace().topLeft());
+    }
+
+    void firstPlaceFitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        // Room enough: as asked.
+        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(kOrigin, kSize);
+        QTest::newRow("2560x1400") << QRect(0, 0, 2560, 1400) << QRect(kOrigin, kSize);
+        // An 800 x 600 screen (a task bar of 40): the whole free area less the frame, at its corner.
+        QTest::newRow("800x560") << QRect(0, 0, 800, 560) << QRect(0, 0, 784, 512);
+        // A 1366 x 768 screen to the right of another: moved onto it, as tall as it has room for.
+        QTest::newRow("second screen") << QRect(1920, 0, 1366, 728) << QRect(1920, 0, 1280, 680);
+        // Unknown: as asked.
+        QTest::newRow("no screen") << QRect() << QRect(kOrigin, kSize);
+    }
+    void firstPlaceFitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(AppWindow::firstGeometry(kOrigin, kSize, available), expected);
+    }
+
+    // The title follows the language, at once.
+    void titleIsTheNameInTheLanguageInForce() {
+        auto window = openWindow();
+        QVERIFY(window);
+        catalogue::use(QStringLiteral("zh_UG"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("تىڭخې ماشىنا ئۆگىنىش"));
+        catalogue::use(QString());
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("汀禾学车"));
     }
 
     void reopensWithTheSizeAndPlaceItWasLeftAt() {
@@ -72,7 +111,7 @@ private slots:
         Prefs::store().setValue(QLatin1String(AppWindow::kGeometryKey), QByteArray("not a geometry"));
         auto window = openWindow();
         QVERIFY(window);
-        QCOMPARE(window->size(), kSize);
+        QCOMPARE(window->size(), firstPlace().size());
     }
 };
 

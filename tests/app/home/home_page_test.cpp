@@ -402,7 +402,8 @@ private slots:
         QCOMPARE(home->tabText(HomePage::Tab::subject1), QStringLiteral("1 - تۈر"));
         VehicleType noUyghur = named(QStringLiteral("三轮车"), 7);
         app->configProvider()->updateCurrentLicenseType(noUyghur);
-        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("小车"));
+        // A vehicle without a Uyghur name reads as the usual car type, in Uyghur.
+        QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("پىكاپ"));
         app->configProvider()->updateLan(QStringLiteral("CN"));
         QTRY_COMPARE(home->vehicleButtonText(), QStringLiteral("三轮车"));
         QVERIFY(!home->vehicleButtonIsRightToLeft());
@@ -465,6 +466,64 @@ private slots:
         QTRY_COMPARE(home->tabText(HomePage::Tab::subject4), QStringLiteral("科目四"));
         home->userMenu()->findChild<QAction*>("menuDarkMode")->trigger();
         QVERIFY(!app->configProvider()->isDarkMode());
+    }
+
+    // A switch from the menu retranslates the whole page and its menu at once and mirrors it (the user card
+    // at the left, the first tab at the right); back in Chinese nothing is left in Uyghur, with no resize.
+    void menuSwitchRetranslatesAndMirrorsAtOnce() {
+        openHome();
+        const QSize size = home->size();
+        const int viewW = home->scrollArea()->viewport()->width();
+        QMenu* menu = home->userMenu();
+        auto action = [menu](const char* name) { return menu->findChild<QAction*>(name); };
+        QVERIFY(home->userCard()->x() > viewW / 2);
+
+        action("menuUyghur")->trigger();
+        QTRY_COMPARE(home->tileName(0), QStringLiteral("تاللانغان 200 سۇئال"));
+        QCOMPARE(home->tabText(HomePage::Tab::fullScore), QStringLiteral("تولۇق نومۇر ئۆگىنىش"));
+        QCOMPARE(home->tabText(HomePage::Tab::licenseRestore),
+                 QStringLiteral("گۇۋاھنامىنى ئەسلىگە كەلتۈرۈش"));
+        QCOMPARE(action("menuProgress")->text(), QStringLiteral("ئۆگىنىش خاتىرىسى"));
+        QCOMPARE(action("menuDarkMode")->text(), QStringLiteral("قاراڭغۇ ھالەت"));
+        QCOMPARE(action("menuLogout")->text(), QStringLiteral("تىزىمدىن چىقىش"));
+        QCOMPARE(home->aboutNameLine(),
+                 QStringLiteral("شىركەت نامى: تىڭخې ماشىنا ئۆگىنىش تېخنىكا چەكلىك شىركىتى"));
+        QCOMPARE(home->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(menu->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(home->userCard()->geometry().right() < viewW / 2);
+        QVERIFY(home->tabButton(HomePage::Tab::subject1)->x() >
+                home->tabButton(HomePage::Tab::subject4)->x());
+        QVERIFY(home->studyButton()->x() > home->tiles()[0]->x());
+
+        action("menuChinese")->trigger();
+        QTRY_COMPARE(action("menuProgress")->text(), QStringLiteral("学习记录"));
+        QCOMPARE(action("menuDarkMode")->text(), QStringLiteral("深色模式"));
+        QCOMPARE(action("menuLogout")->text(), QStringLiteral("退出登录"));
+        QCOMPARE(home->tileName(0), QStringLiteral("精选200题"));
+        QCOMPARE(home->tabText(HomePage::Tab::fullScore), QStringLiteral("满分学习"));
+        QCOMPARE(home->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(home->userCard()->x() > viewW / 2);
+        QVERIFY(home->tabButton(HomePage::Tab::subject1)->x() <
+                home->tabButton(HomePage::Tab::subject4)->x());
+        QCOMPARE(home->size(), size);
+    }
+
+    // At 800 x 600 the tab row, the round buttons and the tiles are whole inside the window, in both
+    // directions.
+    void smallWindowKeepsTheTabRowWhole() {
+        openHome(QSize(800, 600));
+        for (const char* language : {"CN", "UG"}) {
+            app->configProvider()->updateLan(QString::fromLatin1(language));
+            QTest::qWait(50);
+            const int viewW = home->scrollArea()->viewport()->width();
+            for (HomePage::Tab tab : {HomePage::Tab::subject1, HomePage::Tab::subject4,
+                                      HomePage::Tab::fullScore, HomePage::Tab::licenseRestore}) {
+                const QRect r = home->tabButton(tab)->geometry();
+                QVERIFY2(r.left() >= 0 && r.right() < viewW, language);
+            }
+            for (TapButton* t : home->tiles())
+                QVERIFY2(t->isHidden() || (t->x() >= 0 && t->geometry().right() < viewW), language);
+        }
     }
 
     // Tab walks the header's controls (the learner's lists among them; 错题复习 only while some are due),

@@ -12,6 +12,7 @@
 #include "question_views/question_header_bar.h"
 #include "services/net.h"
 #include "services/question_service.h"
+#include "theme.h"
 #include "utils/prefs.h"
 #include "utils/screen_util.h"
 #include "widgets/navigator.h"
@@ -62,6 +63,8 @@ private:
         app->resize(size);
         QApplication::setActiveWindow(window.get());
         QTRY_VERIFY(app->navigator()->currentPage());
+        // The stored theme is in force before the page is built.
+        QTRY_COMPARE(theme::isDark(), Prefs::store().value("dark_mode").toBool());
         page = new ProgressPage(kSubject, smallCar());
         app->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->isComplete() && page->isVisible(), 5000);
@@ -120,12 +123,21 @@ private slots:
     void aFullHistory_data() {
         QTest::addColumn<bool>("strong");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("strong 1280x720") << true << QSize(1280, 720);
-        QTest::newRow("weak in 记分罚款 1920x1080") << false << QSize(1920, 1080);
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("strong 1280x720")
+            << true << QSize(1280, 720) << false << "study_progress_ready_1280x720";
+        QTest::newRow("weak in 记分罚款 1920x1080")
+            << false << QSize(1920, 1080) << false << "study_progress_not_ready_1920x1080";
+        QTest::newRow("strong, dark, 800x600")
+            << true << QSize(800, 600) << true << "study_progress_dark_800x600";
     }
     void aFullHistory() {
         QFETCH(bool, strong);
         QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        QFETCH(QString, picture);
+        Prefs::store().setValue("dark_mode", dark);
         buildFullHistory(strong);
         open(size);
         const ProgressData& data = page->data();
@@ -153,8 +165,7 @@ private slots:
 
         QCOMPARE(data.readiness.ready, strong);
         QCOMPARE(page->verdictText().startsWith(QStringLiteral("可以去考试了")), strong);
-        saveScreenshot(window.get(),
-                       strong ? "study_progress_ready_1280x720" : "study_progress_not_ready_1920x1080");
+        saveScreenshot(window.get(), picture);
     }
 
     void sizesUnknownStillShowsTheRest() {

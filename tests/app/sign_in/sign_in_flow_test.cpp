@@ -702,6 +702,41 @@ private slots:
             QCOMPARE(latinFamily(QApplication::font()), QStringLiteral("Noto Sans CJK SC"));
     }
 
+    // The switch retranslates and mirrors the page it is on at once (no resize, no new page): the card's
+    // texts, the caret's field, the corner the switch sits in; and back.
+    void languageSwitchRetranslatesAndMirrorsThePage() {
+        startApp();
+        waitForLoginPage();
+        const QSize size = window->size();
+        auto* title = loginPage()->findChild<QLabel*>("loginTitle");
+        auto* login = find<QPushButton>("loginButton");
+        auto* languages = loginPage()->findChild<QWidget*>("languageSwitch");
+        QCOMPARE(title->text(), QStringLiteral("驾考题库系统"));
+        QVERIFY(languages->x() > loginPage()->width() / 2);
+
+        QTest::mouseClick(find<QPushButton>("languageUyghur"), Qt::LeftButton);
+        QTRY_COMPARE(title->text(), QStringLiteral("شوپۇرلۇق ئىمتاھانى سۇئال ئامبىرى"));
+        QCOMPARE(login->text(), QStringLiteral("كىرىش"));
+        QCOMPARE(login->accessibleName(), QStringLiteral("كىرىش"));
+        QCOMPARE(find<QLineEdit>("accountField")->placeholderText(),
+                 QStringLiteral("ھېسابات ياكى يانفون نومۇرىنى كىرگۈزۈڭ"));
+        QCOMPARE(find<QCheckBox>("rememberBox")->text(),
+                 QStringLiteral("ھېسابات ۋە پارولنى ئەستە ساقلاپ، كېيىنكى قېتىم ئاپتوماتىك كىرىش"));
+        QCOMPARE(loginPage()->layoutDirection(), Qt::RightToLeft);
+        QTRY_VERIFY(languages->geometry().right() < loginPage()->width() / 2);
+        // The eye of the password field sits at its trailing (left) end.
+        auto* password = find<QLineEdit>("passwordField");
+        QVERIFY(find<QWidget>("visibilityToggle")->x() < password->width() / 2);
+
+        QTest::mouseClick(find<QPushButton>("languageChinese"), Qt::LeftButton);
+        QTRY_COMPARE(title->text(), QStringLiteral("驾考题库系统"));
+        QCOMPARE(login->text(), QStringLiteral("登录"));
+        QCOMPARE(loginPage()->layoutDirection(), Qt::LeftToRight);
+        QTRY_VERIFY(languages->x() > loginPage()->width() / 2);
+        QVERIFY(find<QWidget>("visibilityToggle")->x() > password->width() / 2);
+        QCOMPARE(window->size(), size);
+    }
+
     void themeToggleAppliesAtOnceAndIsStored() {
         startApp();
         waitForLoginPage();

@@ -8,6 +8,7 @@
 #include "upgrade_test_env.h"
 
 #include "app.h"
+#include "generated/intl/catalogue.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "update/upgrade_banner.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -228,6 +230,36 @@ private slots:
         QVERIFY(shown("upgradePanel"));
         QVERIFY(!shown("upgradeExpand"));
         QVERIFY(!shown("upgradeCollapse"));
+    }
+
+    // A switch to Uyghur retranslates the open banner at once and mirrors it: the collapsed button goes to
+    // the bottom left corner; back in Chinese nothing is left in Uyghur.
+    void languageSwitchRetranslatesAndMirrors() {
+        coordinator->setStateForTest(offered(), UpgradePhase::ready, 1.0, std::nullopt,
+                                     QStringLiteral("/tmp/p.zip"));
+        QCoreApplication::processEvents();
+        catalogue::use(QStringLiteral("zh_UG"));
+        const auto chinese = qScopeGuard([] { catalogue::use(QString()); });
+        QTRY_COMPARE(find<QLabel>("upgradeStatus")->text(),
+                     QStringLiteral("يېڭى نەشرى 1.21.0+21 چۈشۈرۈلدى، قاچىلاپ قايتا قوزغاتسىڭىز بولىدۇ"));
+        QCOMPARE(find<QPushButton>("upgradeInstall")->text(), QStringLiteral("قاچىلاپ قايتا قوزغىتىش"));
+        QCOMPARE(find<QPushButton>("upgradeInstall")->accessibleName(),
+                 QStringLiteral("قاچىلاپ قايتا قوزغىتىش"));
+        QCOMPARE(find<QPushButton>("upgradeLater")->text(), QStringLiteral("كېيىن"));
+        // The buttons keep to the trailing end: the left one.
+        QVERIFY(find<QPushButton>("upgradeInstall")->x() < find<QPushButton>("upgradeLater")->x());
+        shoot(QStringLiteral("upgrade_banner_uyghur"));
+        QTest::mouseClick(find<QToolButton>("upgradeCollapse"), Qt::LeftButton);
+        QTRY_VERIFY(shown("upgradeExpand"));
+        QCOMPARE(find<QToolButton>("upgradeExpand")->accessibleName(), QStringLiteral("نەشىر يېڭىلاش"));
+        QCOMPARE(banner()->geometry().left(), 16);
+
+        catalogue::use(QString());
+        QTRY_COMPARE(find<QToolButton>("upgradeExpand")->toolTip(), QStringLiteral("版本更新"));
+        QTest::mouseClick(find<QToolButton>("upgradeExpand"), Qt::LeftButton);
+        QTRY_COMPARE(find<QLabel>("upgradeStatus")->text(),
+                     QStringLiteral("新版本 1.21.0+21 已下载，可安装并重启"));
+        QCOMPARE(find<QPushButton>("upgradeInstall")->text(), QStringLiteral("安装并重启"));
     }
 
     void mandatoryDialogOncePerRun() {
