@@ -7,6 +7,7 @@
 #include "exam/exam_operation_bar.h"
 #include "exam/exam_question_grid.h"
 #include "exam/exam_question_section.h"
+#include "generated/intl/l10n.h"
 #include "provider/config_provider.h"
 #include "question_views/question_header_bar.h"
 #include "question_views/zoomable_image.h"
@@ -19,6 +20,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/page_keys.h"
+#include "widgets/translated.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,6 +53,7 @@ ExamPage::ExamPage(StudyLists* lists, SubjectType subject, VehicleType vehicle, 
                    QuestionList questions, AudioPlayer* audioPlayer, QWidget* parent)
     : ScaledPage(Rules::followWindow(fitUnitsNow(), QStringLiteral("【模拟考试页】")), parent) {
     setObjectName(QStringLiteral("examPage"));
+    retranslated(this, [this] { setAccessibleName(S::current().info_simulated_exam()); });
     // Clicking the page's free space takes the keyboard back from a button, so Enter goes on again.
     setFocusPolicy(Qt::ClickFocus);
 

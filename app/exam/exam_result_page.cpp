@@ -16,6 +16,7 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plain_label.h"
+#include "widgets/translated.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,6 +62,7 @@ ExamResultPage::ExamResultPage(ExamOutcome outcome, StudyLists* lists, QWidget* 
                  parent),
       _outcome(std::move(outcome)), _lists(lists) {
     setObjectName(QStringLiteral("examResultPage"));
+    retranslated(this, [this] { setAccessibleName(S::current().text(QStringLiteral("score_report"))); });
     // Clicking free space takes the keyboard back from a button; Tab walks the buttons.
     setFocusPolicy(Qt::ClickFocus);
     const auto* config = Registry::find<ConfigProvider>();

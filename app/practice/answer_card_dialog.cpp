@@ -316,12 +316,9 @@ void AnswerCardGrid::focusOutEvent(QFocusEvent* event) {
 
 // ---------------------------------------------------------------- the card
 
-QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
+QWidget* buildAnswerCard(PracticeController* controller, QWidget* window) {
     auto* card = new practice_ui::DialogCard;
     card->setObjectName(QStringLiteral("answerCard"));
-    const int width = qMin(theme::scaled(kWidthUnits), qMax(1, windowSize.width() * 9 / 10));
-    const int height = qMin(theme::scaled(kHeightUnits), qMax(1, windowSize.height() * 9 / 10));
-    card->setFixedSize(width, height);
     const int pad = theme::scaled(kPaddingUnits);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(pad, pad, pad, pad);
@@ -353,14 +350,19 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
     // Room for the focus frame around the outer cells and for the scroll bar.
     const int frame = qMax(2, theme::scaled(kCurrentFrameUnits));
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
-    grid->setLayoutWidth(width - 2 * pad - bar - 2 * frame, theme::scaled(kCellGapUnits));
     grid->setContentsMargins(0, 0, 0, 0);
     auto* gridHolder = new QWidget;
     auto* holderLayout = new QVBoxLayout(gridHolder);
     holderLayout->setContentsMargins(frame, frame, frame, frame);
     holderLayout->addWidget(grid);
-    gridHolder->setFixedSize(grid->width() + 2 * frame, grid->height() + 2 * frame);
     scroll->setWidget(gridHolder);
+    card->fitTo(window, [card, grid, gridHolder, pad, frame, bar](QSize windowSize) {
+        const int width = qMin(theme::scaled(kWidthUnits), qMax(1, windowSize.width() * 9 / 10));
+        const int height = qMin(theme::scaled(kHeightUnits), qMax(1, windowSize.height() * 9 / 10));
+        card->setFixedSize(width, height);
+        grid->setLayoutWidth(width - 2 * pad - bar - 2 * frame, theme::scaled(kCellGapUnits));
+        gridHolder->setFixedSize(grid->width() + 2 * frame, grid->height() + 2 * frame);
+    });
     column->addWidget(scroll, 1);
 
     QPointer<QWidget> cardGuard(card);
@@ -383,11 +385,11 @@ QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize) {
 
 QCoro::Task<void> showAnswerCard(QWidget* context, PracticeController* controller) {
     OverlayHost* host = OverlayHost::of(context);
-    const QSize windowSize = host && host->surface() ? host->surface()->size() : QSize(1280, 720);
+    QPointer<QWidget> window = host ? host->surface() : nullptr;
     QPointer<PracticeController> guard(controller);
     // A named builder: a temporary with a destructor inside a co_await expression is not safe with GCC.
-    const std::function<QWidget*()> builder = [guard, windowSize] {
-        return buildAnswerCard(guard.data(), windowSize);
+    const std::function<QWidget*()> builder = [guard, window] {
+        return buildAnswerCard(guard.data(), window);
     };
     co_await showCustomDialog(context, builder, true, theme::color::barrier);
 }

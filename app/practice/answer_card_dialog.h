@@ -65,5 +65,5 @@ private:
 // Opens the answer card over the window of `context`; completes when it has closed.
 QCoro::Task<void> showAnswerCard(QWidget* context, PracticeController* controller);
 
-// The card's content for a window of `windowSize` (exposed for tests and screenshots).
-QWidget* buildAnswerCard(PracticeController* controller, QSize windowSize);
+// The card's content, sized for `window` and following its size (exposed for tests and screenshots).
+QWidget* buildAnswerCard(PracticeController* controller, QWidget* window);

@@ -67,11 +67,12 @@ void highlightSize(const QList<TapButton*>& buttons, int size) {
 }
 } // namespace
 
-QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize) {
+QWidget* buildPracticeSettings(PracticeController* controller, QWidget* window) {
     auto* card = new practice_ui::DialogCard;
     card->setObjectName(QStringLiteral("practiceSettings"));
-    const int width = qMin(theme::scaled(kMaxWidthUnits), qMax(1, windowSize.width() * 9 / 10));
-    card->setFixedWidth(width);
+    card->fitTo(window, [card](QSize windowSize) {
+        card->setFixedWidth(qMin(theme::scaled(kMaxWidthUnits), qMax(1, windowSize.width() * 9 / 10)));
+    });
     const int pad = theme::scaled(kPaddingUnits);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(pad, pad, pad, pad);
@@ -165,11 +166,11 @@ void rememberPracticeSettings(PracticeController* controller) {
 
 QCoro::Task<void> showPracticeSettings(QWidget* context, PracticeController* controller) {
     OverlayHost* host = OverlayHost::of(context);
-    const QSize windowSize = host && host->surface() ? host->surface()->size() : QSize(1280, 720);
+    QPointer<QWidget> window = host ? host->surface() : nullptr;
     QPointer<PracticeController> guard(controller);
     // A named builder: a temporary with a destructor inside a co_await expression is not safe with GCC.
-    const std::function<QWidget*()> builder = [guard, windowSize] {
-        return buildPracticeSettings(guard.data(), windowSize);
+    const std::function<QWidget*()> builder = [guard, window] {
+        return buildPracticeSettings(guard.data(), window);
     };
     co_await showCustomDialog(context, builder, true, theme::color::barrier);
 }

@@ -12,8 +12,8 @@ class PracticeController;
 // Opens the settings over the window of `context`; completes when they have closed.
 QCoro::Task<void> showPracticeSettings(QWidget* context, PracticeController* controller);
 
-// The dialog's content for a window of `windowSize` (exposed for tests and screenshots).
-QWidget* buildPracticeSettings(PracticeController* controller, QSize windowSize);
+// The dialog's content, sized for `window` and following its size (exposed for tests and screenshots).
+QWidget* buildPracticeSettings(PracticeController* controller, QWidget* window);
 
 // Gives a new session the settings the learner last chose (the key-word button's too), and keeps every
 // later change of them for the sessions after it, for the signed-in account.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <functional>
 
 namespace practice_ui {
@@ -44,12 +45,27 @@ inline void applyTextButton(TapButton* button, double widthUnits, double heightU
     button->child()->setFont(theme::font(button, fontUnits, QFont::Bold));
 }
 
-// The white rounded card under a dialog's content.
+// The white rounded card under a dialog's content. A card sized for the window it opens in follows that
+// window: `fitTo` sizes it now and again whenever the window changes size while it is open.
 class DialogCard : public QWidget {
 public:
     explicit DialogCard(QWidget* parent = nullptr) : QWidget(parent) {}
 
+    void fitTo(QWidget* window, std::function<void(QSize)> fit) {
+        _fit = std::move(fit);
+        _window = window;
+        if (_window)
+            _window->installEventFilter(this);
+        _fit(_window ? _window->size() : QSize(1280, 720));
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _window && event->type() == QEvent::Resize && _fit)
+            _fit(_window->size());
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -58,6 +74,10 @@ protected:
         path.addRoundedRect(QRectF(rect()), radius, radius);
         p.fillPath(path, theme::color::surface);
     }
+
+private:
+    std::function<void(QSize)> _fit;
+    QPointer<QWidget> _window;
 };
 
 } // namespace practice_ui

@@ -151,6 +151,7 @@ QChartView* ProgressPage::chartView(QChart* chart, QWidget* parent) {
     view->setRenderHint(QPainter::Antialiasing);
     view->setStyleSheet(QStringLiteral("background: transparent;"));
     view->setFocusPolicy(Qt::NoFocus);
+    view->viewport()->setFocusPolicy(Qt::NoFocus); // a picture, not a control
     sized([view] { view->setFixedHeight(theme::scaled(kChartHeightUnits)); });
     return view;
 }

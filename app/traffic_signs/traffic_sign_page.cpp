@@ -348,6 +348,7 @@ void TrafficSignPage::rebuildSidebar() {
             new CategoryEntry(type), [this, id] { selectCategory(id); }, _sidebar);
         button->setObjectName(QStringLiteral("signCategory%1").arg(id));
         button->setAccessibleName(type.name);
+        markServerContent(button); // the category's name as the server sends it
         _sidebarColumn->insertWidget(at++, button);
         _entries << button;
         QWidget::setTabOrder(previous, button);
@@ -386,6 +387,7 @@ void TrafficSignPage::rebuildGrid() {
         auto* button = new TapButton(cell, [this, i] { openDetail(i); });
         button->setObjectName(QStringLiteral("signCell%1").arg(i));
         button->setAccessibleName(_shown[i].name);
+        markServerContent(button);
         cells << button;
         QWidget::setTabOrder(previous, button);
         previous = button;

@@ -81,7 +81,12 @@ LabeledField::LabeledField(const QString& label, const QString& hint, const QStr
     _layout->addWidget(_caption);
     _edit->setPlaceholderText(hint);
     _edit->setAccessibleName(label);
+    // The leading icon says what the field is; a screen reader names it as the field.
     _edit->addAction(QIcon(iconPath), QLineEdit::LeadingPosition);
+    for (QToolButton* icon : _edit->findChildren<QToolButton*>()) {
+        icon->setObjectName(QStringLiteral("fieldIcon"));
+        icon->setAccessibleName(label);
+    }
     if (obscured)
         setObscured(true);
     _layout->addWidget(_edit);
@@ -92,6 +97,8 @@ void LabeledField::setTexts(const QString& label, const QString& hint) {
     _caption->setText(label);
     _edit->setPlaceholderText(hint);
     _edit->setAccessibleName(label);
+    if (auto* icon = _edit->findChild<QToolButton*>(QStringLiteral("fieldIcon")))
+        icon->setAccessibleName(label);
 }
 
 void LabeledField::applyScale(double factor) {

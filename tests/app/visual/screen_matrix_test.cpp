@@ -74,6 +74,8 @@ QString describe(const QWidget* widget) {
     QString name = QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty())
         name += QLatin1Char('#') + widget->objectName();
+    else if (const QWidget* parent = widget->parentWidget())
+        name += QStringLiteral(" in ") + describe(parent);
     return name;
 }
 
