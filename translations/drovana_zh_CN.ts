@@ -1323,5 +1323,9 @@
             <source>显示/隐藏密码</source>
             <translation>显示/隐藏密码</translation>
         </message>
+        <message id="answer_letter_joiner">
+            <source>、</source>
+            <translation>、</translation>
+        </message>
     </context>
 </TS>

@@ -488,7 +488,7 @@ void HomePage::refreshTabs() {
     };
     const QString texts[] = {subjectName(QStringLiteral("1"), s.subject1()),
                              subjectName(QStringLiteral("4"), s.subject4()),
-                             homeModeTitle(StudyMode::fullScore), homeModeTitle(StudyMode::licenseRestore)};
+                             studyModeTitle(StudyMode::fullScore), studyModeTitle(StudyMode::licenseRestore)};
     const bool selected[] = {subject && subject->exam == QLatin1String("1"),
                              subject && subject->exam == QLatin1String("4"), mode == StudyMode::fullScore,
                              mode == StudyMode::licenseRestore};

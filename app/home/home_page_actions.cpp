@@ -59,7 +59,7 @@ void HomePage::buildUserMenu() {
         SubjectType subject = _controller->currentSubject().value_or(getSubjectTypeList().value(0));
         if (const std::optional<StudyMode> mode = _controller->currentMode();
             mode && !_controller->currentSubject())
-            subject = SubjectType::specialBank(questionBankOf(*mode), homeModeTitle(*mode));
+            subject = SubjectType::specialBank(questionBankOf(*mode), studyModeTitle(*mode));
         routes::openProgress(this, subject, *c->currentLicenseType());
     });
     _darkAction = _menu->addAction(QString());

@@ -44,17 +44,3 @@ QList<PracticeEntry> visiblePracticeEntries() {
     return visiblePracticeEntries(
         AppSettings::list(QStringLiteral("home/hidden_entries"), defaultHiddenPracticeEntries()));
 }
-
-QString homeModeTitle(StudyMode mode) {
-    switch (mode) {
-    case StudyMode::fullScore:
-        //% "满分学习"
-        return qtTrId("study_mode_full_score");
-    case StudyMode::licenseRestore:
-        //% "注销恢复"
-        return qtTrId("study_mode_license_restore");
-    case StudyMode::threeAbility:
-        return qtTrId("study_mode_three_ability");
-    }
-    return {};
-}

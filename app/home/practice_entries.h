@@ -32,5 +32,3 @@ QStringList defaultHiddenPracticeEntries();
 QList<PracticeEntry> visiblePracticeEntries(const QStringList& hiddenKeys);
 // visiblePracticeEntries with the deployment's setting.
 QList<PracticeEntry> visiblePracticeEntries();
-// A special study mode's name in the current interface language (the tab, the session's title).
-QString homeModeTitle(StudyMode mode);

@@ -40,9 +40,9 @@ struct StartTexts {
 
 StartTexts startTextsOf(StudyMode bank) {
     if (bank == StudyMode::fullScore)
-        return {homeModeTitle(StudyMode::fullScore), QStringLiteral("满分精选启动失败"),
+        return {studyModeTitle(StudyMode::fullScore), QStringLiteral("满分精选启动失败"),
                 QStringLiteral("满分练习启动失败"), QStringLiteral("满分模拟启动失败")};
-    return {homeModeTitle(StudyMode::licenseRestore), QStringLiteral("注销精选启动失败"),
+    return {studyModeTitle(StudyMode::licenseRestore), QStringLiteral("注销精选启动失败"),
             QStringLiteral("注销练习启动失败"), QStringLiteral("注销模拟启动失败")};
 }
 

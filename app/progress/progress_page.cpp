@@ -47,18 +47,6 @@ bool isChinese() {
     return !config || config->isChinese();
 }
 
-// A special bank's name in the interface language.
-QString bankName(StudyMode mode) {
-    switch (mode) {
-    case StudyMode::fullScore:
-        return qtTrId("study_mode_full_score");
-    case StudyMode::licenseRestore:
-        return qtTrId("study_mode_license_restore");
-    case StudyMode::threeAbility:
-        return qtTrId("study_mode_three_ability");
-    }
-    return {};
-}
 
 // The bank selector: a rounded field in the theme's colours, its list in the same colours.
 QString selectorStyle(int radius, int padding) {
@@ -227,7 +215,7 @@ QList<SubjectType> ProgressPage::selectableSubjects() {
         if (subject.exam == QLatin1String("1") || subject.exam == QLatin1String("4"))
             subjects << subject;
     for (StudyMode mode : {StudyMode::fullScore, StudyMode::licenseRestore, StudyMode::threeAbility})
-        subjects << SubjectType::specialBank(questionBankOf(mode), bankName(mode));
+        subjects << SubjectType::specialBank(questionBankOf(mode), studyModeTitle(mode));
     return subjects;
 }
 

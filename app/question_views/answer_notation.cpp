@@ -19,7 +19,8 @@ QString formatAnswerLabels(const QStringList& answers, const QString& questionTy
         else
             labels << label;
     }
-    return labels.join(QStringLiteral("、"));
+    //% "、"
+    return labels.join(qtTrId("answer_letter_joiner"));
 }
 
 QStringList splitRightAnswer(const QString& right) {

@@ -1,6 +1,6 @@
 #pragma once
-// How the skill and wrong-question dialogs write an answer: option letters joined with "、", and for
-// true/false questions a check mark or a cross.
+// How the skill and wrong-question dialogs write an answer: option letters joined with "、" (in Uyghur "، "),
+// and for true/false questions a check mark or a cross.
 #include <QString>
 #include <QStringList>
 

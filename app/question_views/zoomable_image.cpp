@@ -14,7 +14,7 @@
 
 namespace {
 // The enlarged picture's viewer: most of the window, a margin of the dimmed page around it.
-constexpr double kZoomWidthShare = 0.92;
+constexpr double kZoomWidthShare = 0.88; // within the dialog layer's 90%, so it never scrolls
 constexpr double kZoomHeightShare = 0.88;
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "http_fixture.h"
 #include "page_test_base.h"
 #include "recording_audio_player.h"
+#include "screen_checks.h"
 
 #include "app.h"
 #include "exam/exam_candidate_panel.h"
@@ -33,14 +34,7 @@
 
 using namespace exam_fixture;
 
-namespace {
-
-bool hasHan(const QString& text) {
-    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    return han.match(text).hasMatch();
-}
-
-} // namespace
+using screen_checks::hasHan;
 
 class ExamFitTest : public PageTest {
     Q_OBJECT

@@ -335,7 +335,7 @@ private slots:
         auto* zoom = stage.window.findChild<ImageZoomView*>();
         QVERIFY(zoom);
         // Most of the window, a margin of the dimmed page around it.
-        QCOMPARE(zoom->size(), QSize(int(1280 * 0.92), int(720 * 0.88)));
+        QCOMPARE(zoom->size(), QSize(int(1280 * 0.88), int(720 * 0.88)));
         QTRY_COMPARE(zoom->image()->state(), QuestionImage::State::loaded);
 
         const QPoint centre = zoom->rect().center();

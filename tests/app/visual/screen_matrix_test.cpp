@@ -5,6 +5,7 @@
 // screen reader cannot name.
 #include "page_test_base.h"
 #include "reference_server.h"
+#include "screen_checks.h"
 #include "screenshots.h"
 #include "test_env.h"
 
@@ -25,19 +26,9 @@
 #include "widgets/navigator.h"
 #include "widgets/overlay_host.h"
 #include "widgets/scaled_page.h"
-#include "widgets/translated.h"
 
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 
@@ -45,74 +36,6 @@ const QList<QSize> kSizes{QSize(800, 600), QSize(1280, 720), QSize(2560, 1440)};
 
 QString sizeName(QSize size) {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-}
-
-bool hasHan(const QString& text) {
-    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    return text.contains(han);
-}
-
-QString plain(const QString& text) {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    QTextDocument document;
-    document.setHtml(text);
-    return document.toPlainText();
-}
-
-// The viewport of the scroll area `widget` scrolls in, if any (content may run below it, scrolled away,
-// never out sideways).
-const QWidget* scrollViewportOf(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
-        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()))
-            if (area->viewport() == w)
-                return w;
-    return nullptr;
-}
-
-QString describe(const QWidget* widget) {
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty())
-        name += QLatin1Char('#') + widget->objectName();
-    else if (const QWidget* parent = widget->parentWidget())
-        name += QStringLiteral(" in ") + describe(parent);
-    return name;
-}
-
-// The texts a widget shows of its own.
-QStringList ownTexts(const QWidget* widget) {
-    QStringList texts;
-    if (auto* label = qobject_cast<const QLabel*>(widget))
-        texts << plain(label->text());
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        texts << button->text();
-    if (auto* field = qobject_cast<const QLineEdit*>(widget))
-        texts << field->placeholderText();
-    if (auto* box = qobject_cast<const QComboBox*>(widget))
-        texts << box->currentText();
-    texts << widget->accessibleName() << widget->accessibleDescription() << widget->toolTip();
-    return texts;
-}
-
-// Roles of things a learner clicks or types into.
-bool isControlRole(QAccessible::Role role) {
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::Link:
-    case QAccessible::PageTab:
-    case QAccessible::MenuItem:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -148,78 +71,9 @@ class ScreenMatrixTest : public PageTest {
         faults << QStringLiteral("%1 %2 %3 %4: %5").arg(page, lang, themeName, sizeName(size), what);
     }
 
-    void checkGeometry(const QString& page, QSize size) {
-        const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->width() <= 0 || w->height() <= 0 || w->isWindow() ||
-                qobject_cast<QScrollBar*>(w))
-                continue;
-            const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-            auto where = [&at] {
-                return QStringLiteral(" at (%1,%2 %3x%4)")
-                    .arg(at.x())
-                    .arg(at.y())
-                    .arg(at.width())
-                    .arg(at.height());
-            };
-            if (const QWidget* viewport = scrollViewportOf(w, window.get())) {
-                const int left = w->mapTo(viewport, QPoint(0, 0)).x();
-                if (left < -1 || left + w->width() > viewport->width() + 1)
-                    fault(page, size,
-                          describe(w) + where() + QStringLiteral(" runs out of its scroll area sideways"));
-                continue;
-            }
-            if (!inside.contains(at))
-                fault(page, size, describe(w) + where() + QStringLiteral(" lies outside the window"));
-            else if (QWidget* parent = w->parentWidget();
-                     parent && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
-                fault(page, size,
-                      describe(w) + where() + QStringLiteral(" is cut off by ") + describe(parent));
-            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() &&
-                                                        !label->text().isEmpty() &&
-                                                        label->width() + 1 < label->minimumSizeHint().width())
-                fault(page, size,
-                      describe(w) + where() + QStringLiteral(" is too narrow for its text ") + label->text());
-        }
-    }
-
-    void checkUyghur(const QString& page, QSize size) {
-        if (QApplication::layoutDirection() != Qt::RightToLeft)
-            fault(page, size, QStringLiteral("the application is laid out left to right"));
-        if (QWidget* top = app->navigator()->currentPage(); top && top->layoutDirection() != Qt::RightToLeft)
-            fault(page, size, describe(top) + QStringLiteral(" is laid out left to right"));
-        if (hasHan(window->windowTitle()))
-            fault(page, size, QStringLiteral("window title ") + window->windowTitle());
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || isServerContent(w))
-                continue;
-            for (const QString& text : ownTexts(w))
-                if (hasHan(text)) {
-                    fault(page, size, QStringLiteral("%1 shows Chinese: %2").arg(describe(w), text));
-                    break;
-                }
-        }
-    }
-
-    // Every control a learner can focus or click has a name a screen reader reads out.
-    void checkAccessibleNames(const QString& page, QSize size) {
-        QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(window.get())};
-        while (!pending.isEmpty()) {
-            QAccessibleInterface* node = pending.takeLast();
-            if (!node || !node->isValid())
-                continue;
-            const QAccessible::State state = node->state();
-            if (state.invisible || state.offscreen)
-                continue;
-            auto* widget = qobject_cast<QWidget*>(node->object());
-            if (widget && !widget->isVisible())
-                continue;
-            if ((state.focusable || isControlRole(node->role())) && widget &&
-                node->text(QAccessible::Name).trimmed().isEmpty())
-                fault(page, size, describe(widget) + QStringLiteral(" has no accessible name"));
-            for (int i = 0; i < node->childCount(); ++i)
-                pending << node->child(i);
-        }
+    void note(const QString& page, QSize size, const QStringList& found) {
+        for (const QString& what : found)
+            fault(page, size, what);
     }
 
     // A picture of the screen at every size, each checked.
@@ -229,10 +83,17 @@ class ScreenMatrixTest : public PageTest {
             settle();
             saveScreenshot(window.get(),
                            QStringLiteral("matrix_%1_%2_%3_%4").arg(page, lang, themeName, sizeName(size)));
-            checkGeometry(page, size);
-            if (lang == QLatin1String("ug"))
-                checkUyghur(page, size);
-            checkAccessibleNames(page, size);
+            note(page, size, screen_checks::placementFaults(window.get()));
+            if (lang == QLatin1String("ug")) {
+                note(page, size, screen_checks::chineseFaults(window.get()));
+                if (QApplication::layoutDirection() != Qt::RightToLeft)
+                    fault(page, size, QStringLiteral("the application is laid out left to right"));
+                if (QWidget* top = app->navigator()->currentPage();
+                    top && top->layoutDirection() != Qt::RightToLeft)
+                    fault(page, size,
+                          screen_checks::describe(top) + QStringLiteral(" is laid out left to right"));
+            }
+            note(page, size, screen_checks::unnamedControls(window.get()));
         }
         resizeTo(kSizes[1]);
         settle();

@@ -5,6 +5,7 @@
 // Uyghur screen.
 #include "page_test_base.h"
 #include "reference_server.h"
+#include "screen_checks.h"
 #include "screenshots.h"
 #include "test_env.h"
 
@@ -60,41 +61,12 @@ private:
 
     // What a screen must hold, checked on the widgets shown: each fault is noted with the screen's name.
     void check(const QString& screen) {
-        static const QRegularExpression han(QStringLiteral("\\p{Han}"));
-        const QRect inside = window->rect();
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
-                continue;
-            // Only what is not clipped by a scroll area: controls scrolled away are still reachable.
-            bool scrolled = false;
-            for (QWidget* p = w->parentWidget(); p && !scrolled; p = p->parentWidget())
-                scrolled = p->inherits("QAbstractScrollArea") ||
-                           p->objectName() == QLatin1String("qt_scrollarea_viewport");
-            const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-            const bool control = w->focusPolicy() != Qt::NoFocus;
-            if (control && !scrolled && !inside.contains(at))
-                faults << screen + QStringLiteral(": outside the window: ") + w->metaObject()->className() +
-                              QLatin1Char('#') + w->objectName();
-            if (control && w->isEnabled()) {
-                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-                if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-                    faults << screen + QStringLiteral(": no accessible name: ") +
-                                  w->metaObject()->className() + QLatin1Char('#') + w->objectName();
-            }
-            if (uyghur && !isServerContent(w)) {
-                QString text;
-                if (auto* label = qobject_cast<QLabel*>(w))
-                    text = label->text();
-                else if (auto* button = qobject_cast<QAbstractButton*>(w))
-                    text = button->text();
-                else if (auto* edit = qobject_cast<QLineEdit*>(w))
-                    text = edit->placeholderText();
-                if (text.contains(han))
-                    faults << screen + QStringLiteral(": Chinese on a Uyghur screen: ") + text +
-                                  QLatin1Char(' ') + w->metaObject()->className() + QLatin1Char('#') +
-                                  w->objectName();
-            }
-        }
+        QStringList found =
+            screen_checks::placementFaults(window.get()) + screen_checks::unnamedControls(window.get());
+        if (uyghur)
+            found += screen_checks::chineseFaults(window.get());
+        for (const QString& what : std::as_const(found))
+            faults << screen + QStringLiteral(": ") + what;
         if (uyghur && QGuiApplication::layoutDirection() != Qt::RightToLeft)
             faults << screen + QStringLiteral(": not right to left");
     }

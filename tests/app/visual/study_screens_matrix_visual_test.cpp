@@ -8,6 +8,7 @@
 #include "page_test_base.h"
 #include "practice_sessions.h"
 #include "recording_audio_player.h"
+#include "screen_checks.h"
 #include "screenshots.h"
 #include "special_pages_data.h"
 #include "test_env.h"
@@ -52,35 +53,7 @@
 using namespace practice_sessions;
 using namespace special_pages_data;
 
-namespace {
-
-bool hasHan(const QString& text) {
-    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    return han.match(text).hasMatch();
-}
-
-// Whether `w` sits in the scrolled part of a scroll area (it may lie out of view there).
-bool insideScrolledView(const QWidget* w, const QWidget* top) {
-    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) &&
-            p == static_cast<const QAbstractScrollArea*>(p->parentWidget())->viewport())
-            return true;
-    return false;
-}
-
-// What a visible widget of a screen says on its own (not the server's words).
-QStringList ownTexts(const QWidget* w) {
-    QStringList texts{w->accessibleName(), w->accessibleDescription(), w->toolTip()};
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        texts << label->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        texts << button->text();
-    if (auto* elided = qobject_cast<const ElidedLabel*>(w))
-        texts << elided->text();
-    return texts;
-}
-
-} // namespace
+namespace {} // namespace
 
 class StudyScreensMatrixTest : public PageTest {
     Q_OBJECT
@@ -113,27 +86,12 @@ class StudyScreensMatrixTest : public PageTest {
         QTest::qWait(DialogLayer::kTransitionMs + 150); // transitions settle, pictures arrive
         const QString path = saveScreenshot(window.get(), QStringLiteral("study_") + name + suffix);
         QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
-        const QRect inWindow = window->rect();
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->size().isEmpty() || insideScrolledView(w, window.get()))
-                continue;
-            const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-            QVERIFY2(inWindow.contains(at),
-                     qPrintable(name + suffix + ": " + w->objectName() + " " + w->metaObject()->className() +
-                                " at " + QString::number(at.x()) + "," + QString::number(at.y()) + " " +
-                                QString::number(at.width()) + "x" + QString::number(at.height())));
-            // (The dialog layer's own name belongs to the overlay host, translated there.)
-            if (w->focusPolicy() != Qt::NoFocus && w->isEnabled()) {
-                QAccessibleInterface* named = QAccessible::queryAccessibleInterface(w);
-                QVERIFY2(named && !named->text(QAccessible::Name).trimmed().isEmpty(),
-                         qPrintable(name + suffix + ": " + w->objectName() + " " +
-                                    w->metaObject()->className() + " has no accessible name"));
-            }
-            if (uyghur && !isServerContent(w) && !qobject_cast<DialogLayer*>(w))
-                for (const QString& text : ownTexts(w))
-                    QVERIFY2(!hasHan(text), qPrintable(name + suffix + ": " + w->objectName() + " " +
-                                                       w->metaObject()->className() + " says " + text));
-        }
+        QStringList found =
+            screen_checks::placementFaults(window.get()) + screen_checks::unnamedControls(window.get());
+        if (uyghur)
+            found += screen_checks::chineseFaults(window.get());
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(name + suffix + QStringLiteral(": ") + found.join(QStringLiteral("; "))));
         if (uyghur)
             QCOMPARE(currentPage()->layoutDirection(), Qt::RightToLeft);
     }
