@@ -47,7 +47,6 @@ bool isChinese() {
     return !config || config->isChinese();
 }
 
-
 // The bank selector: a rounded field in the theme's colours, its list in the same colours.
 QString selectorStyle(int radius, int padding) {
     using namespace theme;
