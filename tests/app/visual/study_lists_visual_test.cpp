@@ -139,7 +139,9 @@ private slots:
         app->configProvider()->updateLan(QStringLiteral("UG"));
         QTRY_COMPARE(home->tabText(HomePage::Tab::subject1), QStringLiteral("1 - تۈر"));
         QTRY_COMPARE(home->reviewCount(), QStringLiteral("5"));
-        QVERIFY(home->wrongBookButton()->geometry().left() > home->vehicleButton()->geometry().right());
+        // Mirrored: the entries sit to the left of the vehicle button and right of the user card.
+        QVERIFY(home->wrongBookButton()->geometry().right() < home->vehicleButton()->geometry().left());
+        QVERIFY(home->collectionButton()->geometry().left() > home->userCard()->geometry().right());
         shot(QStringLiteral("study_home_entries_ug") + suffix);
         app->configProvider()->updateLan(QStringLiteral("CN"));
     }
