@@ -1327,5 +1327,13 @@
             <source>、</source>
             <translation>、</translation>
         </message>
+        <message id="update_package_manager_required">
+            <source>必须更新到新版本 %1，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</source>
+            <translation>必须更新到新版本 %1，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</translation>
+        </message>
+        <message id="update_package_manager">
+            <source>新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</source>
+            <translation>新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</translation>
+        </message>
     </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -32,6 +33,15 @@ QString AppProcess::appDataFolder() {
     if (!dataOverride().isEmpty())
         return dataOverride();
     return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+}
+
+QString AppProcess::packageMarkerPath() {
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(applicationFolder() + QStringLiteral("/../share/drovana/package-managed")));
+}
+
+bool AppProcess::isPackageManaged() {
+    return QFileInfo::exists(packageMarkerPath());
 }
 
 QString AppProcess::join(const QString& folder, const QString& name) {

@@ -13,6 +13,13 @@ public:
     // Per-user folder for the application's own data (survives restarts).
     static QString appDataFolder();
 
+    // The file a distribution package installs beside the program's shared data:
+    // <application folder>/../share/drovana/package-managed.
+    static QString packageMarkerPath();
+    // Installed by the system's package manager (the marker exists): the package manager updates it,
+    // and the application never writes into its own folder.
+    static bool isPackageManaged();
+
     // "drovana.exe" / "drovana" and "update.exe" / "update".
     static QString hostExecutableName();
     static QString updaterFileName();

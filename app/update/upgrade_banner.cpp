@@ -208,6 +208,12 @@ QString UpgradeBanner::statusText() const {
     case UpgradePhase::installing:
         //% "正在启动安装程序..."
         return qtTrId("update_installing");
+    case UpgradePhase::viaPackageManager:
+        if (c.info() && c.info()->enforce)
+            //% "必须更新到新版本 %1，请用系统的软件包管理器更新（sudo apt update && sudo apt upgrade）"
+            return qtTrId("update_package_manager_required").arg(version);
+        //% "新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update && sudo apt upgrade）"
+        return qtTrId("update_package_manager").arg(version);
     case UpgradePhase::failed: {
         const QString error = c.errorMessage().value_or(QString());
         // The coordinator's own messages in the learner's language; anything else as it came.
@@ -229,7 +235,7 @@ QString UpgradeBanner::statusText() const {
 }
 
 bool UpgradeBanner::showsCollapsedButton() const {
-    return _coordinator && _coordinator->collapsed() && !_coordinator->isReadyMandatory();
+    return _coordinator && _coordinator->collapsed() && !_coordinator->isPinned();
 }
 
 void UpgradeBanner::refresh() {
@@ -237,11 +243,13 @@ void UpgradeBanner::refresh() {
         return;
     const UpgradeCoordinator& c = *_coordinator;
     const bool collapsed = showsCollapsedButton();
-    const bool mandatoryReady = c.isReadyMandatory();
+    const bool viaPackageManager = c.phase() == UpgradePhase::viaPackageManager;
     _panel->setVisible(!collapsed);
     _expand->setVisible(collapsed);
     _status->setText(statusText());
-    _collapse->setVisible(!mandatoryReady);
+    // The package manager's command can be selected and copied.
+    _status->setTextInteractionFlags(viaPackageManager ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    _collapse->setVisible(!c.isPinned());
     const bool downloading = c.phase() == UpgradePhase::downloading;
     _progress->setVisible(downloading);
     if (downloading) {
@@ -253,7 +261,8 @@ void UpgradeBanner::refresh() {
         }
     }
     _retry->setVisible(c.phase() == UpgradePhase::failed);
-    _later->setVisible(c.phase() == UpgradePhase::ready && !(c.info() && c.info()->enforce));
+    _later->setVisible((c.phase() == UpgradePhase::ready || viaPackageManager) &&
+                       !(c.info() && c.info()->enforce));
     _install->setVisible(c.phase() == UpgradePhase::ready);
     _retry->parentWidget()->layout()->activate();
     adjustSize();
@@ -320,7 +329,8 @@ void UpgradeBannerHost::placeBanner() {
     }
     const UpgradePhase phase = _coordinator->phase();
     const bool shown = phase == UpgradePhase::downloading || phase == UpgradePhase::ready ||
-                       phase == UpgradePhase::failed || phase == UpgradePhase::installing;
+                       phase == UpgradePhase::failed || phase == UpgradePhase::installing ||
+                       phase == UpgradePhase::viaPackageManager;
     if (!shown) {
         _banner->hide();
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // The update's presence on screen: UpgradeBanner shows the coordinator's phase (progress, retry,
-// install) as a small dark panel, and UpgradeBannerHost lays it over the whole page area, starts the
-// coordinator after its first frame and opens the mandatory-install dialog once per run.
+// install, or the package manager's command) as a small dark panel, and UpgradeBannerHost lays it
+// over the whole page area, starts the coordinator after its first frame and opens the
+// mandatory-install dialog once per run.
 #include <QCoroTask>
 #include <QFrame>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "update/upgrade_coordinator.h"
 
+#include "platform/app_process.h"
 #include "update/upgrade_installer_io.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
@@ -46,15 +47,23 @@ bool UpgradeCoordinator::isReadyMandatory() const {
     return _info && _info->enforce && _phase == UpgradePhase::ready;
 }
 
+bool UpgradeCoordinator::isPinned() const {
+    return _info && _info->enforce &&
+           (_phase == UpgradePhase::ready || _phase == UpgradePhase::viaPackageManager);
+}
+
 void UpgradeCoordinator::setPhase(UpgradePhase phase) {
     _phase = phase;
     emit changed();
 }
 
 QCoro::Task<void> UpgradeCoordinator::startInBackground() {
-    // The shortcut request runs at every call and never holds up the start.
+    if (!_started)
+        _packageManaged = AppProcess::isPackageManaged();
+    // The shortcut request runs at every call and never holds up the start. A package brings its own
+    // menu entry.
     try {
-        if (_hooks.ensureShortcut)
+        if (_hooks.ensureShortcut && !_packageManaged)
             _hooks.ensureShortcut();
     } catch (const std::exception& e) {
         debugPrint(QStringLiteral("创建桌面快捷方式失败: ") + QString::fromUtf8(e.what()));
@@ -69,6 +78,14 @@ QCoro::Task<void> UpgradeCoordinator::startInBackground() {
         co_return;
     if (info && info->hasUpdate && !info->downloadUrl.trimmed().isEmpty()) {
         _info = info;
+        if (_packageManaged) {
+            LoggerUtil::instance().info(
+                QStringLiteral("版本更新"),
+                QStringLiteral("新版本 %1 由系统软件包管理器安装，跳过下载和安装程序（%2）")
+                    .arg(info->versionText(), AppProcess::packageMarkerPath()));
+            setPhase(UpgradePhase::viaPackageManager);
+            co_return;
+        }
         runDetached(downloadWithRetries());
     } else {
         setPhase(UpgradePhase::idle);
@@ -76,7 +93,7 @@ QCoro::Task<void> UpgradeCoordinator::startInBackground() {
 }
 
 QCoro::Task<void> UpgradeCoordinator::downloadWithRetries() {
-    if (!_info || _downloading)
+    if (!_info || _downloading || _packageManaged)
         co_return;
     _downloading = true;
     QPointer<UpgradeCoordinator> self(this);
@@ -155,6 +172,8 @@ QCoro::Task<void> UpgradeCoordinator::retryDownload() {
 }
 
 QCoro::Task<bool> UpgradeCoordinator::installNow() {
+    if (_packageManaged)
+        co_return false; // the package manager replaces the program, never the updater
     if (!_installerPath || _installerPath->isEmpty()) {
         _errorMessage = kNotReady;
         emit changed();
@@ -175,7 +194,7 @@ QCoro::Task<bool> UpgradeCoordinator::installNow() {
 }
 
 void UpgradeCoordinator::setCollapsed(bool value) {
-    _collapsed = isReadyMandatory() ? false : value;
+    _collapsed = isPinned() ? false : value;
     emit changed();
 }
 

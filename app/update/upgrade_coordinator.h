@@ -2,6 +2,8 @@
 // Brings a newer version onto the machine without disturbing the learner: checks once after the first
 // frame, downloads the offered package in the background (resume, three attempts), tells the banner
 // about its progress and, on the learner's word, hands the package to the updater and exits.
+// An installation of the system's package manager (AppProcess::isPackageManaged) only checks: the
+// offer ends in `viaPackageManager`, and nothing is downloaded, handed over or written.
 #include "services/upgrade_service.h"
 
 #include <QCoroTask>
@@ -11,7 +13,8 @@
 #include <functional>
 #include <optional>
 
-enum class UpgradePhase { idle, checking, downloading, ready, installing, failed };
+// viaPackageManager: a newer version is offered, and the system's package manager brings it.
+enum class UpgradePhase { idle, checking, downloading, ready, installing, failed, viaPackageManager };
 
 class UpgradeCoordinator : public QObject {
     Q_OBJECT
@@ -49,8 +52,13 @@ public:
 
     // A ready mandatory update: cannot be collapsed or postponed.
     bool isReadyMandatory() const;
+    // The banner stays open: a ready mandatory update, or a mandatory one the package manager brings.
+    bool isPinned() const;
+    // Decided at the start: the running program belongs to a system package.
+    bool packageManaged() const { return _packageManaged; }
 
     // Runs once after the first frame: shortcut request, then the check and (not awaited) the download.
+    // A package-managed program makes no shortcut request and no download.
     QCoro::Task<void> startInBackground();
     // The banner's "重试".
     QCoro::Task<void> retryDownload();
@@ -84,4 +92,5 @@ private:
     bool _started = false;
     bool _forceDialogShown = false;
     bool _downloading = false; // one download at a time
+    bool _packageManaged = false;
 };

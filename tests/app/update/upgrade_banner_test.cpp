@@ -9,11 +9,13 @@
 
 #include "app.h"
 #include "generated/intl/catalogue.h"
+#include "platform/app_process.h"
 #include "services/net.h"
 #include "sign_in/login_page.h"
 #include "update/upgrade_banner.h"
 #include "update/upgrade_confirm_dialog.h"
 #include "update/upgrade_coordinator.h"
+#include "update/upgrade_installer_io.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "widgets/navigator.h"
@@ -153,6 +155,16 @@ private slots:
                                 << "更新包下载失败，可稍后重试"
                                 << "collapse retry"
                                 << "upgrade_banner_failed";
+        QTest::newRow("via package manager")
+            << int(UpgradePhase::viaPackageManager) << 0.0 << false << ""
+            << "新版本 1.21.0+21 已发布，请用系统的软件包管理器更新（sudo apt update && sudo apt upgrade）"
+            << "collapse later"
+            << "upgrade_banner_package_manager";
+        QTest::newRow("via package manager, mandatory")
+            << int(UpgradePhase::viaPackageManager) << 0.0 << true << ""
+            << "必须更新到新版本 1.21.0+21，请用系统的软件包管理器更新（sudo apt update && sudo apt upgrade）"
+            << ""
+            << "upgrade_banner_package_manager_mandatory";
         QTest::newRow("failed, no message") << int(UpgradePhase::failed) << 0.3 << false << ""
                                             << "更新包下载失败"
                                             << "collapse retry"
@@ -414,6 +426,122 @@ private slots:
         QCOMPARE(packages.requests(), 1);
         QCOMPARE(find<QLabel>("upgradeStatus")->text(),
                  QStringLiteral("新版本 1.21.0+21 已下载，可安装并重启"));
+    }
+
+    // An installation of the system's package manager (its marker beside the program's shared data)
+    // checks and shows the offer with the package manager's command, but downloads, writes and hands
+    // over nothing, and a mandatory update leaves the learner in the application; without the marker
+    // the package is downloaded as before.
+    void packageManagedInstallation_data() {
+        QTest::addColumn<bool>("marker");
+        QTest::addColumn<bool>("enforce");
+        QTest::newRow("package, optional") << true << false;
+        QTest::newRow("package, mandatory") << true << true;
+        QTest::newRow("portable, optional") << false << false;
+        QTest::newRow("portable, mandatory") << false << true;
+    }
+    void packageManagedInstallation() {
+        QFETCH(bool, marker);
+        QFETCH(bool, enforce);
+        const QString markerPath = root.filePath(QStringLiteral("share/drovana/package-managed"));
+        QDir(root.path()).mkpath(QStringLiteral("share/drovana"));
+        QFile::remove(markerPath);
+        const auto removeMarker = qScopeGuard([&] { QFile::remove(markerPath); });
+        if (marker) {
+            QFile f(markerPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(AppProcess::packageMarkerPath(), QDir::toNativeSeparators(markerPath));
+        QCOMPARE(AppProcess::isPackageManaged(), marker);
+        QDir(upgradeRoot()).removeRecursively();
+
+        const QByteArray data = packageBytes(256 * 1024);
+        PackageServer packages(data);
+        HttpFixture api;
+        api.on("/api/pcsettingapi/checkVersion", [&](const RecordedRequest&) {
+            QJsonObject o{{"hasUpdate", 1},
+                          {"enforce", enforce ? 1 : 0},
+                          {"newversion", "1.21.0+21"},
+                          {"downloadurl", packages.url()},
+                          {"md5", QString::fromLatin1(
+                                      QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex())}};
+            return HttpFixture::envelope(1, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        });
+        useServer(api.baseUrl());
+        int shortcuts = 0;
+        UpgradeCoordinator::Hooks hooks;
+        hooks.launchUpdater = [this](const QString& p) {
+            launched << p;
+            return true;
+        };
+        hooks.exitApp = [this] { ++exits; };
+        hooks.ensureShortcut = [&shortcuts] { ++shortcuts; };
+        coordinator->setHooks(hooks);
+        consoleLines().clear();
+
+        runTask(coordinator->startInBackground());
+        const QString version = QStringLiteral("1.21.0+21");
+        if (!marker) {
+            // Today's behaviour: downloaded, ready to install, and a mandatory one asks for it at once.
+            QTRY_COMPARE_WITH_TIMEOUT(coordinator->phase(), UpgradePhase::ready, 10000);
+            QCOMPARE(packages.requests(), 1);
+            QCOMPARE(shortcuts, 1);
+            QCOMPARE(banner()->statusText(), QStringLiteral("新版本 1.21.0+21 已下载，可安装并重启"));
+            QVERIFY(shown("upgradeInstall"));
+            if (enforce)
+                QTRY_VERIFY(openDialog() &&
+                            openDialog()->objectName() == QStringLiteral("forceInstallDialog"));
+            return;
+        }
+        QCOMPARE(coordinator->phase(), UpgradePhase::viaPackageManager);
+        QVERIFY(coordinator->packageManaged());
+        QCOMPARE(api.requests().size(), size_t(1)); // the check still runs
+        QCOMPARE(shortcuts, 0);                     // the package brings its own menu entry
+        QVERIFY(consoleHas(QStringLiteral("新版本 1.21.0+21 由系统软件包管理器安装，跳过下载和安装程序")));
+        QCoreApplication::processEvents();
+        QVERIFY(banner()->isVisible());
+        QCOMPARE(
+            find<QLabel>("upgradeStatus")->text(),
+            (enforce
+                 ? QStringLiteral("必须更新到新版本 %1，请用系统的软件包管理器更新（sudo apt update && sudo "
+                                  "apt upgrade）")
+                 : QStringLiteral(
+                       "新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update && sudo apt upgrade）"))
+                .arg(version));
+        QVERIFY(!shown("upgradeInstall"));
+        QVERIFY(!shown("upgradeRetry"));
+        QVERIFY(!shown("upgradeProgress"));
+        QCOMPARE(shown("upgradeLater"), !enforce);
+        QCOMPARE(shown("upgradeCollapse"), !enforce);
+        // A mandatory update stays open but never locks the learner out with a dialog.
+        coordinator->setCollapsed(true);
+        QCOMPARE(coordinator->collapsed(), !enforce);
+        coordinator->setCollapsed(false);
+        QTest::qWait(100);
+        QVERIFY(overlays->dialogs().isEmpty());
+
+        // No way leads to a download or to the updater, and nothing is written anywhere.
+        runTask(coordinator->retryDownload());
+        QVERIFY(!runTask(coordinator->installNow()));
+        QTest::qWait(100);
+        QCOMPARE(packages.requests(), 0);
+        QCOMPARE(api.requests().size(), size_t(1));
+        QVERIFY(launched.isEmpty());
+        QCOMPARE(exits, 0);
+        QCOMPARE(coordinator->phase(), UpgradePhase::viaPackageManager);
+        QVERIFY(!QFileInfo::exists(upgradeRoot()));
+        QVERIFY(QDir(AppProcess::applicationFolder()).isEmpty());
+
+        if (enforce) {
+            catalogue::use(QStringLiteral("zh_UG"));
+            const auto chinese = qScopeGuard([] { catalogue::use(QString()); });
+            QTRY_VERIFY(
+                find<QLabel>("upgradeStatus")->text().startsWith(QStringLiteral("يېڭى نەشرى 1.21.0+21")));
+            QVERIFY(find<QLabel>("upgradeStatus")
+                        ->text()
+                        .contains(QStringLiteral("sudo apt update && sudo apt upgrade")));
+            shoot(QStringLiteral("upgrade_banner_package_manager_uyghur"));
+        }
     }
 
     void appRootShowsBannerOverEveryPage() {
