@@ -1,5 +1,6 @@
 #include "update/upgrade_banner.h"
 
+#include "question_views/text_style.h"
 #include "theme.h"
 #include "update/upgrade_confirm_dialog.h"
 #include "update/upgrade_coordinator.h"
@@ -8,6 +9,7 @@
 #include "widgets/translated.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -197,7 +199,9 @@ QString UpgradeBanner::statusText() const {
     if (!_coordinator)
         return {};
     const UpgradeCoordinator& c = *_coordinator;
-    const QString version = c.info() ? c.info()->newVersion : QString();
+    QString version = c.info() ? c.info()->newVersion : QString();
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        version = leftToRightUnit(version); // "1.21.0+21", not "21+1.21.0", inside a Uyghur line
     switch (c.phase()) {
     case UpgradePhase::downloading:
         //% "正在后台下载 %1  %2%"

@@ -253,7 +253,7 @@ private slots:
         catalogue::use(QStringLiteral("zh_UG"));
         const auto chinese = qScopeGuard([] { catalogue::use(QString()); });
         QTRY_COMPARE(find<QLabel>("upgradeStatus")->text(),
-                     QStringLiteral("يېڭى نەشرى 1.21.0+21 چۈشۈرۈلدى، قاچىلاپ قايتا قوزغاتسىڭىز بولىدۇ"));
+                     QStringLiteral("يېڭى نەشرى \u20661.21.0+21\u2069 چۈشۈرۈلدى، قاچىلاپ قايتا قوزغاتسىڭىز بولىدۇ"));
         QCOMPARE(find<QPushButton>("upgradeInstall")->text(), QStringLiteral("قاچىلاپ قايتا قوزغىتىش"));
         QCOMPARE(find<QPushButton>("upgradeInstall")->accessibleName(),
                  QStringLiteral("قاچىلاپ قايتا قوزغىتىش"));
@@ -536,7 +536,7 @@ private slots:
             catalogue::use(QStringLiteral("zh_UG"));
             const auto chinese = qScopeGuard([] { catalogue::use(QString()); });
             QTRY_VERIFY(
-                find<QLabel>("upgradeStatus")->text().startsWith(QStringLiteral("يېڭى نەشرى 1.21.0+21")));
+                find<QLabel>("upgradeStatus")->text().startsWith(QStringLiteral("يېڭى نەشرى \u20661.21.0+21\u2069")));
             QVERIFY(find<QLabel>("upgradeStatus")
                         ->text()
                         .contains(QStringLiteral("sudo apt update && sudo apt upgrade")));
