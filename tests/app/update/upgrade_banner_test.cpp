@@ -252,8 +252,9 @@ private slots:
         QCoreApplication::processEvents();
         catalogue::use(QStringLiteral("zh_UG"));
         const auto chinese = qScopeGuard([] { catalogue::use(QString()); });
-        QTRY_COMPARE(find<QLabel>("upgradeStatus")->text(),
-                     QStringLiteral("يېڭى نەشرى \u20661.21.0+21\u2069 چۈشۈرۈلدى، قاچىلاپ قايتا قوزغاتسىڭىز بولىدۇ"));
+        QTRY_COMPARE(
+            find<QLabel>("upgradeStatus")->text(),
+            QStringLiteral("يېڭى نەشرى \u20661.21.0+21\u2069 چۈشۈرۈلدى، قاچىلاپ قايتا قوزغاتسىڭىز بولىدۇ"));
         QCOMPARE(find<QPushButton>("upgradeInstall")->text(), QStringLiteral("قاچىلاپ قايتا قوزغىتىش"));
         QCOMPARE(find<QPushButton>("upgradeInstall")->accessibleName(),
                  QStringLiteral("قاچىلاپ قايتا قوزغىتىش"));
@@ -535,8 +536,9 @@ private slots:
         if (enforce) {
             catalogue::use(QStringLiteral("zh_UG"));
             const auto chinese = qScopeGuard([] { catalogue::use(QString()); });
-            QTRY_VERIFY(
-                find<QLabel>("upgradeStatus")->text().startsWith(QStringLiteral("يېڭى نەشرى \u20661.21.0+21\u2069")));
+            QTRY_VERIFY(find<QLabel>("upgradeStatus")
+                            ->text()
+                            .startsWith(QStringLiteral("يېڭى نەشرى \u20661.21.0+21\u2069")));
             QVERIFY(find<QLabel>("upgradeStatus")
                         ->text()
                         .contains(QStringLiteral("sudo apt update && sudo apt upgrade")));
