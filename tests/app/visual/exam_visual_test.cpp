@@ -3,6 +3,7 @@
 // with the study dialog, a multiple choice with two letters chosen, the grid mid-exam (right, wrong,
 // answered but not judged, current), the hand-in confirmation, the five-wrong offer, the question before
 // leaving, time at 0, and a 100-question paper at question 101 of 120 at 800 x 600.
+#include "exam_page_server.h"
 #include "exam_paper_fixture.h"
 #include "http_fixture.h"
 #include "page_test_base.h"
@@ -26,35 +27,9 @@
 #include "widgets/overlay_host.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTest>
-
-namespace {
-
-// A sign of our own: a white disc with a red ring and a black bar (no entry for a class of vehicle).
-QByteArray signPng() {
-    QImage image(400, 300, QImage::Format_ARGB32);
-    image.fill(QColor(0xEC, 0xEF, 0xF1));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xD3, 0x2F, 0x2F), 28));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(200, 150), 115, 115);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(130, 135, 140, 30), 6, 6);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class ExamVisualTest : public PageTest {
     Q_OBJECT
@@ -106,17 +81,7 @@ class ExamVisualTest : public PageTest {
         installFontSubstitutions();
         QDir(mediaCacheFolder()).removeRecursively();
         server = std::make_unique<HttpFixture>();
-        const QByteArray sign = signPng();
-        server->on("/uploads/signs/no_entry.png", [sign](const RecordedRequest&) {
-            FixtureReply reply;
-            reply.body = sign;
-            reply.contentType = "image/png";
-            return reply;
-        });
-        server->on("/api/index/flutterQuestions", [](const RecordedRequest&) {
-            return HttpFixture::envelope(1, R"({"list":[],"total":0})");
-        });
-        server->on("/api/index/cuoti", [](const RecordedRequest&) { return HttpFixture::envelope(1, "{}"); });
+        serveExamPage(*server);
         useServer(server->baseUrl());
         useToken(QStringLiteral("tok"));
     }
