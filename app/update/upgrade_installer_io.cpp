@@ -63,6 +63,19 @@ bool removeIfExists(const QString& path) {
     return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
+// Whether a 206's "bytes first-last/size" continues the file at `offset`: the right first byte and
+// a last byte not before it. Servers have answered a range past the end with "bytes 120-99/100".
+bool continuesAt(const QByteArray& contentRange, qint64 offset) {
+    const QByteArray prefix = "bytes " + QByteArray::number(offset) + "-";
+    if (!contentRange.startsWith(prefix))
+        return false;
+    const QByteArray rest = contentRange.mid(prefix.size());
+    const qsizetype slash = rest.indexOf('/');
+    bool ok = false;
+    const qint64 last = rest.left(slash < 0 ? rest.size() : slash).toLongLong(&ok);
+    return ok && last >= offset;
+}
+
 struct DownloadResult {
     QString error;       // empty on success
     qint64 appended = 0; // bytes written by this try
@@ -111,13 +124,19 @@ struct RangedGet {
         }
         if (offset > 0) {
             const QByteArray range = r->rawHeader("Content-Range");
-            if (!range.isEmpty() && !range.startsWith("bytes " + QByteArray::number(offset) + "-")) {
+            if (!range.isEmpty() && !continuesAt(range, offset)) {
                 fail(QStringLiteral("unexpected Content-Range ") + QString::fromLatin1(range));
                 return false;
             }
         }
+        const QByteArray lengthHeader = r->rawHeader("Content-Length");
         bool ok = false;
-        const qint64 length = r->rawHeader("Content-Length").toLongLong(&ok);
+        const qint64 length = lengthHeader.trimmed().toLongLong(&ok);
+        if (!lengthHeader.isEmpty() && (!ok || length < 0)) {
+            // Taking a garbled length for "unknown" would accept an empty body as the whole rest.
+            fail(QStringLiteral("bad Content-Length ") + QString::fromLatin1(lengthHeader));
+            return false;
+        }
         total = ok ? length : -1;
         if (!file.open(offset == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate)
                                    : (QIODevice::WriteOnly | QIODevice::Append))) {

@@ -26,6 +26,7 @@ public:
         noLength,    // chunked transfer, no Content-Length
         corruptOnce, // the first request gets a package with one byte changed
         notFound,    // 404
+        pastEnd206,  // a range past the end answered 206 "bytes first-(size-1)/size" with no body
     };
 
     explicit PackageServer(QByteArray data, Mode mode = Mode::normal) : _data(std::move(data)), _mode(mode) {
@@ -37,6 +38,23 @@ public:
                 _ranges.push_back(req.get_header_value("Range"));
             }
             const std::string body = _data.toStdString();
+            if (!req.ranges.empty() && req.ranges.front().first >= ssize_t(body.size())) {
+                // The library would slice past the end; answer it the way each mode means to.
+                const auto first = req.ranges.front().first;
+                const_cast<httplib::Request&>(req).ranges.clear();
+                if (_mode == Mode::pastEnd206) {
+                    res.status = 206;
+                    res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                        std::to_string(body.size() - 1) + "/" +
+                                                        std::to_string(body.size()));
+                    return;
+                }
+                if (_mode != Mode::ignoreRange) {
+                    res.status = 416;
+                    res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
+                    return;
+                }
+            }
             switch (_mode.load()) {
             case Mode::notFound:
                 res.status = 404;

@@ -211,9 +211,15 @@ private slots:
         QCOMPARE(readAll(path), data);
     }
 
+    void refusedResumeFallsBackToWholeDownload_data() {
+        QTest::addColumn<PackageServer::Mode>("mode");
+        QTest::newRow("416") << PackageServer::Mode::normal;
+        QTest::newRow("empty 206 ending before the range") << PackageServer::Mode::pastEnd206;
+    }
     void refusedResumeFallsBackToWholeDownload() {
-        // A partial file longer than the package: the range is unsatisfiable (416).
-        PackageServer server(data);
+        // A partial file longer than the package: the range cannot be served.
+        QFETCH(PackageServer::Mode, mode);
+        PackageServer server(data, mode);
         const QString path = installerSavePath(server.url(), version);
         writeFile(path, data + QByteArray(10, 'x'));
         QVERIFY(download(server.url(), {md5Of(data), {}}));
