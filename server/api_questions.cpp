@@ -218,6 +218,12 @@ void flutterExam(Call& c) {
     c.okRaw(out.withBase(c.baseJson));
 }
 
+// The bank's revision: it changes with every import, so a client keeping the bank asks this before
+// fetching anything again.
+void bankRevision(Call& c) {
+    c.ok(json{{"revision", c.server.bank().current()->revision}});
+}
+
 // Flips the membership of (user, car, exam, id): present -> removed, absent -> added.
 void toggle(Call& c, const std::string& mode) {
     auto snap = c.server.bank().current();
@@ -294,6 +300,7 @@ void registerQuestionRoutes(ApiServer& s) {
     s.route("/api/qutyarapi/getJingxuanQuestions", [](Call& c) { questionList(c, "jingxuan"); });
     s.route("/api/qutyarapi/getLeimuQuestions", [](Call& c) { questionList(c, "leimu"); });
     s.route("/api/index/flutterExam", flutterExam);
+    s.route("/api/index/bankRevision", bankRevision, false, true);
     s.route("/api/index/cuoti", [](Call& c) { toggle(c, "cuoti"); });
     s.route("/api/index/like", [](Call& c) { toggle(c, "collect"); });
     s.route("/api/index/examlog", examlog);

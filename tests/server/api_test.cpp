@@ -50,6 +50,7 @@ TEST_F(Api, EveryProtectedPathAnswers401WithoutAValidToken) {
                              "/api/index/flutterConfig",
                              "/api/index/flutterQuestions",
                              "/api/index/flutterExam",
+                             "/api/index/bankRevision",
                              "/api/qutyarapi/getJingxuanQuestions",
                              "/api/qutyarapi/getLeimuQuestions",
                              "/api/index/cuoti",
@@ -329,6 +330,23 @@ TEST_F(Api, ExamSetHoldsEnoughOfEveryTypeAndIsShuffled) {
         EXPECT_GE(count(k4, "1"), 40);
         EXPECT_EQ(count(k4, "3"), 20);
     }
+}
+
+TEST_F(Api, BankRevisionFollowsAnImport) {
+    const auto before = call("/api/index/bankRevision")["data"]["revision"];
+    ASSERT_TRUE(before.is_number_integer());
+    EXPECT_EQ(server->get("/api/index/bankRevision", "token=" + token())["code"], 401) << "never from the address";
+    // An import bumps the setting; every process sees it within a second.
+    server->execSql("UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) WHERE key = "
+                    "'bank_revision'");
+    json after;
+    for (int i = 0; i < 40; ++i) {
+        after = call("/api/index/bankRevision")["data"]["revision"];
+        if (after != before)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(after.get<std::int64_t>(), before.get<std::int64_t>() + 1);
 }
 
 TEST_F(Api, BadParametersGiveAClearEnvelope) {
