@@ -2,6 +2,7 @@
 
 #include "models/question_reply_reader.h"
 #include "models/reply_envelope.h"
+#include "services/local_bank.h"
 #include "utils/app_settings.h"
 #include "utils/logger_util.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -160,16 +162,114 @@ QByteArray Net::encodeForm(const QVariantMap& fields) {
 
 QCoro::Task<QJsonValue> Net::post(const QString& path, const QVariantMap& params,
                                   const std::optional<QVariantMap>& data) {
-    return instance().request(path, params, Method::post, data);
+    return instance().answerJson(path, params, Method::post, data);
 }
 
 QCoro::Task<QJsonValue> Net::get(const QString& path, const QVariantMap& params) {
-    return instance().request(path, params, Method::get, std::nullopt);
+    return instance().answerJson(path, params, Method::get, std::nullopt);
 }
 
 QCoro::Task<QByteArray> Net::postRaw(const QString& path, const QVariantMap& params,
                                      const std::optional<QVariantMap>& data) {
-    return instance().requestRaw(path, params, Method::post, data);
+    return instance().answerRaw(path, params, Method::post, data, true);
+}
+
+QCoro::Task<QByteArray> Net::postRawToServer(const QString& path, const QVariantMap& params,
+                                             const std::optional<QVariantMap>& data) {
+    return instance().answerRaw(path, params, Method::post, data, false);
+}
+
+bool Net::isKeptPath(const QString& path) {
+    static const QStringList kept = {
+        QStringLiteral("/api/pcsettingapi/getSettings"), QStringLiteral("/api/index/flutterConfig"),
+        QStringLiteral("/api/user/userSession"),         QStringLiteral("/api/index/examlogs"),
+        QStringLiteral("/api/manfenxuexiapi/"),          QStringLiteral("/api/zhuxiaohuifuapi/"),
+        QStringLiteral("/api/sanliapi/"),                QStringLiteral("/api/jiaotongtubiaoapi/"),
+    };
+    return std::any_of(kept.cbegin(), kept.cend(), [&path](const QString& p) { return path.startsWith(p); });
+}
+
+void Net::noteReachable(bool reachable) {
+    if (reachable == _reachable)
+        return;
+    _reachable = reachable;
+    _unreachableSince = reachable ? QDateTime() : QDateTime::currentDateTime();
+    debugPrint(reachable ? QStringLiteral("🟢 题库服务器已连接") : QStringLiteral("🔴 无法连接题库服务器，离线学习"));
+    emit reachabilityChanged(reachable);
+}
+
+namespace {
+// What identifies a request for the local bank and the kept answers: the body's fields, else the query's.
+QVariantMap requestFields(const QVariantMap& params, const std::optional<QVariantMap>& data) {
+    return data ? *data : params;
+}
+
+// No answer at all, or the server's "try again later": the learner is offline as far as study goes.
+bool meansOffline(const HttpException& e) {
+    return e.serverUnreachable || e.errCode == 503;
+}
+} // namespace
+
+QCoro::Task<QByteArray> Net::answerRaw(QString path, QVariantMap params, Method method,
+                                       std::optional<QVariantMap> data, bool localFirst) {
+    const QVariantMap fields = requestFields(params, data);
+    // Bank questions come from a complete local bank without asking (signed in only, as on the server).
+    if (localFirst && _session.hasToken()) {
+        if (std::optional<QByteArray> local = LocalBank::current().answer(path, fields)) {
+            debugPrint(QStringLiteral("本地题库: ") + path);
+            co_return std::move(*local);
+        }
+    }
+    std::optional<HttpException> failure;
+    try {
+        QByteArray bytes = co_await requestRaw(path, params, method, data);
+        noteReachable(true);
+        if (isKeptPath(path))
+            LocalBank::current().keepReply(path, fields, bytes);
+        co_return bytes;
+    } catch (const HttpException& e) {
+        failure = e;
+    }
+    noteReachable(!meansOffline(*failure));
+    if (meansOffline(*failure) && isKeptPath(path)) {
+        if (std::optional<QByteArray> kept = LocalBank::current().keptReply(path, fields)) {
+            debugPrint(QStringLiteral("离线，使用上次的回答: ") + path);
+            co_return std::move(*kept);
+        }
+    }
+    throw *failure;
+}
+
+QCoro::Task<QJsonValue> Net::answerJson(QString path, QVariantMap params, Method method,
+                                        std::optional<QVariantMap> data) {
+    const QVariantMap fields = requestFields(params, data);
+    if (_session.hasToken()) {
+        if (std::optional<QByteArray> local = LocalBank::current().answer(path, fields))
+            co_return ReplyEnvelope::fromBytes(*local).data;
+    }
+    std::optional<HttpException> failure;
+    try {
+        QJsonValue value = co_await request(path, params, method, data);
+        noteReachable(true);
+        if (isKeptPath(path)) {
+            const QJsonObject kept{{QStringLiteral("code"), 1},
+                                   {QStringLiteral("msg"), QStringLiteral("ok")},
+                                   {QStringLiteral("time"), QStringLiteral("0")},
+                                   {QStringLiteral("data"), value}};
+            LocalBank::current().keepReply(path, fields, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+        }
+        co_return value;
+    } catch (const HttpException& e) {
+        failure = e;
+    }
+    noteReachable(!meansOffline(*failure));
+    if (meansOffline(*failure) && isKeptPath(path)) {
+        if (std::optional<QByteArray> kept = LocalBank::current().keptReply(path, fields)) {
+            debugPrint(QStringLiteral("离线，使用上次的回答: ") + path);
+            co_return ReplyEnvelope::fromBytes(*kept).data;
+        }
+    }
+    throw *failure;
 }
 
 QCoro::Task<QJsonValue> Net::request(QString path, QVariantMap params, Method method,

@@ -6,6 +6,7 @@
 #include "services/session.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -40,6 +41,19 @@ public:
     static QCoro::Task<QByteArray> postRaw(const QString& path, const QVariantMap& params = {},
                                            const std::optional<QVariantMap>& data = std::nullopt);
 
+    // postRaw, always asked of the server: never answered from the local bank (its own downloads).
+    static QCoro::Task<QByteArray> postRawToServer(const QString& path, const QVariantMap& params = {},
+                                                   const std::optional<QVariantMap>& data = std::nullopt);
+
+    // Whether the last request reached the server (true until one does not). A request that got no answer,
+    // or the server's "try again later" (503), makes it false; any other answer makes it true.
+    static bool isServerReachable() { return instance()._reachable; }
+    // When the last request got no answer; invalid while the server answers.
+    static QDateTime unreachableSince() { return instance()._unreachableSince; }
+    // Read-only answers kept for a server that cannot be reached (settings, vehicle types, special banks,
+    // signs, the session record, the exam logs): the path matches one of these.
+    static bool isKeptPath(const QString& path);
+
     // Paths that may be asked without a token (login, registration, settings, version check).
     static bool isPublicPath(const QString& path);
 
@@ -48,6 +62,12 @@ public:
     static void reset();
 
     QString baseUrl() const { return _baseUrl; }
+
+signals:
+    // The server became reachable (true) or could no longer be reached (false).
+    void reachabilityChanged(bool reachable);
+
+public:
 
     // Test seams: a shorter idle limit than the real 10 s, a smaller reply cap.
     void setReceiveTimeoutForTest(int receiveMs) { _receiveTimeoutMs = receiveMs; }
@@ -84,7 +104,16 @@ private:
     QCoro::Task<QByteArray> sendRaw(QString path, QVariantMap params, Method method,
                                     std::optional<QVariantMap> body, QString methodText);
 
+    // The local bank and the kept answers around a request (see postRaw and isKeptPath).
+    QCoro::Task<QByteArray> answerRaw(QString path, QVariantMap params, Method method,
+                                      std::optional<QVariantMap> data, bool localFirst);
+    QCoro::Task<QJsonValue> answerJson(QString path, QVariantMap params, Method method,
+                                       std::optional<QVariantMap> data);
+    void noteReachable(bool reachable);
+
     Session _session;
+    bool _reachable = true;
+    QDateTime _unreachableSince;
     std::unique_ptr<QNetworkAccessManager> _client;
     QString _baseUrl;
     int _receiveTimeoutMs = kReceiveTimeoutMs;

@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/question_reply_reader.h"
 #include "services/http_exception.h"
+#include "services/local_bank.h"
 #include "services/net.h"
 #include "services/question_wire_p.h"
 #include "services/study_context.h"
@@ -253,8 +254,37 @@ QCoro::Task<QuestionList> loadRandomQuestionListBySubjectAndLicense(SubjectType 
 }
 
 QCoro::Task<QuestionList> loadQuestionListByMode(SubjectType subject, VehicleType vehicle, QString mode) {
-    co_return co_await fetchQuestions(std::move(subject), std::move(vehicle), kPageLimit, std::move(mode),
-                                      true);
+    const bool ownList = mode == QLatin1String("cuoti") || mode == QLatin1String("collect");
+    std::optional<HttpException> offline;
+    try {
+        co_return co_await fetchQuestions(subject, vehicle, kPageLimit, mode, true);
+    } catch (const HttpException& e) {
+        if (!ownList || !(e.serverUnreachable || e.errCode == 503))
+            throw;
+        offline = e;
+    }
+    // Offline: the learner's list as kept here (with the changes not sent yet), its questions from the
+    // local bank.
+    const int vehicleId = vehicle.id.value_or(0);
+    QList<int> ids;
+    if (mode == QLatin1String("cuoti"))
+        ids = co_await getWrongQuestionList(currentLan(), subject.recordScope(), vehicleId);
+    else
+        ids = co_await getCollectionList(currentLan(), subject.recordScope(), vehicleId);
+    const BankScope scope{langParam(), subject.examNumber(), vehicle_rules::vehicleCode(vehicle)};
+    const QList<QByteArray> records = LocalBank::current().questionsById(scope, ids);
+    if (records.isEmpty() && !ids.isEmpty())
+        throw *offline;
+    QByteArray reply = "{\"code\":1,\"msg\":\"ok\",\"time\":\"0\",\"data\":{\"list\":[";
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i)
+            reply += ',';
+        reply += records[i];
+    }
+    reply += "]}}";
+    QuestionList result;
+    question_reply::appendPage(reply, result);
+    co_return result;
 }
 
 QCoro::Task<QJsonValue> queryQuestionTotal(SubjectType subject, VehicleType vehicle) {
