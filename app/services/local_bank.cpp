@@ -1,6 +1,5 @@
 #include "services/local_bank.h"
 
-#include "platform/app_process.h"
 #include "services/http_exception.h"
 #include "services/net.h"
 #include "utils/logger_util.h"
@@ -18,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -135,15 +135,15 @@ QString replyKey(const QString& path, const QVariantMap& fields) {
             continue;
         material += '\n' + it.key().toUtf8() + '=' + it.value().toString().toUtf8();
     }
-    material += "\ntoken=" + QCryptographicHash::hash(Net::session().token().toUtf8(), QCryptographicHash::Sha256);
+    material +=
+        "\ntoken=" + QCryptographicHash::hash(Net::session().token().toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(QCryptographicHash::hash(material, QCryptographicHash::Sha256).toHex());
 }
 
 // Renames the file and its log companions out of the way; returns the new name of the main file.
 QString setAside(const QString& path) {
-    const QString target =
-        path + QStringLiteral(".damaged-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString target = path + QStringLiteral(".damaged-") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QFile::rename(path, target);
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString companion = path + QLatin1String(suffix);
@@ -242,8 +242,8 @@ LocalBank& LocalBank::current() {
 QString LocalBank::pathForServer(const QString& baseUrl) {
     const QByteArray digest =
         QCryptographicHash::hash(baseUrl.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return AppProcess::join(AppProcess::join(AppProcess::appDataFolder(), QStringLiteral("bank")),
-                            QString::fromLatin1(digest) + QStringLiteral(".sqlite"));
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/bank/") +
+           QString::fromLatin1(digest) + QStringLiteral(".sqlite");
 }
 
 // ---------------------------------------------------------------- state
@@ -304,7 +304,8 @@ QList<QByteArray> records(const QString& connection, const QString& scope, qint6
     QSqlQuery q(QSqlDatabase::database(connection, false));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT record FROM questions WHERE scope = ? AND revision = ?") +
-              (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where) + QStringLiteral(" ORDER BY pos"));
+              (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where) +
+              QStringLiteral(" ORDER BY pos"));
     q.addBindValue(scope);
     q.addBindValue(revision);
     for (const QVariant& b : binds)
@@ -356,9 +357,10 @@ std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantM
     bool shuffled = false;
     if (selected) {
         QSqlQuery q(QSqlDatabase::database(_connection, false));
-        q.prepare(QStringLiteral("SELECT q.record FROM questions q JOIN selected s ON s.scope = q.scope AND "
-                                 "s.revision = q.revision AND s.id = q.id WHERE q.scope = ? AND q.revision = ? "
-                                 "ORDER BY q.pos"));
+        q.prepare(
+            QStringLiteral("SELECT q.record FROM questions q JOIN selected s ON s.scope = q.scope AND "
+                           "s.revision = q.revision AND s.id = q.id WHERE q.scope = ? AND q.revision = ? "
+                           "ORDER BY q.pos"));
         q.addBindValue(key);
         q.addBindValue(s.revision);
         if (q.exec())
@@ -401,7 +403,8 @@ QList<QByteArray> LocalBank::questionsById(const BankScope& scope, const QList<i
     if (!s.complete)
         return out;
     QSqlQuery q(QSqlDatabase::database(_connection, false));
-    q.prepare(QStringLiteral("SELECT record FROM questions WHERE scope = ? AND revision = ? AND id = ? LIMIT 1"));
+    q.prepare(
+        QStringLiteral("SELECT record FROM questions WHERE scope = ? AND revision = ? AND id = ? LIMIT 1"));
     for (int id : ids) {
         q.addBindValue(scope.key());
         q.addBindValue(s.revision);
@@ -557,8 +560,9 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
                 del.addBindValue(key);
                 del.exec();
             }
-            del.prepare(QStringLiteral("INSERT OR REPLACE INTO downloads (scope, revision, next_page, stored, "
-                                       "total) VALUES (?, ?, 1, 0, 0)"));
+            del.prepare(
+                QStringLiteral("INSERT OR REPLACE INTO downloads (scope, revision, next_page, stored, "
+                               "total) VALUES (?, ?, 1, 0, 0)"));
             del.addBindValue(key);
             del.addBindValue(revision);
             del.exec();
@@ -571,8 +575,8 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
     while (true) {
         if (_pageLimitForTest > 0 && pagesThisRun >= _pageLimitForTest)
             throw HttpException::unreachable(QStringLiteral("download stopped for the test"));
-        const QByteArray reply =
-            co_await Net::postRawToServer(kQuestionsPath, {}, pageRequest(scope, page, kDownloadPage, QStringLiteral("order")));
+        const QByteArray reply = co_await Net::postRawToServer(
+            kQuestionsPath, {}, pageRequest(scope, page, kDownloadPage, QStringLiteral("order")));
         if (!self)
             co_return false;
         ++pagesThisRun;
@@ -582,8 +586,9 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
         db.transaction();
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT OR REPLACE INTO questions (scope, revision, pos, id, type, cate, image, "
-                                   "record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        ins.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO questions (scope, revision, pos, id, type, cate, image, "
+                           "record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const StoredQuestion& q : questions) {
             ins.addBindValue(key);
             ins.addBindValue(revision);
@@ -598,7 +603,8 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
                 throw std::runtime_error("cannot store a question: " + ins.lastError().text().toStdString());
             }
         }
-        ins.prepare(QStringLiteral("UPDATE downloads SET next_page = ?, stored = ?, total = ? WHERE scope = ?"));
+        ins.prepare(
+            QStringLiteral("UPDATE downloads SET next_page = ?, stored = ?, total = ? WHERE scope = ?"));
         ins.addBindValue(page + 1);
         ins.addBindValue(stored);
         ins.addBindValue(total);
@@ -613,8 +619,8 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
         ++page;
     }
     // The selected set, one request: it names questions of the bank just stored.
-    const QByteArray selectedReply =
-        co_await Net::postRawToServer(kSelectedPath, {}, pageRequest(scope, 1, 1000, QStringLiteral("random")));
+    const QByteArray selectedReply = co_await Net::postRawToServer(
+        kSelectedPath, {}, pageRequest(scope, 1, 1000, QStringLiteral("random")));
     if (!self)
         co_return false;
     const QList<StoredQuestion> selected = readPage(selectedReply).first;

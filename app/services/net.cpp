@@ -181,10 +181,14 @@ QCoro::Task<QByteArray> Net::postRawToServer(const QString& path, const QVariant
 
 bool Net::isKeptPath(const QString& path) {
     static const QStringList kept = {
-        QStringLiteral("/api/pcsettingapi/getSettings"), QStringLiteral("/api/index/flutterConfig"),
-        QStringLiteral("/api/user/userSession"),         QStringLiteral("/api/index/examlogs"),
-        QStringLiteral("/api/manfenxuexiapi/"),          QStringLiteral("/api/zhuxiaohuifuapi/"),
-        QStringLiteral("/api/sanliapi/"),                QStringLiteral("/api/jiaotongtubiaoapi/"),
+        QStringLiteral("/api/pcsettingapi/getSettings"),
+        QStringLiteral("/api/index/flutterConfig"),
+        QStringLiteral("/api/user/userSession"),
+        QStringLiteral("/api/index/examlogs"),
+        QStringLiteral("/api/manfenxuexiapi/"),
+        QStringLiteral("/api/zhuxiaohuifuapi/"),
+        QStringLiteral("/api/sanliapi/"),
+        QStringLiteral("/api/jiaotongtubiaoapi/"),
     };
     return std::any_of(kept.cbegin(), kept.cend(), [&path](const QString& p) { return path.startsWith(p); });
 }
@@ -194,7 +198,8 @@ void Net::noteReachable(bool reachable) {
         return;
     _reachable = reachable;
     _unreachableSince = reachable ? QDateTime() : QDateTime::currentDateTime();
-    debugPrint(reachable ? QStringLiteral("🟢 题库服务器已连接") : QStringLiteral("🔴 无法连接题库服务器，离线学习"));
+    debugPrint(reachable ? QStringLiteral("🟢 题库服务器已连接")
+                         : QStringLiteral("🔴 无法连接题库服务器，离线学习"));
     emit reachabilityChanged(reachable);
 }
 

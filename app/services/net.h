@@ -68,7 +68,6 @@ signals:
     void reachabilityChanged(bool reachable);
 
 public:
-
     // Test seams: a shorter idle limit than the real 10 s, a smaller reply cap.
     void setReceiveTimeoutForTest(int receiveMs) { _receiveTimeoutMs = receiveMs; }
     void setMaxReplyBytesForTest(qint64 bytes) { _maxReplyBytes = bytes; }

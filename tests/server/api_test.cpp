@@ -335,7 +335,8 @@ TEST_F(Api, ExamSetHoldsEnoughOfEveryTypeAndIsShuffled) {
 TEST_F(Api, BankRevisionFollowsAnImport) {
     const auto before = call("/api/index/bankRevision")["data"]["revision"];
     ASSERT_TRUE(before.is_number_integer());
-    EXPECT_EQ(server->get("/api/index/bankRevision", "token=" + token())["code"], 401) << "never from the address";
+    EXPECT_EQ(server->get("/api/index/bankRevision", "token=" + token())["code"], 401)
+        << "never from the address";
     // An import bumps the setting; every process sees it within a second.
     server->execSql("UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) WHERE key = "
                     "'bank_revision'");
