@@ -174,6 +174,21 @@ QString looseText(const QJsonValue& v) {
 
 // ---------------------------------------------------------------- opening
 
+namespace {
+bool& enabledFlag() {
+    static bool enabled = true;
+    return enabled;
+}
+} // namespace
+
+void LocalBank::setEnabled(bool enabled) {
+    enabledFlag() = enabled;
+}
+
+bool LocalBank::isEnabled() {
+    return enabledFlag();
+}
+
 LocalBank::LocalBank(QString path, QObject* parent)
     : QObject(parent), _path(std::move(path)), _connection(uniqueConnectionName()) {
     qRegisterMetaType<BankScope>();
@@ -318,7 +333,7 @@ QList<QByteArray> records(const QString& connection, const QString& scope, qint6
 } // namespace
 
 std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantMap& fields) const {
-    if (!_open)
+    if (!_open || !isEnabled())
         return std::nullopt;
     const bool questions = path == kQuestionsPath, selected = path == kSelectedPath,
                category = path == kCategoryPath, exam = path == kExamPath;
@@ -399,6 +414,8 @@ std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantM
 
 QList<QByteArray> LocalBank::questionsById(const BankScope& scope, const QList<int>& ids) const {
     QList<QByteArray> out;
+    if (!isEnabled())
+        return out;
     const Status s = status(scope);
     if (!s.complete)
         return out;
@@ -419,7 +436,7 @@ QList<QByteArray> LocalBank::questionsById(const BankScope& scope, const QList<i
 // ---------------------------------------------------------------- kept replies
 
 void LocalBank::keepReply(const QString& path, const QVariantMap& fields, const QByteArray& body) {
-    if (!_open)
+    if (!_open || !isEnabled())
         return;
     QSqlQuery q(QSqlDatabase::database(_connection, false));
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO replies (key, body, stored_at) VALUES (?, ?, ?)"));
@@ -430,7 +447,7 @@ void LocalBank::keepReply(const QString& path, const QVariantMap& fields, const 
 }
 
 std::optional<QByteArray> LocalBank::keptReply(const QString& path, const QVariantMap& fields) const {
-    if (!_open)
+    if (!_open || !isEnabled())
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(_connection, false));
     q.prepare(QStringLiteral("SELECT body FROM replies WHERE key = ?"));
@@ -485,7 +502,7 @@ std::pair<QList<StoredQuestion>, int> readPage(const QByteArray& reply) {
 
 QCoro::Task<bool> LocalBank::refresh(BankScope scope) {
     QPointer<LocalBank> self(this);
-    if (!_open || !scope.isValid())
+    if (!_open || !isEnabled() || !scope.isValid())
         co_return false;
     const QString key = scope.key();
     if (_running.contains(key)) {
@@ -504,7 +521,8 @@ QCoro::Task<bool> LocalBank::refresh(BankScope scope) {
         qint64 revision = 0;
         bool answered = false;
         try {
-            const QJsonValue data = co_await Net::post(kRevisionPath, {}, scopeFields(scope));
+            const QVariantMap fields = scopeFields(scope);
+            const QJsonValue data = co_await Net::post(kRevisionPath, QVariantMap(), fields);
             revision = qint64(data.toObject().value(QLatin1String("revision")).toDouble(0));
             answered = true;
         } catch (const HttpException& e) {
@@ -575,8 +593,8 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
     while (true) {
         if (_pageLimitForTest > 0 && pagesThisRun >= _pageLimitForTest)
             throw HttpException::unreachable(QStringLiteral("download stopped for the test"));
-        const QByteArray reply = co_await Net::postRawToServer(
-            kQuestionsPath, {}, pageRequest(scope, page, kDownloadPage, QStringLiteral("order")));
+        const QVariantMap request = pageRequest(scope, page, _pageSize, QStringLiteral("order"));
+        const QByteArray reply = co_await Net::postRawToServer(kQuestionsPath, QVariantMap(), request);
         if (!self)
             co_return false;
         ++pagesThisRun;
@@ -614,13 +632,14 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
             throw std::runtime_error("cannot store a page of the bank");
         emit progress(scope, total > 0 ? std::clamp(stored * 100 / total, 0, 99) : 50);
         // A server that ignores `page` would be asked for ever: stop at the total or an empty page.
-        if (questions.isEmpty() || stored >= total || page > total / kDownloadPage + 1)
+        if (questions.isEmpty() || stored >= total || page > total / _pageSize + 1)
             break;
         ++page;
     }
     // The selected set, one request: it names questions of the bank just stored.
-    const QByteArray selectedReply = co_await Net::postRawToServer(
-        kSelectedPath, {}, pageRequest(scope, 1, 1000, QStringLiteral("random")));
+    const QVariantMap selectedRequest = pageRequest(scope, 1, 1000, QStringLiteral("random"));
+    const QByteArray selectedReply =
+        co_await Net::postRawToServer(kSelectedPath, QVariantMap(), selectedRequest);
     if (!self)
         co_return false;
     const QList<StoredQuestion> selected = readPage(selectedReply).first;

@@ -55,6 +55,11 @@ public:
         int downloadTotal = 0;
     };
 
+    // Whether banks are kept and answer at all (on by default). Tests of other parts turn it off so that
+    // their servers' answers are not replaced by a bank kept from an earlier test.
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+
     // Opens (or creates) the bank at `path`.
     explicit LocalBank(QString path, QObject* parent = nullptr);
     ~LocalBank() override;
@@ -95,8 +100,10 @@ public:
     // Whether a refresh of `scope` is running.
     bool isRefreshing(const BankScope& scope) const { return _running.contains(scope.key()); }
 
-    // Test seam: stops a download after this many pages (0: no stop), as a cut connection would.
+    // Test seams: stops a download after this many pages (0: no stop), as a cut connection would; asks
+    // pages of this many questions.
     void setPageLimitForTest(int pages) { _pageLimitForTest = pages; }
+    void setPageSizeForTest(int size) { _pageSize = size; }
 
 signals:
     // Download of `scope`: `percent` 0..100.
@@ -117,6 +124,7 @@ private:
     QString _setAside;
     bool _open = false;
     int _pageLimitForTest = 0;
+    int _pageSize = kDownloadPage;
     QSet<QString> _running;
 };
 

@@ -126,6 +126,8 @@ void Net::reset() {
     net._session.clear();
     net._receiveTimeoutMs = kReceiveTimeoutMs;
     net._maxReplyBytes = kMaxReplyBytes;
+    net._reachable = true;
+    net._unreachableSince = {};
     net.configure();
 }
 

@@ -1,6 +1,8 @@
 #include "services/question_pager.h"
 
+#include "domain/vehicle_rules.h"
 #include "services/http_exception.h"
+#include "services/local_bank.h"
 #include "services/question_service.h"
 #include "services/study_context.h"
 #include "utils/async.h"
@@ -115,6 +117,20 @@ QCoro::Task<std::shared_ptr<QuestionPager>> QuestionPager::open(QuestionPageSour
     pager->_progress = progress;
     pager->_questions->resize(totalOf());
     pager->place(page, first.questions);
+    // From the local bank every page is at hand: read them all now, so that a newer bank arriving
+    // during the practice never mixes with the questions it started with.
+    const BankScope scope{question_service::langParam(), s.subject.examNumber(),
+                          vehicle_rules::vehicleCode(s.vehicle)};
+    if (LocalBank::current().isComplete(scope)) {
+        const int pages = pageOf(std::max(0, pager->total() - 1));
+        for (int other = 1; other <= pages; ++other) {
+            if (pager->_loadedPages.contains(other))
+                continue;
+            const QuestionPage more =
+                co_await loadQuestionPage(s.subject, s.vehicle, s.mode, s.category, other);
+            pager->place(other, more.questions);
+        }
+    }
     co_return pager;
 }
 

@@ -8,6 +8,7 @@
 #include "test_env.h"
 
 #include "generated/intl/l10n.h"
+#include "services/local_bank.h"
 #include "services/net.h"
 #include "services/study_history.h"
 #include "services/upgrade_service.h"
@@ -41,6 +42,9 @@ void PageTest::resetAppState(const QString& serverUrl, const QString& token) {
     StudyHistory::closeCurrent();
     UpgradeBannerHost::setAutoStartInTests(false);
     UpgradeService::setVersionReader(nullptr);
+    // Tests of offline study turn the local bank on for themselves; elsewhere a bank kept from an
+    // earlier test would answer in place of the test's server.
+    LocalBank::setEnabled(false);
 }
 
 void PageTest::connectTo(const QString& serverUrl, const QString& token) {

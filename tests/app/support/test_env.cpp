@@ -1,5 +1,6 @@
 #include "test_env.h"
 
+#include "services/local_bank.h"
 #include "utils/prefs.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ void TestEnv::isolate() {
          {QStandardPaths::CacheLocation, QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation})
         QDir(QStandardPaths::writableLocation(location)).removeRecursively();
     Prefs::setFilePath(root().filePath(QStringLiteral("preferences.ini")));
+    // Off unless a test of offline study turns it on: a bank kept by one test would answer for another.
+    LocalBank::setEnabled(false);
 }
 
 QString TestEnv::tempRoot() {
