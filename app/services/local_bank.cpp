@@ -21,6 +21,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <random>
 
 QString BankScope::key() const {
@@ -305,32 +306,60 @@ void LocalBank::clear() {
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         q.exec(QStringLiteral("VACUUM"));
     }
+    _loaded.clear();
     emit cleared();
 }
 
 // ---------------------------------------------------------------- answering
 
-namespace {
-// The records of the complete bank of `scope` whose row passes `where` (SQL over type, cate, image),
-// in bank order.
-QList<QByteArray> records(const QString& connection, const QString& scope, qint64 revision,
-                          const QString& where = {}, const QVariantList& binds = {}) {
-    QList<QByteArray> out;
-    QSqlQuery q(QSqlDatabase::database(connection, false));
+// A complete bank as the answers need it, read once per revision.
+struct LocalBank::Loaded {
+    qint64 revision = -1;
+    QList<QByteArray> records; // bank order
+    QList<int> ids;
+    QList<QString> types;
+    QList<QString> cates;
+    QList<bool> images;
+    QSet<int> selected;
+    QHash<int, qsizetype> indexById;
+};
+
+std::shared_ptr<const LocalBank::Loaded> LocalBank::loaded(const BankScope& scope) const {
+    const Status s = status(scope);
+    if (!s.complete)
+        return nullptr;
+    const QString key = scope.key();
+    if (const auto it = _loaded.constFind(key); it != _loaded.cend() && (*it)->revision == s.revision)
+        return *it;
+    auto bank = std::make_shared<Loaded>();
+    bank->revision = s.revision;
+    QSqlQuery q(QSqlDatabase::database(_connection, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT record FROM questions WHERE scope = ? AND revision = ?") +
-              (where.isEmpty() ? QString() : QStringLiteral(" AND ") + where) +
-              QStringLiteral(" ORDER BY pos"));
-    q.addBindValue(scope);
-    q.addBindValue(revision);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
+    q.prepare(
+        QStringLiteral("SELECT record, id, type, cate, image FROM questions WHERE scope = ? AND revision = ? "
+                       "ORDER BY pos"));
+    q.addBindValue(key);
+    q.addBindValue(s.revision);
+    if (!q.exec())
+        return nullptr;
+    while (q.next()) {
+        bank->indexById.insert(q.value(1).toInt(), bank->records.size());
+        bank->records.append(q.value(0).toByteArray());
+        bank->ids.append(q.value(1).toInt());
+        bank->types.append(q.value(2).toString());
+        bank->cates.append(q.value(3).toString());
+        bank->images.append(q.value(4).toInt() != 0);
+    }
+    q.finish();
+    q.prepare(QStringLiteral("SELECT id FROM selected WHERE scope = ? AND revision = ?"));
+    q.addBindValue(key);
+    q.addBindValue(s.revision);
     if (q.exec())
         while (q.next())
-            out.append(q.value(0).toByteArray());
-    return out;
+            bank->selected.insert(q.value(0).toInt());
+    _loaded.insert(key, bank);
+    return bank;
 }
-} // namespace
 
 std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantMap& fields) const {
     if (!_open || !isEnabled())
@@ -342,17 +371,23 @@ std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantM
     const std::optional<BankScope> scope = scopeOf(fields);
     if (!scope)
         return std::nullopt;
-    const Status s = status(*scope);
-    if (!s.complete)
+    const std::shared_ptr<const Loaded> bank = loaded(*scope);
+    if (!bank)
         return std::nullopt;
-    const QString key = scope->key();
+    const auto pick = [&bank](const std::function<bool(qsizetype)>& keep) {
+        QList<QByteArray> out;
+        for (qsizetype i = 0; i < bank->records.size(); ++i)
+            if (keep(i))
+                out.append(bank->records[i]);
+        return out;
+    };
 
     if (exam) {
         // The server's paper: up to 40 true/false, 60 single- and 20 multiple-choice questions, shuffled.
         QList<QByteArray> paper;
-        for (const auto& [type, count] : {std::pair{2, 40}, std::pair{1, 60}, std::pair{3, 20}}) {
-            QList<QByteArray> ofType =
-                records(_connection, key, s.revision, QStringLiteral("type = ?"), {QString::number(type)});
+        for (const auto& [type, count] : {std::pair{"2", 40}, std::pair{"1", 60}, std::pair{"3", 20}}) {
+            const QString wanted = QString::fromLatin1(type);
+            QList<QByteArray> ofType = pick([&](qsizetype i) { return bank->types[i] == wanted; });
             std::shuffle(ofType.begin(), ofType.end(), rng());
             paper += ofType.mid(0, count);
         }
@@ -360,7 +395,6 @@ std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantM
         return envelope(joined(paper));
     }
 
-    QString mode = text(fields, "mode").toLower();
     if (!text(fields, "bank").isEmpty())
         return std::nullopt; // a special bank's own records
     const std::optional<int> limitField = wholeNumber(fields, "limit", 200);
@@ -371,37 +405,34 @@ std::optional<QByteArray> LocalBank::answer(const QString& path, const QVariantM
     QList<QByteArray> list;
     bool shuffled = false;
     if (selected) {
-        QSqlQuery q(QSqlDatabase::database(_connection, false));
-        q.prepare(
-            QStringLiteral("SELECT q.record FROM questions q JOIN selected s ON s.scope = q.scope AND "
-                           "s.revision = q.revision AND s.id = q.id WHERE q.scope = ? AND q.revision = ? "
-                           "ORDER BY q.pos"));
-        q.addBindValue(key);
-        q.addBindValue(s.revision);
-        if (q.exec())
-            while (q.next())
-                list.append(q.value(0).toByteArray());
+        list = pick([&](qsizetype i) { return bank->selected.contains(bank->ids[i]); });
         shuffled = true;
     } else if (category) {
         const std::optional<int> leimu = wholeNumber(fields, "leimu", -1);
         if (!leimu || *leimu < 0)
             return std::nullopt;
-        list = records(_connection, key, s.revision, QStringLiteral("cate = ?"), {QString::number(*leimu)});
+        const QString wanted = QString::number(*leimu);
+        list = pick([&](qsizetype i) { return bank->cates[i] == wanted; });
     } else {
+        QString mode = text(fields, "mode").toLower();
         if (mode.isEmpty())
             mode = QStringLiteral("order");
+        const auto ofType = [&](const char* type) {
+            const QString wanted = QString::fromLatin1(type);
+            return pick([&](qsizetype i) { return bank->types[i] == wanted; });
+        };
         if (mode == QLatin1String("order"))
-            list = records(_connection, key, s.revision);
+            list = bank->records;
         else if (mode == QLatin1String("random"))
-            list = records(_connection, key, s.revision), shuffled = true;
+            list = bank->records, shuffled = true;
         else if (mode == QLatin1String("danxuan"))
-            list = records(_connection, key, s.revision, QStringLiteral("type = '1'"));
+            list = ofType("1");
         else if (mode == QLatin1String("panduan"))
-            list = records(_connection, key, s.revision, QStringLiteral("type = '2'"));
+            list = ofType("2");
         else if (mode == QLatin1String("duoxuan"))
-            list = records(_connection, key, s.revision, QStringLiteral("type = '3'"));
+            list = ofType("3");
         else if (mode == QLatin1String("pic"))
-            list = records(_connection, key, s.revision, QStringLiteral("image = 1"));
+            list = pick([&](qsizetype i) { return bank->images[i]; });
         else
             return std::nullopt; // the learner's own lists, or a mode the server will refuse
         if (truthy(text(fields, "countOnly")))
@@ -416,20 +447,12 @@ QList<QByteArray> LocalBank::questionsById(const BankScope& scope, const QList<i
     QList<QByteArray> out;
     if (!isEnabled())
         return out;
-    const Status s = status(scope);
-    if (!s.complete)
+    const std::shared_ptr<const Loaded> bank = loaded(scope);
+    if (!bank)
         return out;
-    QSqlQuery q(QSqlDatabase::database(_connection, false));
-    q.prepare(
-        QStringLiteral("SELECT record FROM questions WHERE scope = ? AND revision = ? AND id = ? LIMIT 1"));
-    for (int id : ids) {
-        q.addBindValue(scope.key());
-        q.addBindValue(s.revision);
-        q.addBindValue(id);
-        if (q.exec() && q.next())
-            out.append(q.value(0).toByteArray());
-        q.finish();
-    }
+    for (int id : ids)
+        if (const auto it = bank->indexById.constFind(id); it != bank->indexById.cend())
+            out.append(bank->records[*it]);
     return out;
 }
 
@@ -689,5 +712,6 @@ void LocalBank::finishDownload(const BankScope& scope, qint64 revision, int tota
     q.addBindValue(key);
     q.exec();
     db.commit();
+    _loaded.remove(key);
     debugPrint(QStringLiteral("本地题库已更新: %1，%2 题，版本 %3").arg(key).arg(total).arg(revision));
 }

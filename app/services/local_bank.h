@@ -114,6 +114,9 @@ signals:
     void cleared();
 
 private:
+    struct Loaded;
+    // The complete bank of `scope` in memory (read on first use after each new revision); null when none.
+    std::shared_ptr<const Loaded> loaded(const BankScope& scope) const;
     bool openFile();
     bool createSchema();
     QCoro::Task<bool> download(BankScope scope, qint64 revision);
@@ -126,6 +129,7 @@ private:
     int _pageLimitForTest = 0;
     int _pageSize = kDownloadPage;
     QSet<QString> _running;
+    mutable QHash<QString, std::shared_ptr<const Loaded>> _loaded;
 };
 
 Q_DECLARE_METATYPE(BankScope)
