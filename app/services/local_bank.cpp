@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <random>
+#include <simdjson.h>
 
 QString BankScope::key() const {
     return lang + QLatin1Char('|') + QString::number(exam) + QLatin1Char('|') + car;
@@ -34,16 +35,14 @@ const char* const kTables[] = {
     // The complete bank of each scope: which generation (the server's revision) answers.
     "CREATE TABLE IF NOT EXISTS banks (scope TEXT PRIMARY KEY, revision INTEGER NOT NULL, "
     "questions INTEGER NOT NULL, updated_at INTEGER NOT NULL)",
-    // A download under way or cut short: the generation it writes and the next page to ask.
-    "CREATE TABLE IF NOT EXISTS downloads (scope TEXT PRIMARY KEY, revision INTEGER NOT NULL, "
-    "next_page INTEGER NOT NULL, stored INTEGER NOT NULL, total INTEGER NOT NULL)",
-    // Questions in bank order; `record` is the server's question record as it arrived.
-    "CREATE TABLE IF NOT EXISTS questions (scope TEXT NOT NULL, revision INTEGER NOT NULL, "
-    "pos INTEGER NOT NULL, id INTEGER NOT NULL, type TEXT NOT NULL, cate TEXT NOT NULL, "
-    "image INTEGER NOT NULL, record TEXT NOT NULL, PRIMARY KEY (scope, revision, pos))",
-    "CREATE INDEX IF NOT EXISTS questions_by_id ON questions (scope, revision, id)",
-    "CREATE TABLE IF NOT EXISTS selected (scope TEXT NOT NULL, revision INTEGER NOT NULL, "
-    "id INTEGER NOT NULL, PRIMARY KEY (scope, revision, id))",
+    // A download under way or cut short: the generation it writes, its page size, the next page to ask.
+    "CREATE TABLE IF NOT EXISTS bank_downloads (scope TEXT PRIMARY KEY, revision INTEGER NOT NULL, "
+    "page_size INTEGER NOT NULL, next_page INTEGER NOT NULL, stored INTEGER NOT NULL, total INTEGER NOT "
+    "NULL)",
+    // The server's pages as they arrived (page 0: the selected set): one row a page, so storing a page
+    // costs one write whatever it holds.
+    "CREATE TABLE IF NOT EXISTS bank_pages (scope TEXT NOT NULL, revision INTEGER NOT NULL, "
+    "page INTEGER NOT NULL, body BLOB NOT NULL, PRIMARY KEY (scope, revision, page))",
     "CREATE TABLE IF NOT EXISTS replies (key TEXT PRIMARY KEY, body BLOB NOT NULL, "
     "stored_at INTEGER NOT NULL)",
 };
@@ -163,14 +162,56 @@ struct StoredQuestion {
     QByteArray record;
 };
 
-QString looseText(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString().trimmed();
-    if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
-    return {};
+// The questions of one page and the server's total; throws on a reply this version cannot read.
+// `withRecords`: also each record's compact text (a download only counts and checks).
+std::pair<QList<StoredQuestion>, int> readPage(const QByteArray& reply, bool withRecords = true) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(reply.constData(), size_t(reply.size())).get(root) != simdjson::SUCCESS)
+        throw std::runtime_error("page is not JSON");
+    simdjson::dom::object data;
+    simdjson::dom::array list;
+    if (root["data"].get(data) != simdjson::SUCCESS || data["list"].get(list) != simdjson::SUCCESS)
+        throw std::runtime_error("page without a list");
+    const auto looseText = [](simdjson::dom::element e) -> QString {
+        std::string_view text;
+        if (e.get_string().get(text) == simdjson::SUCCESS)
+            return QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+        int64_t n = 0;
+        if (e.get_int64().get(n) == simdjson::SUCCESS)
+            return QString::number(n);
+        double d = 0;
+        if (e.get_double().get(d) == simdjson::SUCCESS)
+            return QString::number(qint64(d));
+        return {};
+    };
+    QList<StoredQuestion> out;
+    for (simdjson::dom::element item : list) {
+        simdjson::dom::object o;
+        if (item.get(o) != simdjson::SUCCESS)
+            continue;
+        bool ok = false;
+        const int id = looseText(o["id"].value_unsafe()).toInt(&ok);
+        if (o["id"].error() || !ok || id <= 0)
+            continue;
+        StoredQuestion q;
+        q.id = id;
+        if (!o["type"].error())
+            q.type = looseText(o["type"].value_unsafe());
+        if (!o["cate"].error())
+            q.cate = looseText(o["cate"].value_unsafe());
+        q.image = !o["image"].error() && !looseText(o["image"].value_unsafe()).isEmpty();
+        if (withRecords) {
+            const std::string record = simdjson::minify(item);
+            q.record = QByteArray(record.data(), qsizetype(record.size()));
+        }
+        out.append(std::move(q));
+    }
+    int64_t total = -1;
+    if (data["total"].get_int64().get(total) != simdjson::SUCCESS)
+        total = -1;
+    return {std::move(out), int(total)};
 }
-
 } // namespace
 
 // ---------------------------------------------------------------- opening
@@ -222,7 +263,8 @@ bool LocalBank::openFile() {
             QSqlQuery q(db);
             // A file that is not a database fails here; a damaged one fails the check.
             if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+                // A cache: a file damaged by a power cut fails the check below and is fetched again.
+                q.exec(QStringLiteral("PRAGMA synchronous=OFF")) &&
                 q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
                 q.value(0).toString() == QLatin1String("ok")) {
                 q.finish();
@@ -278,7 +320,7 @@ LocalBank::Status LocalBank::status(const BankScope& scope) const {
         s.complete = true;
     }
     q.finish();
-    q.prepare(QStringLiteral("SELECT stored, total FROM downloads WHERE scope = ?"));
+    q.prepare(QStringLiteral("SELECT stored, total FROM bank_downloads WHERE scope = ?"));
     q.addBindValue(scope.key());
     if (q.exec() && q.next()) {
         s.downloaded = q.value(0).toInt();
@@ -300,7 +342,7 @@ void LocalBank::clear() {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
         QSqlQuery q(db);
         db.transaction();
-        for (const char* table : {"banks", "downloads", "questions", "selected", "replies"})
+        for (const char* table : {"banks", "bank_downloads", "bank_pages", "replies"})
             q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         db.commit();
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -336,27 +378,31 @@ std::shared_ptr<const LocalBank::Loaded> LocalBank::loaded(const BankScope& scop
     QSqlQuery q(QSqlDatabase::database(_connection, false));
     q.setForwardOnly(true);
     q.prepare(
-        QStringLiteral("SELECT record, id, type, cate, image FROM questions WHERE scope = ? AND revision = ? "
-                       "ORDER BY pos"));
+        QStringLiteral("SELECT page, body FROM bank_pages WHERE scope = ? AND revision = ? ORDER BY page"));
     q.addBindValue(key);
     q.addBindValue(s.revision);
     if (!q.exec())
         return nullptr;
-    while (q.next()) {
-        bank->indexById.insert(q.value(1).toInt(), bank->records.size());
-        bank->records.append(q.value(0).toByteArray());
-        bank->ids.append(q.value(1).toInt());
-        bank->types.append(q.value(2).toString());
-        bank->cates.append(q.value(3).toString());
-        bank->images.append(q.value(4).toInt() != 0);
+    try {
+        while (q.next()) {
+            const bool selectedSet = q.value(0).toInt() == 0;
+            for (StoredQuestion& question : readPage(q.value(1).toByteArray()).first) {
+                if (selectedSet) {
+                    bank->selected.insert(question.id);
+                    continue;
+                }
+                bank->indexById.insert(question.id, bank->records.size());
+                bank->records.append(std::move(question.record));
+                bank->ids.append(question.id);
+                bank->types.append(question.type);
+                bank->cates.append(question.cate);
+                bank->images.append(question.image);
+            }
+        }
+    } catch (const std::exception& e) {
+        debugPrint(QStringLiteral("本地题库无法读取: ") + QString::fromUtf8(e.what()));
+        return nullptr;
     }
-    q.finish();
-    q.prepare(QStringLiteral("SELECT id FROM selected WHERE scope = ? AND revision = ?"));
-    q.addBindValue(key);
-    q.addBindValue(s.revision);
-    if (q.exec())
-        while (q.next())
-            bank->selected.insert(q.value(0).toInt());
     _loaded.insert(key, bank);
     return bank;
 }
@@ -497,30 +543,6 @@ QVariantMap pageRequest(const BankScope& scope, int page, int limit, const QStri
     return fields;
 }
 
-// The questions of one page and the server's total; throws on a reply this version cannot read.
-std::pair<QList<StoredQuestion>, int> readPage(const QByteArray& reply) {
-    const QJsonObject root = QJsonDocument::fromJson(reply).object();
-    const QJsonObject data = root.value(QLatin1String("data")).toObject();
-    const QJsonValue list = data.value(QLatin1String("list"));
-    if (!list.isArray())
-        throw std::runtime_error("page without a list");
-    QList<StoredQuestion> out;
-    for (const QJsonValue& item : list.toArray()) {
-        const QJsonObject o = item.toObject();
-        bool ok = false;
-        const int id = looseText(o.value(QLatin1String("id"))).toInt(&ok);
-        if (!ok || id <= 0)
-            continue;
-        StoredQuestion q;
-        q.id = id;
-        q.type = looseText(o.value(QLatin1String("type")));
-        q.cate = looseText(o.value(QLatin1String("cate")));
-        q.image = !looseText(o.value(QLatin1String("image"))).isEmpty();
-        q.record = QJsonDocument(o).toJson(QJsonDocument::Compact);
-        out.append(std::move(q));
-    }
-    return {std::move(out), int(data.value(QLatin1String("total")).toDouble(-1))};
-}
 } // namespace
 
 QCoro::Task<bool> LocalBank::refresh(BankScope scope) {
@@ -577,111 +599,113 @@ QCoro::Task<bool> LocalBank::refresh(BankScope scope) {
 QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
     QPointer<LocalBank> self(this);
     const QString key = scope.key();
-    // Go on from where a cut download of the same revision stopped; anything else starts afresh.
+    // Go on from where a cut download of the same revision and page size stopped; anything else starts
+    // afresh.
     int page = 1, stored = 0, total = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT revision, next_page, stored, total FROM downloads WHERE scope = ?"));
+        q.prepare(QStringLiteral(
+            "SELECT revision, page_size, next_page, stored, total FROM bank_downloads WHERE scope = ?"));
         q.addBindValue(key);
-        if (q.exec() && q.next() && q.value(0).toLongLong() == revision) {
-            page = q.value(1).toInt();
-            stored = q.value(2).toInt();
-            total = q.value(3).toInt();
+        if (q.exec() && q.next() && q.value(0).toLongLong() == revision && q.value(1).toInt() == _pageSize) {
+            page = q.value(2).toInt();
+            stored = q.value(3).toInt();
+            total = q.value(4).toInt();
         } else {
             q.finish();
             db.transaction();
             QSqlQuery del(db);
-            // Generations of downloads that never finished go; the complete bank stays until replaced.
-            for (const char* table : {"questions", "selected"}) {
-                del.prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                            QStringLiteral(" WHERE scope = ? AND revision NOT IN "
-                                           "(SELECT revision FROM banks WHERE scope = ?)"));
-                del.addBindValue(key);
-                del.addBindValue(key);
-                del.exec();
-            }
-            del.prepare(
-                QStringLiteral("INSERT OR REPLACE INTO downloads (scope, revision, next_page, stored, "
-                               "total) VALUES (?, ?, 1, 0, 0)"));
+            // Pages of downloads that never finished go; the complete bank stays until replaced.
+            del.prepare(QStringLiteral("DELETE FROM bank_pages WHERE scope = ? AND revision NOT IN "
+                                       "(SELECT revision FROM banks WHERE scope = ?)"));
+            del.addBindValue(key);
+            del.addBindValue(key);
+            del.exec();
+            del.prepare(QStringLiteral("INSERT OR REPLACE INTO bank_downloads (scope, revision, page_size, "
+                                       "next_page, stored, total) VALUES (?, ?, ?, 1, 0, 0)"));
             del.addBindValue(key);
             del.addBindValue(revision);
+            del.addBindValue(_pageSize);
             del.exec();
             db.commit();
         }
     }
     if (total > 0)
         emit progress(scope, std::clamp(stored * 100 / total, 0, 99));
+    // The next request goes out before a page is stored, so the server sends while this side writes.
+    const auto askPage = [this, &scope](int p) {
+        const QVariantMap request = pageRequest(scope, p, _pageSize, QStringLiteral("order"));
+        return Net::postRawToServer(kQuestionsPath, QVariantMap(), request);
+    };
+    const auto askSelected = [&scope] {
+        const QVariantMap request = pageRequest(scope, 1, 1000, QStringLiteral("random"));
+        return Net::postRawToServer(kSelectedPath, QVariantMap(), request);
+    };
     int pagesThisRun = 0;
+    QCoro::Task<QByteArray> next = askPage(page);
+    QCoro::Task<QByteArray> selectedTask;
     while (true) {
-        if (_pageLimitForTest > 0 && pagesThisRun >= _pageLimitForTest)
-            throw HttpException::unreachable(QStringLiteral("download stopped for the test"));
-        const QVariantMap request = pageRequest(scope, page, _pageSize, QStringLiteral("order"));
-        const QByteArray reply = co_await Net::postRawToServer(kQuestionsPath, QVariantMap(), request);
+        const QByteArray reply = co_await next;
         if (!self)
             co_return false;
         ++pagesThisRun;
-        auto [questions, pageTotal] = readPage(reply);
+        auto [questions, pageTotal] = readPage(reply, false);
         if (pageTotal >= 0)
             total = pageTotal;
-        QSqlDatabase db = QSqlDatabase::database(_connection, false);
-        db.transaction();
-        QSqlQuery ins(db);
-        ins.prepare(
-            QStringLiteral("INSERT OR REPLACE INTO questions (scope, revision, pos, id, type, cate, image, "
-                           "record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const StoredQuestion& q : questions) {
+        // A server that ignores `page` would be asked for ever: stop at the total or an empty page.
+        const bool last =
+            questions.isEmpty() || stored + questions.size() >= total || page > total / _pageSize + 1;
+        const bool cut = !last && _pageLimitForTest > 0 && pagesThisRun >= _pageLimitForTest;
+        if (last)
+            selectedTask = askSelected();
+        else if (!cut)
+            next = askPage(page + 1);
+        stored += int(questions.size());
+        {
+            QSqlDatabase db = QSqlDatabase::database(_connection, false);
+            db.transaction();
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO bank_pages (scope, revision, page, body) VALUES (?, ?, ?, ?)"));
             ins.addBindValue(key);
             ins.addBindValue(revision);
-            ins.addBindValue(stored++);
-            ins.addBindValue(q.id);
-            ins.addBindValue(q.type);
-            ins.addBindValue(q.cate);
-            ins.addBindValue(q.image ? 1 : 0);
-            ins.addBindValue(QString::fromUtf8(q.record));
-            if (!ins.exec()) {
+            ins.addBindValue(page);
+            ins.addBindValue(reply);
+            const bool written = ins.exec();
+            ins.prepare(QStringLiteral(
+                "UPDATE bank_downloads SET next_page = ?, stored = ?, total = ? WHERE scope = ?"));
+            ins.addBindValue(page + 1);
+            ins.addBindValue(stored);
+            ins.addBindValue(total);
+            ins.addBindValue(key);
+            if (!written || !ins.exec() || !db.commit()) {
                 db.rollback();
-                throw std::runtime_error("cannot store a question: " + ins.lastError().text().toStdString());
+                throw std::runtime_error("cannot store a page of the bank: " +
+                                         ins.lastError().text().toStdString());
             }
         }
-        ins.prepare(
-            QStringLiteral("UPDATE downloads SET next_page = ?, stored = ?, total = ? WHERE scope = ?"));
-        ins.addBindValue(page + 1);
-        ins.addBindValue(stored);
-        ins.addBindValue(total);
-        ins.addBindValue(key);
-        ins.exec();
-        if (!db.commit())
-            throw std::runtime_error("cannot store a page of the bank");
         emit progress(scope, total > 0 ? std::clamp(stored * 100 / total, 0, 99) : 50);
-        // A server that ignores `page` would be asked for ever: stop at the total or an empty page.
-        if (questions.isEmpty() || stored >= total || page > total / _pageSize + 1)
+        if (cut)
+            throw HttpException::unreachable(QStringLiteral("download stopped for the test"));
+        if (last)
             break;
         ++page;
     }
-    // The selected set, one request: it names questions of the bank just stored.
-    const QVariantMap selectedRequest = pageRequest(scope, 1, 1000, QStringLiteral("random"));
-    const QByteArray selectedReply =
-        co_await Net::postRawToServer(kSelectedPath, QVariantMap(), selectedRequest);
+    // The selected set names questions of the bank just stored.
+    const QByteArray selectedReply = co_await selectedTask;
     if (!self)
         co_return false;
-    const QList<StoredQuestion> selected = readPage(selectedReply).first;
+    readPage(selectedReply, false); // throws on a reply this version cannot read
     {
-        QSqlDatabase db = QSqlDatabase::database(_connection, false);
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM selected WHERE scope = ? AND revision = ?"));
+        QSqlQuery q(QSqlDatabase::database(_connection, false));
+        q.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO bank_pages (scope, revision, page, body) VALUES (?, ?, 0, ?)"));
         q.addBindValue(key);
         q.addBindValue(revision);
-        q.exec();
-        q.prepare(QStringLiteral("INSERT OR IGNORE INTO selected (scope, revision, id) VALUES (?, ?, ?)"));
-        for (const StoredQuestion& s : selected) {
-            q.addBindValue(key);
-            q.addBindValue(revision);
-            q.addBindValue(s.id);
-            q.exec();
-        }
-        db.commit();
+        q.addBindValue(selectedReply);
+        if (!q.exec())
+            throw std::runtime_error("cannot store the selected set: " + q.lastError().text().toStdString());
     }
     finishDownload(scope, revision, stored);
     emit progress(scope, 100);
@@ -701,14 +725,11 @@ void LocalBank::finishDownload(const BankScope& scope, qint64 revision, int tota
     q.addBindValue(total);
     q.addBindValue(QDateTime::currentMSecsSinceEpoch());
     q.exec();
-    for (const char* table : {"questions", "selected"}) {
-        q.prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                  QStringLiteral(" WHERE scope = ? AND revision <> ?"));
-        q.addBindValue(key);
-        q.addBindValue(revision);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("DELETE FROM downloads WHERE scope = ?"));
+    q.prepare(QStringLiteral("DELETE FROM bank_pages WHERE scope = ? AND revision <> ?"));
+    q.addBindValue(key);
+    q.addBindValue(revision);
+    q.exec();
+    q.prepare(QStringLiteral("DELETE FROM bank_downloads WHERE scope = ?"));
     q.addBindValue(key);
     q.exec();
     db.commit();

@@ -37,6 +37,9 @@ QString mapText(const QVariantMap& map) {
 // The value of any "token" key in a response body, masked for the console.
 QString maskTokenInBody(const QString& body) {
     static const QRegularExpression re(QStringLiteral(R"re(("token"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    // A page of questions holds no token: the expression need not walk half a megabyte to find none.
+    if (!body.contains(QLatin1String("\"token\"")))
+        return body;
     QString out = body;
     out.replace(re, QStringLiteral("\\1\"******\""));
     return out;
