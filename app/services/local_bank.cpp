@@ -1,7 +1,10 @@
 #include "services/local_bank.h"
 
 #include "services/http_exception.h"
+#include "services/image_loader.h"
+#include "services/media_url.h"
 #include "services/net.h"
+#include "utils/async.h"
 #include "utils/logger_util.h"
 
 #include <QCoreApplication>
@@ -159,6 +162,7 @@ struct StoredQuestion {
     QString type;
     QString cate;
     bool image = false;
+    QString imageUrl;
     QByteArray record;
 };
 
@@ -200,7 +204,9 @@ std::pair<QList<StoredQuestion>, int> readPage(const QByteArray& reply, bool wit
             q.type = looseText(o["type"].value_unsafe());
         if (!o["cate"].error())
             q.cate = looseText(o["cate"].value_unsafe());
-        q.image = !o["image"].error() && !looseText(o["image"].value_unsafe()).isEmpty();
+        if (!o["image"].error())
+            q.imageUrl = looseText(o["image"].value_unsafe());
+        q.image = !q.imageUrl.isEmpty();
         if (withRecords) {
             const std::string record = simdjson::minify(item);
             q.record = QByteArray(record.data(), qsizetype(record.size()));
@@ -362,6 +368,7 @@ struct LocalBank::Loaded {
     QList<QString> types;
     QList<QString> cates;
     QList<bool> images;
+    QStringList imageUrls; // the pictures, once each
     QSet<int> selected;
     QHash<int, qsizetype> indexById;
 };
@@ -397,6 +404,8 @@ std::shared_ptr<const LocalBank::Loaded> LocalBank::loaded(const BankScope& scop
                 bank->types.append(question.type);
                 bank->cates.append(question.cate);
                 bank->images.append(question.image);
+                if (question.image && !bank->imageUrls.contains(question.imageUrl))
+                    bank->imageUrls.append(question.imageUrl);
             }
         }
     } catch (const std::exception& e) {
@@ -593,7 +602,33 @@ QCoro::Task<bool> LocalBank::refresh(BankScope scope) {
         co_return false;
     _running.remove(key);
     emit refreshed(scope, ok);
+    if (ok)
+        runDetached(keepPictures(scope));
     co_return ok;
+}
+
+QCoro::Task<void> LocalBank::keepPictures(BankScope scope) {
+    // One at a time, in the background: the picture cache keeps them for the next time offline.
+    QPointer<LocalBank> self(this);
+    const std::shared_ptr<const Loaded> bank = loaded(scope);
+    if (!bank || _picturesKept.value(scope.key()) == bank->revision)
+        co_return;
+    _picturesKept.insert(scope.key(), bank->revision);
+    int failedInARow = 0;
+    for (const QString& path : bank->imageUrls) {
+        const std::optional<QUrl> url = safeMediaUrl(path);
+        if (!url)
+            continue;
+        const LoadedImage picture = co_await ImageLoader::shared().load(*url);
+        if (!self || !isEnabled())
+            co_return;
+        failedInARow = picture.outcome == LoadedImage::Outcome::failed ? failedInARow + 1 : 0;
+        if (failedInARow >= 3) {
+            _picturesKept.remove(scope.key()); // the rest at the next refresh
+            co_return;
+        }
+    }
+    emit picturesKept(scope);
 }
 
 QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {

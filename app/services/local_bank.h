@@ -112,6 +112,8 @@ signals:
     void refreshed(const BankScope& scope, bool ok);
     // The bank was cleared.
     void cleared();
+    // Every picture of the bank of `scope` is in the picture cache.
+    void picturesKept(const BankScope& scope);
 
 private:
     struct Loaded;
@@ -120,6 +122,8 @@ private:
     bool openFile();
     bool createSchema();
     QCoro::Task<bool> download(BankScope scope, qint64 revision);
+    // Fetches the bank's pictures into the picture cache, once per revision.
+    QCoro::Task<void> keepPictures(BankScope scope);
     void finishDownload(const BankScope& scope, qint64 revision, int total);
 
     QString _path;
@@ -130,6 +134,7 @@ private:
     int _pageSize = kDownloadPage;
     QSet<QString> _running;
     mutable QHash<QString, std::shared_ptr<const Loaded>> _loaded;
+    QHash<QString, qint64> _picturesKept; // revision whose pictures were fetched, per scope
 };
 
 Q_DECLARE_METATYPE(BankScope)

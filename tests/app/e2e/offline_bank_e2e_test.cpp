@@ -8,7 +8,9 @@
 
 #include "domain/vehicle_rules.h"
 #include "provider/config_provider.h"
+#include "services/image_loader.h"
 #include "services/local_bank.h"
+#include "services/media_url.h"
 #include "services/net.h"
 #include "services/question_pager.h"
 #include "services/question_service.h"
@@ -107,6 +109,7 @@ private slots:
         QCOMPARE(online.total, 123);
 
         QSignalSpy progress(&LocalBank::current(), &LocalBank::progress);
+        QSignalSpy pictures(&LocalBank::current(), &LocalBank::picturesKept);
         QVERIFY(runTask(LocalBank::current().refresh(kScope)));
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(1).toInt(), 100);
@@ -114,8 +117,18 @@ private slots:
         QVERIFY(status.complete);
         QCOMPARE(status.questions, 123);
 
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures.isEmpty(), 10000);
         server->stop();
         const Views offline = readViews();
+        // The pictures came into the picture cache without being shown.
+        ImageLoader::shared().clearMemoryCache();
+        const QuestionList withPictures =
+            runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche(), QuestionTypeModel{4, {}, {}, {}, {}}));
+        QVERIFY(!withPictures.isEmpty());
+        for (const QuestionModel& q : withPictures) {
+            const LoadedImage picture = runTask(ImageLoader::shared().load(*safeMediaUrl(q.image.value_or(QString()))));
+            QVERIFY2(picture.outcome == LoadedImage::Outcome::loaded, qPrintable(q.image.value_or(QString())));
+        }
         QCOMPARE(offline.order, online.order);
         QCOMPARE(offline.singleChoice, online.singleChoice);
         QCOMPARE(offline.trueFalse, online.trueFalse);
