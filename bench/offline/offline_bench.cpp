@@ -59,8 +59,10 @@ QCoro::Task<int> run(QStringList args) {
         for (int r = 0; r <= rounds; ++r) {
             t.start();
             for (int p = 1; p <= 4; ++p) {
-                const QVariantMap f{{"car", "xiaoche"}, {"exam", 1}, {"lang", "zh"}, {"mode", "order"}, {"page", p}, {"limit", 500}};
-                co_await Net::postRawToServer(QStringLiteral("/api/index/flutterQuestions"), QVariantMap(), f);
+                const QVariantMap f{{"car", "xiaoche"}, {"exam", 1}, {"lang", "zh"},
+                                    {"mode", "order"},  {"page", p}, {"limit", 500}};
+                co_await Net::postRawToServer(QStringLiteral("/api/index/flutterQuestions"), QVariantMap(),
+                                              f);
             }
             if (r)
                 nets.push_back(t.nsecsElapsed());
@@ -85,8 +87,10 @@ QCoro::Task<int> run(QStringList args) {
         stored = bank.status(scope).questions;
     }
     const double downloadMs = medianMs(downloads);
-    std::printf("first download:          %d questions, %7.2f ms (median of %d)\n", stored, downloadMs, rounds);
-    std::printf("memory growth:           %lld KiB peak above the start (goal <= 32 MiB)\n", qlonglong(growthKiB));
+    std::printf("first download:          %d questions, %7.2f ms (median of %d)\n", stored, downloadMs,
+                rounds);
+    std::printf("memory growth:           %lld KiB peak above the start (goal <= 32 MiB)\n",
+                qlonglong(growthKiB));
     std::printf("download_ms=%.3f\n", downloadMs);
 
     if (qEnvironmentVariableIsSet("OFFLINE_BENCH_DOWNLOAD_ONLY"))

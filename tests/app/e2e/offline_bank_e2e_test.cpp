@@ -122,12 +122,14 @@ private slots:
         const Views offline = readViews();
         // The pictures came into the picture cache without being shown.
         ImageLoader::shared().clearMemoryCache();
-        const QuestionList withPictures =
-            runTask(loadQuestionListBySubjectAndLicense(kSubject1, xiaoche(), QuestionTypeModel{4, {}, {}, {}, {}}));
+        const QuestionList withPictures = runTask(
+            loadQuestionListBySubjectAndLicense(kSubject1, xiaoche(), QuestionTypeModel{4, {}, {}, {}, {}}));
         QVERIFY(!withPictures.isEmpty());
         for (const QuestionModel& q : withPictures) {
-            const LoadedImage picture = runTask(ImageLoader::shared().load(*safeMediaUrl(q.image.value_or(QString()))));
-            QVERIFY2(picture.outcome == LoadedImage::Outcome::loaded, qPrintable(q.image.value_or(QString())));
+            const LoadedImage picture =
+                runTask(ImageLoader::shared().load(*safeMediaUrl(q.image.value_or(QString()))));
+            QVERIFY2(picture.outcome == LoadedImage::Outcome::loaded,
+                     qPrintable(q.image.value_or(QString())));
         }
         QCOMPARE(offline.order, online.order);
         QCOMPARE(offline.singleChoice, online.singleChoice);
