@@ -690,7 +690,8 @@ QString HomePage::versionText() {
 
 void HomePage::refreshStatus() {
     const bool zh = chinese();
-    const bool offline = _controller->isOffline();
+    // Until home knows its vehicle type it cannot tell which bank it would study from.
+    const bool offline = _controller->isOffline() && _controller->bankScope().isValid();
     if (offline) {
         const QDateTime updated = _controller->bankUpdatedAt();
         QString text;

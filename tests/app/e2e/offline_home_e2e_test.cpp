@@ -76,8 +76,8 @@ private:
     }
 
     void initPage() override {
-        if (!server->ok())
-            QVERIFY2(server->restart(), qPrintable(server->error()));
+        // A test that failed half way may have left the server down.
+        QVERIFY2(server->restart(), qPrintable(server->error()));
         proxy->releaseReplies();
         proxy->clear();
         LocalBank::current().setPageLimitForTest(0);
@@ -149,6 +149,7 @@ private slots:
         home->controller()->updateCurrentSubject(home->controller()->subjectList().at(0));
 
         // The next start, with the server gone: the remembered session, no password asked.
+        QVERIFY(bankSettles(home));
         server->stop();
         restartApp();
         HomePage* again = waitForPage<HomePage>(15000);
@@ -156,8 +157,10 @@ private slots:
         QVERIFY(app->findChildren<LoginPage*>().isEmpty() ||
                 !app->findChildren<LoginPage*>().first()->isVisible());
         QCOMPARE(again->userDisplayName(), QStringLiteral("lixian11"));
-        QTRY_VERIFY_WITH_TIMEOUT(again->showsOfflineBadge(), 10000);
-        QVERIFY(again->offlineBadgeText().startsWith(QStringLiteral("离线 · 题库更新于 ")));
+        QTRY_VERIFY_WITH_TIMEOUT(again->controller()->isFilled(), 10000);
+        QVERIFY(again->showsOfflineBadge());
+        QVERIFY2(again->offlineBadgeText().startsWith(QStringLiteral("离线 · 题库更新于 ")),
+                 qPrintable(again->offlineBadgeText()));
         again->controller()->reconnectProbe()->setDelaysForTest(100, 400);
         QVERIFY2(server->restart(), qPrintable(server->error()));
         QTRY_VERIFY_WITH_TIMEOUT(!again->showsOfflineBadge(), 10000);
@@ -242,7 +245,8 @@ private slots:
         QVERIFY(clear && clear->isEnabled());
         QCOMPARE(clear->text(), QStringLiteral("清除题库缓存"));
 
-        // "取消" leaves the bank as it is.
+        // "取消" leaves the bank as it is. (A click on the item closes the menu, then runs it.)
+        home->userMenu()->close();
         clear->trigger();
         QTRY_VERIFY(dialog());
         QVERIFY(dialog()->findChild<QLabel*>("clearBankText")->text().contains(HomePage::bankSizeText()));
@@ -253,8 +257,8 @@ private slots:
 
         // "清除": emptied at once, then downloaded again since the server answers.
         QSignalSpy cleared(&LocalBank::current(), &LocalBank::cleared);
-        home->userMenu()->close();
         openMenu();
+        home->userMenu()->close();
         clear->trigger();
         QTRY_VERIFY(dialog());
         QTest::qWait(DialogLayer::kTransitionMs);

@@ -13,6 +13,7 @@
 #include "home/home_controller.h"
 #include "home/home_page.h"
 #include "provider/user_provider.h"
+#include "question_views/tap_button.h"
 #include "services/local_bank.h"
 #include "services/net.h"
 #include "utils/fonts.h"
@@ -69,8 +70,7 @@ private:
 
     // Signed in with "remember me": the start restores that session.
     void initPage() override {
-        if (!server->ok())
-            QVERIFY2(server->restart(), qPrintable(server->error()));
+        QVERIFY2(server->restart(), qPrintable(server->error()));
         proxy->releaseReplies();
         UserProvider users;
         QVERIFY(runTask(users.login(QStringLiteral("lihua"), QStringLiteral("mima12345"), true)));
@@ -122,6 +122,7 @@ private slots:
         clickOn(home->userCard());
         QTRY_VERIFY(home->userMenu()->isVisible());
         shotWithMenu(home, QStringLiteral("cache_setting"));
+        home->userMenu()->close();
         home->userMenu()->findChild<QAction*>("menuClearBank")->trigger();
         QTRY_VERIFY(app->findChild<ClearBankDialog*>());
         shot(QStringLiteral("cache_confirm"));
