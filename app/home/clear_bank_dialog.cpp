@@ -35,7 +35,9 @@ TapButton* dialogButton(const QString& text, const QString& objectName, QColor g
     button->setNormalDecoration(FrameDecoration{Qt::transparent, 3, radius, ground});
     button->setFocusedDecoration(
         FrameDecoration{FocusFrame::defaultFocusedDecoration().borderColor, 3, radius, ground});
-    button->setFixedSize(theme::scaled(180), theme::scaled(60));
+    // Wide enough for its text in either language.
+    button->setFixedSize(qMax(theme::scaled(180), label->sizeHint().width() + theme::scaled(56)),
+                         theme::scaled(60));
     return button;
 }
 
@@ -77,9 +79,9 @@ ClearBankDialog::ClearBankDialog(const QString& sizeText, QWidget* parent) : QWi
         qtTrId("dialog_opt_cancel"), QStringLiteral("clearBankCancel"), theme::color::quietButton,
         theme::color::textSecondary, [this] { closeDialog(this, false); }, buttons);
     //% "清除"
-    _confirm = dialogButton(qtTrId("home_clear_bank_confirm"), QStringLiteral("clearBankConfirm"),
-                            theme::color::danger, theme::color::onColour, [this] { closeDialog(this, true); },
-                            buttons);
+    _confirm = dialogButton(
+        qtTrId("home_clear_bank_confirm"), QStringLiteral("clearBankConfirm"), theme::color::danger,
+        theme::color::onColour, [this] { closeDialog(this, true); }, buttons);
     row->addWidget(_cancel);
     row->addWidget(_confirm);
     layout->addWidget(buttons);

@@ -265,7 +265,8 @@ void HomeController::initPageInfo() {
         logger().homePageLoad(QStringLiteral("开始加载统计信息"), QStringLiteral("错题和收藏数量"));
         runDetached(updateWrongAndCollectionQuestion());
         // Changes kept while offline in an earlier run go now (the counts are read again after them).
-        if (!isOffline() && _lists->hasPendingChanges(countsKey().lan, countsKey().exam, countsKey().vehicleId))
+        if (!isOffline() &&
+            _lists->hasPendingChanges(countsKey().lan, countsKey().exam, countsKey().vehicleId))
             runDetached(sendWhatWaited());
     });
     // Started offline (a remembered session restored from what was kept): ask again now and then.
@@ -704,12 +705,14 @@ QCoro::Task<void> HomeController::sendWhatWaited() {
         // the special banks (which run under subject 1). A list with nothing waiting sends nothing.
         const CountsKey key = countsKey();
         QStringList scopes{key.exam};
-        for (QuestionBank bank : {QuestionBank::fullScore, QuestionBank::licenseRestore, QuestionBank::threeAbility})
+        for (QuestionBank bank :
+             {QuestionBank::fullScore, QuestionBank::licenseRestore, QuestionBank::threeAbility})
             scopes << questionBankWord(bank);
         for (const QString& scope : std::as_const(scopes)) {
             if (!_lists->hasPendingChanges(key.lan, scope, key.vehicleId))
                 continue;
-            QCoro::Task<void> wrong = _lists->runSave(_lists->saveWrongBook(key.lan, scope, key.vehicleId, {}));
+            QCoro::Task<void> wrong =
+                _lists->runSave(_lists->saveWrongBook(key.lan, scope, key.vehicleId, {}));
             co_await std::move(wrong);
             if (!self)
                 co_return;

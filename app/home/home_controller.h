@@ -16,12 +16,12 @@
 // reached home says so, probes it with back-off, and once it answers again sends what waited (exam logs,
 // wrong-book and collection changes) and reads the counts again.
 #include "home/session_starter.h"
-#include "services/local_bank.h"
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
 #include "models/study_mode.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "services/local_bank.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -254,7 +254,10 @@ void HomePage::openUserMenu() {
 }
 
 QPoint HomePage::userMenuPosition() const {
-    // Under the user card, their right edges lined up.
+    // Under the user card, their outer edges lined up: the right ones, the left ones right to left (the card
+    // is at the left edge then, and the menu opens into the window).
+    if (layoutDirection() == Qt::RightToLeft)
+        return _userCard->mapToGlobal(QPoint(0, _userCard->height()));
     return _userCard->mapToGlobal(
         QPoint(_userCard->width() - _menu->sizeHint().width(), _userCard->height()));
 }
@@ -276,8 +279,9 @@ QCoro::Task<void> HomePage::logout() {
 
 QString HomePage::bankSizeText() {
     const double megabytes = double(LocalBank::current().diskBytes()) / (1024.0 * 1024.0);
-    // Latin digits in both languages, as the other numbers on home.
-    return QLocale::c().toString(megabytes, 'f', 1) + QStringLiteral(" MB");
+    // Latin digits in both languages, as the other numbers on home; kept left to right as one piece inside
+    // Uyghur text (else the unit would stand before the number).
+    return QChar(0x202A) + QLocale::c().toString(megabytes, 'f', 1) + QStringLiteral(" MB") + QChar(0x202C);
 }
 
 QCoro::Task<void> HomePage::clearBankCache() {

@@ -3,10 +3,10 @@
 #include "platform/secret_store.h"
 #include "services/http_exception.h"
 #include "services/net.h"
-#include "utils/logger_util.h"
 #include "services/study_context.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
+#include "utils/logger_util.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 
@@ -38,7 +38,8 @@ const QString kSessionUser = QStringLiteral("session_user");
 
 void keepSessionUser(const QJsonValue& userInfo) {
     const QJsonObject record = userInfo.isObject() ? userInfo.toObject() : QJsonObject();
-    Prefs::store().setValue(kSessionUser, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    Prefs::store().setValue(kSessionUser,
+                            QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
 std::optional<UserInfoItemModel> keptSessionUser() {

@@ -42,7 +42,8 @@ QList<int> StudyLists::storedCollection(const QString& lan, const QString& exam,
 
 bool StudyLists::hasPendingChanges(const QString& lan, const QString& exam, int vehicleId) const {
     for (const QString& list : {kWrongBook, kCollection})
-        if (!question_service::pendingChanges(question_service::recordKey(list, lan, exam, vehicleId)).isEmpty())
+        if (!question_service::pendingChanges(question_service::recordKey(list, lan, exam, vehicleId))
+                 .isEmpty())
             return true;
     return false;
 }

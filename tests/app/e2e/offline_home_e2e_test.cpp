@@ -54,7 +54,9 @@ private:
     bool bankSettles(HomePage* home) {
         const BankScope scope = home->controller()->bankScope();
         return QTest::qWaitFor(
-            [&] { return LocalBank::current().isComplete(scope) && !LocalBank::current().isRefreshing(scope); },
+            [&] {
+                return LocalBank::current().isComplete(scope) && !LocalBank::current().isRefreshing(scope);
+            },
             15000);
     }
 
@@ -69,7 +71,8 @@ private:
         if (!ReferenceServer::available())
             QSKIP("the reference server is not built");
         // More than one download page, so a download can be caught half way.
-        server = std::make_unique<ReferenceServer>(QStringList{QStringLiteral("--synthetic"), QStringLiteral("600")});
+        server = std::make_unique<ReferenceServer>(
+            QStringList{QStringLiteral("--synthetic"), QStringLiteral("600")});
         QVERIFY2(server->ok(), qPrintable(server->error()));
         proxy = std::make_unique<CountingProxy>(quint16(QUrl(server->baseUrl()).port()));
         useServer(proxy->baseUrl());
@@ -133,8 +136,8 @@ private slots:
 
         goOffline(home);
         QTRY_VERIFY(home->showsOfflineBadge());
-        QCOMPARE(home->offlineBadgeText(),
-                 QStringLiteral("离线 · 题库更新于 ") + updated.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")));
+        QCOMPARE(home->offlineBadgeText(), QStringLiteral("离线 · 题库更新于 ") +
+                                               updated.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")));
         // Another subject, whose bank is not stored: the pill says so.
         home->controller()->updateCurrentSubject(home->controller()->subjectList().at(1));
         QTRY_COMPARE(home->offlineBadgeText(), QStringLiteral("离线 · 尚未下载题库"));
@@ -174,16 +177,19 @@ private slots:
         QVERIFY(bankSettles(home));
         HomeController* controller = home->controller();
         controller->reconnectProbe()->setDelaysForTest(100, 400);
-        const int question = server->query(QStringLiteral("SELECT id FROM questions WHERE kemu = 1 ORDER BY id LIMIT 1"))
-                                 .value(0)
-                                 .value(0)
-                                 .toInt();
+        const int question =
+            server->query(QStringLiteral("SELECT id FROM questions WHERE kemu = 1 ORDER BY id LIMIT 1"))
+                .value(0)
+                .value(0)
+                .toInt();
         QVERIFY(question > 0);
 
         goOffline(home);
         QTRY_VERIFY(home->showsOfflineBadge());
-        const QString logId = storeExamRecord(kSubject1, smallCar(), 92, 100, true, std::chrono::seconds(900), 100);
-        app->studyLists()->keepWrongBookChange(question_service::currentLan(), QStringLiteral("1"), 1, question, true);
+        const QString logId =
+            storeExamRecord(kSubject1, smallCar(), 92, 100, true, std::chrono::seconds(900), 100);
+        app->studyLists()->keepWrongBookChange(question_service::currentLan(), QStringLiteral("1"), 1,
+                                               question, true);
         QVERIFY(app->studyLists()->hasPendingChanges(question_service::currentLan(), QStringLiteral("1"), 1));
         // What home counts offline already holds the change.
         runTask(controller->updateWrongAndCollectionQuestion());
@@ -202,17 +208,20 @@ private slots:
         const QString user = QStringLiteral("(SELECT id FROM users WHERE username = 'lixian12')");
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM exam_logs WHERE user_id = ") + user),
                  QStringLiteral("1"));
-        QCOMPARE(serverCount(QStringLiteral("SELECT client_id FROM exam_logs WHERE user_id = ") + user), logId);
-        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM cuoti WHERE question_id = %1 AND user_id = ")
-                                 .arg(question) +
-                             user),
-                 QStringLiteral("1"));
+        QCOMPARE(serverCount(QStringLiteral("SELECT client_id FROM exam_logs WHERE user_id = ") + user),
+                 logId);
+        QCOMPARE(
+            serverCount(QStringLiteral("SELECT COUNT(*) FROM cuoti WHERE question_id = %1 AND user_id = ")
+                            .arg(question) +
+                        user),
+            QStringLiteral("1"));
         QCOMPARE(proxy->count(QStringLiteral("/api/index/examlog")) -
                      proxy->count(QStringLiteral("/api/index/examlogs")),
                  1);
         QCOMPARE(proxy->count(QStringLiteral("/api/index/cuoti")), 1);
         QCOMPARE(pendingExamLogCount(), 0);
-        QVERIFY(!app->studyLists()->hasPendingChanges(question_service::currentLan(), QStringLiteral("1"), 1));
+        QVERIFY(
+            !app->studyLists()->hasPendingChanges(question_service::currentLan(), QStringLiteral("1"), 1));
         QCOMPARE(home->wrongBookCount(), QStringLiteral("1"));
 
         // Later triggers find nothing waiting and send nothing.
@@ -240,7 +249,7 @@ private slots:
         QAction* size = home->userMenu()->findChild<QAction*>("menuBankSize");
         QVERIFY(size && !size->isEnabled());
         QCOMPARE(size->text(), QStringLiteral("题库缓存 ") + HomePage::bankSizeText());
-        QVERIFY(HomePage::bankSizeText().endsWith(QStringLiteral(" MB")));
+        QVERIFY(HomePage::bankSizeText().contains(QStringLiteral(" MB")));
         QAction* clear = home->userMenu()->findChild<QAction*>("menuClearBank");
         QVERIFY(clear && clear->isEnabled());
         QCOMPARE(clear->text(), QStringLiteral("清除题库缓存"));

@@ -61,7 +61,8 @@ private:
             QSKIP("the reference server is not built");
         LoggerUtil::instance().setDocumentsPath(TestEnv::tempRoot());
         installFontSubstitutions();
-        server = std::make_unique<ReferenceServer>(QStringList{QStringLiteral("--synthetic"), QStringLiteral("600")});
+        server = std::make_unique<ReferenceServer>(
+            QStringList{QStringLiteral("--synthetic"), QStringLiteral("600")});
         QVERIFY2(server->ok(), qPrintable(server->error()));
         QVERIFY(server->addUser(QStringLiteral("lihua"), QStringLiteral("mima12345")));
         proxy = std::make_unique<CountingProxy>(quint16(QUrl(server->baseUrl()).port()));
@@ -97,19 +98,22 @@ private slots:
         LocalBank::current().setPageLimitForTest(1);
         openApp(size);
         QApplication::setActiveWindow(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>() && app->findChild<HomePage*>()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->findChild<HomePage*>() && app->findChild<HomePage*>()->isVisible(),
+                                 10000);
         HomePage* home = app->findChild<HomePage*>();
         QTRY_VERIFY_WITH_TIMEOUT(home->controller()->isFilled(), 8000);
         const BankScope scope = home->controller()->bankScope();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            LocalBank::current().status(scope).downloaded > 0 && !LocalBank::current().isRefreshing(scope), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalBank::current().status(scope).downloaded > 0 &&
+                                     !LocalBank::current().isRefreshing(scope),
+                                 10000);
         LocalBank::current().setPageLimitForTest(0);
         proxy->holdReplies(QStringLiteral("/api/index/flutterQuestions"));
         home->controller()->refreshBank();
         QTRY_VERIFY_WITH_TIMEOUT(home->showsDownloadProgress(), 5000);
         shot(QStringLiteral("download_progress"));
         proxy->releaseReplies();
-        QTRY_VERIFY_WITH_TIMEOUT(LocalBank::current().isComplete(scope) && !home->showsDownloadProgress(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalBank::current().isComplete(scope) && !home->showsDownloadProgress(),
+                                 15000);
 
         // The server gone: the pill with when the bank was last updated.
         server->stop();
