@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <stdexcept>
 
 QString BankScope::key() const {
     return lang + QLatin1Char('|') + QString::number(exam) + QLatin1Char('|') + car;
@@ -575,6 +576,10 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
     while (true) {
         if (_pageLimitForTest > 0 && pagesThisRun >= _pageLimitForTest)
             throw HttpException::unreachable(QStringLiteral("download stopped for the test"));
+        // Signed out meanwhile: the bank is served to a signed-in learner only, and a request without a
+        // session would sign out whoever signs in next. The next refresh goes on from this page.
+        if (!Net::session().hasToken())
+            throw std::runtime_error("signed out during the download");
         const QByteArray reply = co_await Net::postRawToServer(
             kQuestionsPath, {}, pageRequest(scope, page, kDownloadPage, QStringLiteral("order")));
         if (!self)
