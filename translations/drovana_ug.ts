@@ -1335,5 +1335,37 @@
             <source>新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</source>
             <translation>يېڭى نەشرى %1 ئېلان قىلىندى، سىستېمىنىڭ يۇمشاق دېتال بوغچا باشقۇرغۇچىسى بىلەن يېڭىلاڭ (sudo apt update &amp;&amp; sudo apt upgrade)</translation>
         </message>
+        <message id="home_clear_bank">
+            <source>清除题库缓存</source>
+            <translation>سۇئال ئامبىرى ساقلانمىسىنى تازىلاش</translation>
+        </message>
+        <message id="home_clear_bank_question">
+            <source>本机保存的题库占用 %1。清除后，离线学习前需要联网重新下载题库；错题、收藏和学习记录不受影响。</source>
+            <translation>بۇ كومپيۇتېردا ساقلانغان سۇئال ئامبىرى %1 ئورۇن ئىگىلەيدۇ. تازىلىغاندىن كېيىن، تورسىز ئۆگىنىشتىن بۇرۇن تورغا ئۇلىنىپ سۇئال ئامبىرىنى قايتا چۈشۈرۈش كېرەك؛ خاتا سۇئاللار، ساقلانغان سۇئاللار ۋە ئۆگىنىش خاتىرىسىگە تەسىر يەتمەيدۇ.</translation>
+        </message>
+        <message id="home_clear_bank_confirm">
+            <source>清除</source>
+            <translation>تازىلاش</translation>
+        </message>
+        <message id="home_offline_bank_updated">
+            <source>离线 · 题库更新于 %1</source>
+            <translation>تورسىز · سۇئال ئامبىرى يېڭىلانغان ۋاقىت %1</translation>
+        </message>
+        <message id="home_offline_no_bank">
+            <source>离线 · 尚未下载题库</source>
+            <translation>تورسىز · سۇئال ئامبىرى تېخى چۈشۈرۈلمىگەن</translation>
+        </message>
+        <message id="home_bank_downloading">
+            <source>正在下载题库 %1%</source>
+            <translation>سۇئال ئامبىرى چۈشۈرۈلۈۋاتىدۇ %1%</translation>
+        </message>
+        <message id="home_menu_bank_size">
+            <source>题库缓存 %1</source>
+            <translation>سۇئال ئامبىرى ساقلانمىسى %1</translation>
+        </message>
+        <message id="home_bank_cleared">
+            <source>题库缓存已清除</source>
+            <translation>سۇئال ئامبىرى ساقلانمىسى تازىلاندى</translation>
+        </message>
     </context>
 </TS>

@@ -1335,5 +1335,37 @@
             <source>新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</source>
             <translation>新版本 %1 已发布，请用系统的软件包管理器更新（sudo apt update &amp;&amp; sudo apt upgrade）</translation>
         </message>
+        <message id="home_clear_bank">
+            <source>清除题库缓存</source>
+            <translation>清除题库缓存</translation>
+        </message>
+        <message id="home_clear_bank_question">
+            <source>本机保存的题库占用 %1。清除后，离线学习前需要联网重新下载题库；错题、收藏和学习记录不受影响。</source>
+            <translation>本机保存的题库占用 %1。清除后，离线学习前需要联网重新下载题库；错题、收藏和学习记录不受影响。</translation>
+        </message>
+        <message id="home_clear_bank_confirm">
+            <source>清除</source>
+            <translation>清除</translation>
+        </message>
+        <message id="home_offline_bank_updated">
+            <source>离线 · 题库更新于 %1</source>
+            <translation>离线 · 题库更新于 %1</translation>
+        </message>
+        <message id="home_offline_no_bank">
+            <source>离线 · 尚未下载题库</source>
+            <translation>离线 · 尚未下载题库</translation>
+        </message>
+        <message id="home_bank_downloading">
+            <source>正在下载题库 %1%</source>
+            <translation>正在下载题库 %1%</translation>
+        </message>
+        <message id="home_menu_bank_size">
+            <source>题库缓存 %1</source>
+            <translation>题库缓存 %1</translation>
+        </message>
+        <message id="home_bank_cleared">
+            <source>题库缓存已清除</source>
+            <translation>题库缓存已清除</translation>
+        </message>
     </context>
 </TS>

@@ -3,11 +3,15 @@
 #include "domain/review_schedule.h"
 #include "domain/vehicle_rules.h"
 #include "generated/intl/l10n.h"
+#include "home/reconnect_probe.h"
 #include "home/session_starter.h"
 #include "provider/config_provider.h"
 #include "services/http_exception.h"
 #include "services/learner_choices.h"
+#include "services/local_bank.h"
+#include "services/net.h"
 #include "services/question_service.h"
+#include "services/settings_service.h"
 #include "services/special_bank_service.h"
 #include "services/study_history.h"
 #include "services/study_lists.h"
@@ -90,6 +94,12 @@ void logSpecialDone(const QString& step, int total, int carType) {
     logger().homePageLoad(step, std::nullopt,
                           {{QStringLiteral("题目总数"), total}, {QStringLiteral("车型"), carType}});
 }
+// A refresh of the local bank that nobody waits for (its signals tell how it goes).
+QCoro::Task<void> refreshInBackground(BankScope scope) {
+    QCoro::Task<bool> refresh = LocalBank::current().refresh(scope);
+    co_await std::move(refresh);
+}
+
 void logDropped(const QString& what) {
     debugPrint(QStringLiteral("【首页】") + what + QStringLiteral("已过期（科目、模式或车型已切换），丢弃"));
 }
@@ -117,6 +127,17 @@ HomeController::HomeController(StudyLists* lists, QWidget* context, QObject* par
             });
     if (auto* provider = Registry::find<ConfigProvider>())
         connect(provider, &ConfigProvider::changed, this, &HomeController::onConfigChanged);
+
+    // Offline: home says so at once; back online, what waited goes and the bank is brought up to date.
+    connect(&Net::instance(), &Net::reachabilityChanged, this, [this] { emit offlineChanged(); });
+    _probe = new ReconnectProbe([this] { return probeServer(); }, this);
+    connect(_probe, &ReconnectProbe::backOnline, this, [this] {
+        if (!_initialized)
+            return;
+        refreshBank();
+        runDetached(sendWhatWaited());
+    });
+    watchBank();
 }
 
 HomeController::~HomeController() {
@@ -243,7 +264,13 @@ void HomeController::initPageInfo() {
     QTimer::singleShot(0, this, [this] {
         logger().homePageLoad(QStringLiteral("开始加载统计信息"), QStringLiteral("错题和收藏数量"));
         runDetached(updateWrongAndCollectionQuestion());
+        // Changes kept while offline in an earlier run go now (the counts are read again after them).
+        if (!isOffline() &&
+            _lists->hasPendingChanges(countsKey().lan, countsKey().exam, countsKey().vehicleId))
+            runDetached(sendWhatWaited());
     });
+    // Started offline (a remembered session restored from what was kept): ask again now and then.
+    _probe->start();
     log.homePageLoad(QStringLiteral("初始化完成"), QStringLiteral("initPageInfo执行结束"));
 }
 
@@ -435,6 +462,9 @@ QCoro::Task<void> HomeController::updateWrongAndCollectionQuestion() {
         }
     });
     logCountsStart(key.exam, key.vehicleId, key.lan);
+    // Whenever home reads its counts (sign-in, start, another subject or vehicle type) the local bank of
+    // what it shows is brought up to date in the background.
+    refreshBank();
     // Home reads the learner's lists at sign-in, at every start and on the way back from a session: the
     // moment to send the finished exams that did not reach the server (nothing when none wait).
     runDetached(_lists->sendPendingExamLogs());
@@ -551,4 +581,153 @@ SubjectType HomeController::modeFallbackSubject(const QString& name) const {
     if (!list.isEmpty())
         return list.first();
     return {QStringLiteral("1"), name};
+}
+
+// ---------------------------------------------------------------- the local bank and offline study
+
+BankScope HomeController::bankScope() const {
+    const std::optional<VehicleType>& vehicle = _currentLicenseType;
+    if (!vehicle)
+        return {};
+    return BankScope{question_service::langParam(), studyListSubject().examNumber(), vehicleCode(*vehicle)};
+}
+
+void HomeController::watchBank() {
+    LocalBank* bank = &LocalBank::current();
+    if (_bank == bank)
+        return;
+    if (_bank)
+        disconnect(_bank, nullptr, this, nullptr);
+    _bank = bank;
+    _downloadPercent.clear();
+    connect(bank, &LocalBank::progress, this, [this](const BankScope& scope, int percent) {
+        _downloadPercent.insert(scope.key(), percent);
+        if (scope == bankScope())
+            emit bankStatusChanged();
+    });
+    connect(bank, &LocalBank::refreshed, this, [this](const BankScope& scope, bool) {
+        _downloadPercent.remove(scope.key());
+        if (scope == bankScope())
+            emit bankStatusChanged();
+    });
+    connect(bank, &LocalBank::cleared, this, [this] {
+        _downloadPercent.clear();
+        emit bankStatusChanged();
+    });
+}
+
+void HomeController::refreshBank() {
+    // The bank is downloaded for a signed-in learner only, as the server serves it.
+    if (!Net::session().hasToken())
+        return;
+    const BankScope scope = bankScope();
+    if (!scope.isValid())
+        return;
+    watchBank();
+    LocalBank& bank = LocalBank::current();
+    if (bank.isRefreshing(scope))
+        return;
+    debugPrint(QStringLiteral("【首页】后台更新本地题库: ") + scope.key());
+    runDetached(refreshInBackground(scope));
+    // Another subject or vehicle type shows its own bank's state.
+    emit bankStatusChanged();
+}
+
+std::optional<int> HomeController::bankDownloadPercent() const {
+    const BankScope scope = bankScope();
+    if (!_bank || !scope.isValid() || !_bank->isRefreshing(scope))
+        return std::nullopt;
+    const auto found = _downloadPercent.constFind(scope.key());
+    if (found == _downloadPercent.constEnd() || *found >= 100)
+        return std::nullopt;
+    return *found;
+}
+
+void HomeController::clearBank() {
+    debugPrint(QStringLiteral("【首页】清除题库缓存"));
+    LocalBank::current().clear();
+    if (!isOffline())
+        refreshBank();
+}
+
+QDateTime HomeController::bankUpdatedAt() const {
+    const BankScope scope = bankScope();
+    if (!scope.isValid())
+        return {};
+    const LocalBank::Status status = LocalBank::current().status(scope);
+    return status.complete ? status.updatedAt : QDateTime();
+}
+
+bool HomeController::isOffline() const {
+    return !Net::isServerReachable();
+}
+
+QCoro::Task<void> HomeController::probeServer() {
+    const BankScope scope = bankScope();
+    if (scope.isValid() && Net::session().hasToken()) {
+        // The bank's revision is the cheapest question, and the bank needs it anyway once the server answers.
+        watchBank();
+        QCoro::Task<bool> refresh = LocalBank::current().refresh(scope);
+        co_await std::move(refresh);
+        co_return;
+    }
+    try {
+        co_await SettingsService::isRegistrationEnabled();
+    } catch (const std::exception&) {
+        // No answer: the probe is tried again later.
+    }
+}
+
+QCoro::Task<void> HomeController::sendWhatWaited() {
+    // Triggers overlap (the start, the probe, any request that gets through): one round runs at a time,
+    // and a trigger during it makes it go round once more, so nothing is sent by two rounds at once.
+    if (_sending) {
+        _sendAgain = true;
+        co_return;
+    }
+    QPointer<HomeController> self(this);
+    _sending = true;
+    const auto done = qScopeGuard([self] {
+        if (self) {
+            self->_sending = false;
+            self->_sendAgain = false;
+        }
+    });
+    do {
+        _sendAgain = false;
+        debugPrint(QStringLiteral("【离线】发送离线期间保存的记录"));
+        // Exam logs first: each goes once (its client id), whoever else sends them meanwhile.
+        QCoro::Task<void> logs = _lists->sendPendingExamLogs();
+        co_await std::move(logs);
+        if (!self)
+            co_return;
+        // The wrong book and the collection of the vehicle type shown: the subject's own lists and those of
+        // the special banks (which run under subject 1). A list with nothing waiting sends nothing.
+        const CountsKey key = countsKey();
+        QStringList scopes{key.exam};
+        for (QuestionBank bank :
+             {QuestionBank::fullScore, QuestionBank::licenseRestore, QuestionBank::threeAbility})
+            scopes << questionBankWord(bank);
+        for (const QString& scope : std::as_const(scopes)) {
+            if (!_lists->hasPendingChanges(key.lan, scope, key.vehicleId))
+                continue;
+            QCoro::Task<void> wrong =
+                _lists->runSave(_lists->saveWrongBook(key.lan, scope, key.vehicleId, {}));
+            co_await std::move(wrong);
+            if (!self)
+                co_return;
+            QCoro::Task<void> collection =
+                _lists->runSave(_lists->saveCollection(key.lan, scope, key.vehicleId, {}));
+            co_await std::move(collection);
+            if (!self)
+                co_return;
+        }
+        if (isOffline())
+            break; // the probe tries again
+        QCoro::Task<void> counts = updateWrongAndCollectionQuestion();
+        co_await std::move(counts);
+        if (!self)
+            co_return;
+        emit whatWaitedSent();
+    } while (_sendAgain);
 }

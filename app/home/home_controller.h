@@ -10,14 +10,22 @@
 //
 // Without a subject (a special study mode is chosen) the learner's own lists (wrong book, collection,
 // review) are those of subject 1, whose counts home shows then.
+//
+// It also keeps the bank of what home shows on this machine: every load of the counts starts a refresh
+// of the local bank in the background (its progress is shown on home), and while the server cannot be
+// reached home says so, probes it with back-off, and once it answers again sends what waited (exam logs,
+// wrong-book and collection changes) and reads the counts again.
 #include "home/session_starter.h"
 #include "models/exam_setting_model.h"
 #include "models/question_model.h"
 #include "models/study_mode.h"
 #include "models/subject_type.h"
 #include "models/vehicle_type.h"
+#include "services/local_bank.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +33,7 @@
 #include <functional>
 #include <optional>
 
+class ReconnectProbe;
 class StudyLists;
 
 class HomeController : public QObject {
@@ -89,6 +98,28 @@ public:
     // The question total and the counts have been loaded (each at least once) and none is loading.
     bool isFilled() const;
 
+    // The local bank of what home shows: the current subject (subject 1 in a special study mode), the
+    // vehicle type, the interface language.
+    BankScope bankScope() const;
+    // Starts bringing that bank up to date in the background, unless it is being refreshed already or no
+    // one is signed in.
+    void refreshBank();
+    // How far the download of that bank has got (0..99); none when it is not downloading.
+    std::optional<int> bankDownloadPercent() const;
+    // Empties the local bank (every subject and vehicle type) and, online, starts downloading the one shown
+    // again.
+    void clearBank();
+    // When that bank was last brought up to date; invalid when none is stored.
+    QDateTime bankUpdatedAt() const;
+    // The server cannot be reached (the last request got no answer).
+    bool isOffline() const;
+    // Sends what waited while offline (exam logs, wrong-book and collection changes of the vehicle type),
+    // then reads the counts again. A call while one runs makes that one go round once more.
+    QCoro::Task<void> sendWhatWaited();
+    // Whether sendWhatWaited() is under way.
+    bool isSendingWhatWaited() const { return _sending; }
+    ReconnectProbe* reconnectProbe() const { return _probe; }
+
 signals:
     void subjectListChanged();
     void currentSubjectChanged();
@@ -102,6 +133,12 @@ signals:
     void rebuildRequested();
     // A toast was shown to the learner.
     void toastShown(const QString& text);
+    // What home says about the local bank changed: its download's progress, when it was last updated.
+    void bankStatusChanged();
+    // The server could no longer be reached, or answers again (isOffline()).
+    void offlineChanged();
+    // sendWhatWaited() finished a round.
+    void whatWaitedSent();
     // The last load under way ended: what the home screen shows is complete (isFilled()).
     void filled();
 
@@ -134,6 +171,10 @@ private:
                     std::optional<QList<int>> wrongIds = std::nullopt);
     void onConfigChanged();
     void announceIfFilled();
+    // Follows the signals of the bank in use (another server address has another bank).
+    void watchBank();
+    // The probe's request while offline: the revision of the bank, else the server's settings.
+    QCoro::Task<void> probeServer();
 
     StudyLists* _lists;
     QPointer<QWidget> _context;
@@ -164,4 +205,11 @@ private:
     bool _countsShown = false;
     // The interface language the subject names and counts were read in.
     QString _lan;
+
+    // The bank whose signals are followed, and the last progress of each scope downloading.
+    QPointer<LocalBank> _bank;
+    QHash<QString, int> _downloadPercent;
+    ReconnectProbe* _probe = nullptr;
+    bool _sending = false;
+    bool _sendAgain = false;
 };

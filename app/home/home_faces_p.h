@@ -213,6 +213,32 @@ private:
     QString _address;
 };
 
+// A status pill floating at the bottom of home: "离线 · 题库更新于 …" with a warning dot, or the local
+// bank's download with its share filled in. It takes no clicks (what is under it stays reachable).
+class StatusPill : public QWidget {
+public:
+    enum class Kind { offline, download };
+    explicit StatusPill(Kind kind, QWidget* parent = nullptr);
+    void setText(const QString& text, bool uyghur);
+    // The share done, 0..1 (the download pill).
+    void setProgress(double share);
+    QString text() const { return _text; }
+    double progress() const { return _progress; }
+    // The width and height the pill needs at the current page scale, in pixels.
+    int preferredWidth() const;
+    static int preferredHeight();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QFont textFont() const;
+    Kind _kind;
+    QString _text;
+    bool _uyghur = false;
+    double _progress = 0;
+};
+
 // The page's scroll content: the page background and the white strip behind the tabs.
 class HomeCanvas : public QWidget {
 public:

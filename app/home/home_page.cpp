@@ -24,6 +24,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDate>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -210,6 +212,14 @@ void HomePage::buildCanvas() {
     _busySpinner->setObjectName(QStringLiteral("homeBusy"));
     _busySpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     _busySpinner->hide();
+
+    // Over the scroll area, not on the canvas: they stay at the bottom of the window as it scrolls.
+    _offlinePill = new StatusPill(StatusPill::Kind::offline, this);
+    _offlinePill->setObjectName(QStringLiteral("offlineBadge"));
+    _offlinePill->hide();
+    _downloadPill = new StatusPill(StatusPill::Kind::download, this);
+    _downloadPill->setObjectName(QStringLiteral("bankDownloadProgress"));
+    _downloadPill->hide();
 }
 
 // Keyboard order: the header's controls, the tabs, the round buttons, the tiles.
@@ -235,6 +245,11 @@ void HomePage::connectState() {
     connect(_controller, &HomeController::wrongQuestionCountChanged, this, &HomePage::refreshStudyLists);
     connect(_controller, &HomeController::collectionCountChanged, this, &HomePage::refreshStudyLists);
     connect(_controller, &HomeController::dueReviewCountChanged, this, &HomePage::refreshStudyLists);
+    connect(_controller, &HomeController::bankStatusChanged, this, &HomePage::refreshStatus);
+    connect(_controller, &HomeController::offlineChanged, this, &HomePage::refreshStatus);
+    // The bank named in the offline pill is that of the subject or vehicle type shown.
+    connect(_controller, &HomeController::currentSubjectChanged, this, &HomePage::refreshStatus);
+    connect(_controller, &HomeController::currentLicenseTypeChanged, this, &HomePage::refreshStatus);
     if (auto* users = Registry::find<UserProvider>())
         connect(users, &UserProvider::changed, this, &HomePage::refreshUser);
     if (auto* c = config())
@@ -309,6 +324,7 @@ void HomePage::applyScale() {
     _about->setGeometry(0, aboutTop, viewW, aboutH);
     _canvas->resize(viewW, aboutTop + aboutH);
 
+    placeStatus();
     if (_busySpinner->isVisible() && _tapped) {
         const int d = theme::scaled(72);
         _busySpinner->setDiameter(d);
@@ -472,6 +488,7 @@ void HomePage::refreshTexts() {
     refreshTabs();
     refreshUser();
     refreshStudyLists();
+    refreshStatus();
 }
 
 void HomePage::refreshTabs() {
@@ -667,4 +684,85 @@ QString HomePage::versionText() {
     //% "版本号：%1"
     return qtTrId("home_version")
         .arg(QStringLiteral("%1.%2").arg(DROVANA_VERSION_MAJOR).arg(DROVANA_VERSION_MINOR));
+}
+
+// ---------------------------------------------------------------- offline and the local bank
+
+void HomePage::refreshStatus() {
+    const bool zh = chinese();
+    // Until home knows its vehicle type it cannot tell which bank it would study from.
+    const bool offline = _controller->isOffline() && _controller->bankScope().isValid();
+    if (offline) {
+        const QDateTime updated = _controller->bankUpdatedAt();
+        QString text;
+        if (updated.isValid()) {
+            // Month and day, with the year only when it is not this one.
+            const QString format = updated.date().year() == QDate::currentDate().year()
+                                       ? QStringLiteral("MM-dd HH:mm")
+                                       : QStringLiteral("yyyy-MM-dd HH:mm");
+            //% "离线 · 题库更新于 %1"
+            text = qtTrId("home_offline_bank_updated").arg(updated.toLocalTime().toString(format));
+        } else {
+            //% "离线 · 尚未下载题库"
+            text = qtTrId("home_offline_no_bank");
+        }
+        _offlinePill->setText(text, !zh);
+        _offlinePill->setAccessibleName(text);
+    }
+    const std::optional<int> percent = _controller->bankDownloadPercent();
+    if (percent) {
+        //% "正在下载题库 %1%"
+        const QString text = qtTrId("home_bank_downloading").arg(*percent);
+        _downloadPill->setText(text, !zh);
+        _downloadPill->setProgress(*percent / 100.0);
+        _downloadPill->setAccessibleName(text);
+    }
+    _offlinePill->setVisible(offline);
+    _downloadPill->setVisible(percent.has_value());
+    placeStatus();
+}
+
+void HomePage::placeStatus() {
+    if (globalScale() != kPageScale)
+        return;
+    // The bottom corner where the content starts (left, right in Uyghur), inside the scroll area's view.
+    const QRect view(_scroll->viewport()->mapTo(this, QPoint(0, 0)), _scroll->viewport()->size());
+    const int margin = theme::scaled(24);
+    const int gap = theme::scaled(16);
+    const int h = StatusPill::preferredHeight();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = 0;
+    for (StatusPill* pill : {_offlinePill, _downloadPill}) {
+        if (pill->isHidden())
+            continue;
+        const int w = qMin(pill->preferredWidth(), view.width() - 2 * margin - x);
+        const int left = rtl ? view.right() + 1 - margin - x - w : view.left() + margin + x;
+        pill->setGeometry(left, view.bottom() + 1 - margin - h, qMax(0, w), h);
+        pill->raise();
+        x += w + gap;
+    }
+}
+
+QWidget* HomePage::offlineBadge() const {
+    return _offlinePill;
+}
+
+QWidget* HomePage::downloadProgress() const {
+    return _downloadPill;
+}
+
+bool HomePage::showsOfflineBadge() const {
+    return _offlinePill->isVisibleTo(this);
+}
+
+bool HomePage::showsDownloadProgress() const {
+    return _downloadPill->isVisibleTo(this);
+}
+
+QString HomePage::offlineBadgeText() const {
+    return showsOfflineBadge() ? _offlinePill->text() : QString();
+}
+
+QString HomePage::downloadProgressText() const {
+    return showsDownloadProgress() ? _downloadPill->text() : QString();
 }

@@ -9,6 +9,10 @@
 //
 // The page draws at page scale 0.80, set when it opens and again whenever it becomes the current page;
 // 1.0 is restored when it goes.
+//
+// Two pills float at the bottom of the window, over the content (taps pass through them): "离线" with when
+// the local bank was last updated while the server cannot be reached, and the bank's download progress
+// while one runs. The user menu shows what the local bank takes on disk and offers to clear it.
 #include "home/home_controller.h"
 #include "home/practice_entries.h"
 #include "widgets/scaled_page.h"
@@ -32,6 +36,7 @@ class HomeCanvas;
 class LogoView;
 class ReviewChipFace;
 class RoundFace;
+class StatusPill;
 class StudyListFace;
 class TabFace;
 class TileFace;
@@ -90,6 +95,8 @@ public:
     void openUserMenu();
     // Where the menu opens (global; the screen may move it inwards).
     QPoint userMenuPosition() const;
+    // Asks, then empties the local bank and (online) starts downloading it again.
+    QCoro::Task<void> clearBankCache();
 
     // What the learner sees, for tests.
     TapButton* vehicleButton() const { return _vehicleButton; }
@@ -121,6 +128,15 @@ public:
     int aboutBandTop() const;
     QScrollArea* scrollArea() const { return _scroll; }
     bool isBusy() const;
+    // The offline pill and the download pill: shown, and their texts.
+    QWidget* offlineBadge() const;
+    QWidget* downloadProgress() const;
+    bool showsOfflineBadge() const;
+    bool showsDownloadProgress() const;
+    QString offlineBadgeText() const;
+    QString downloadProgressText() const;
+    // The disk use of the local bank as the user menu shows it ("12.3 MB").
+    static QString bankSizeText();
 
     // Places and sizes every part for the current window and page scale.
     void applyScale() override;
@@ -158,6 +174,9 @@ private:
     void placeStudyLists(int leftBound, int rightBound, int headerHeight);
     void refreshUser();
     void refreshVehicle();
+    // The offline and download pills: texts, which show, and where.
+    void refreshStatus();
+    void placeStatus();
     void refreshTexts();
     void mirrorPlaces(int viewW);
     // The user menu's items in the language in force.
@@ -185,6 +204,8 @@ private:
     QAction* _languageLabel = nullptr;
     QAction* _progressAction = nullptr;
     QAction* _logoutAction = nullptr;
+    QAction* _bankSizeAction = nullptr;
+    QAction* _clearBankAction = nullptr;
     QList<TapButton*> _tabs;
     QList<home_ui::TabFace*> _tabFaces;
     TapButton* _studyButton;
@@ -202,9 +223,12 @@ private:
     QList<home_ui::TileFace*> _tileFaces;
     home_ui::AboutBand* _about;
     Spinner* _busySpinner;
+    home_ui::StatusPill* _offlinePill;
+    home_ui::StatusPill* _downloadPill;
     QPointer<QWidget> _tapped;
     QString _loggedVehicleIcon;
     bool _initScheduled = false;
     bool _choosing = false;
     bool _loggingOut = false;
+    bool _clearing = false;
 };

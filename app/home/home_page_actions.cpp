@@ -1,6 +1,7 @@
 #include "home/home_page.h"
 
 #include "generated/intl/l10n.h"
+#include "home/clear_bank_dialog.h"
 #include "home/home_faces_p.h"
 #include "home/home_widgets_p.h"
 #include "home/vehicle_chooser_dialog.h"
@@ -8,6 +9,7 @@
 #include "provider/user_provider.h"
 #include "question_views/tap_button.h"
 #include "routes.h"
+#include "services/local_bank.h"
 #include "utils/async.h"
 #include "utils/logger_util.h"
 #include "utils/registry.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
@@ -66,6 +69,14 @@ void HomePage::buildUserMenu() {
     _darkAction->setObjectName(QStringLiteral("menuDarkMode"));
     _darkAction->setCheckable(true);
     _menu->addSeparator();
+    // The local bank: what it takes on disk (a line to read, not to choose) and clearing it.
+    _bankSizeAction = _menu->addAction(QString());
+    _bankSizeAction->setObjectName(QStringLiteral("menuBankSize"));
+    _bankSizeAction->setEnabled(false);
+    _clearBankAction = _menu->addAction(QString());
+    _clearBankAction->setObjectName(QStringLiteral("menuClearBank"));
+    connect(_clearBankAction, &QAction::triggered, this, [this] { runDetached(clearBankCache()); });
+    _menu->addSeparator();
     _logoutAction = _menu->addAction(QIcon(QStringLiteral(":/home/menu_logout.svg")), QString());
     _logoutAction->setObjectName(QStringLiteral("menuLogout"));
     _logoutAction->setData(QStringLiteral("logout"));
@@ -96,6 +107,11 @@ void HomePage::retranslateUserMenu() {
     _darkAction->setText(qtTrId("home_menu_dark_mode"));
     //% "退出登录"
     _logoutAction->setText(qtTrId("home_menu_logout"));
+    //% "题库缓存 %1"
+    _bankSizeAction->setText(qtTrId("home_menu_bank_size").arg(bankSizeText()));
+    _clearBankAction->setText(qtTrId("home_clear_bank"));
+    // Not while the bank shown is downloading: the download would go on writing into the emptied file.
+    _clearBankAction->setEnabled(!_controller->bankDownloadPercent().has_value());
     _menu->setLayoutDirection(QGuiApplication::layoutDirection());
 }
 
@@ -238,7 +254,10 @@ void HomePage::openUserMenu() {
 }
 
 QPoint HomePage::userMenuPosition() const {
-    // Under the user card, their right edges lined up.
+    // Under the user card, their outer edges lined up: the right ones, the left ones right to left (the card
+    // is at the left edge then, and the menu opens into the window).
+    if (layoutDirection() == Qt::RightToLeft)
+        return _userCard->mapToGlobal(QPoint(0, _userCard->height()));
     return _userCard->mapToGlobal(
         QPoint(_userCard->width() - _menu->sizeHint().width(), _userCard->height()));
 }
@@ -256,6 +275,30 @@ QCoro::Task<void> HomePage::logout() {
     if (!Navigator::isShown(self))
         co_return;
     routes::showLoginAlone(this);
+}
+
+QString HomePage::bankSizeText() {
+    const double megabytes = double(LocalBank::current().diskBytes()) / (1024.0 * 1024.0);
+    // Latin digits in both languages, as the other numbers on home; kept left to right as one piece inside
+    // Uyghur text (else the unit would stand before the number).
+    return QChar(0x202A) + QLocale::c().toString(megabytes, 'f', 1) + QStringLiteral(" MB") + QChar(0x202C);
+}
+
+QCoro::Task<void> HomePage::clearBankCache() {
+    if (_clearing)
+        co_return;
+    QPointer<HomePage> self(this);
+    _clearing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->_clearing = false;
+    });
+    const bool confirmed = co_await confirmClearBank(this, bankSizeText());
+    if (!self || !confirmed)
+        co_return;
+    _controller->clearBank();
+    //% "题库缓存已清除"
+    _controller->toast(qtTrId("home_bank_cleared"));
 }
 
 // ---------------------------------------------------------------- what is shown

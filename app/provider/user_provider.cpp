@@ -1,14 +1,17 @@
 #include "provider/user_provider.h"
 
 #include "platform/secret_store.h"
+#include "services/http_exception.h"
 #include "services/net.h"
 #include "services/study_context.h"
 #include "utils/app_settings.h"
 #include "utils/async.h"
+#include "utils/logger_util.h"
 #include "utils/prefs.h"
 #include "utils/registry.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -29,6 +32,23 @@ const QString kApiToken = QStringLiteral("api_token");
 const QString kRememberLogin = QStringLiteral("remember_login");
 const QString kSavedAccount = QStringLiteral("saved_account");
 const QString kSavedPassword = QStringLiteral("saved_password");
+// The account record of the remembered session, so that a start without the server still knows who is
+// signed in (name, id: the study history is the learner's). Not a secret; gone with the session.
+const QString kSessionUser = QStringLiteral("session_user");
+
+void keepSessionUser(const QJsonValue& userInfo) {
+    const QJsonObject record = userInfo.isObject() ? userInfo.toObject() : QJsonObject();
+    Prefs::store().setValue(kSessionUser,
+                            QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+}
+
+std::optional<UserInfoItemModel> keptSessionUser() {
+    const QString text = Prefs::store().value(kSessionUser).toString();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (text.isEmpty() || !doc.isObject())
+        return std::nullopt;
+    return UserInfoItemModel::fromJson(doc.object());
+}
 
 // The user record under "userInfo": absent counts as an empty map, anything but a map fails.
 UserInfoItemModel decodeUserInfo(const QJsonValue& value) {
@@ -201,10 +221,13 @@ QCoro::Task<void> UserProvider::saveSession(QString token, QJsonValue userInfo, 
         protectedToken = co_await SecretStore::protect(token);
     if (!self)
         co_return;
-    if (protectedToken.isEmpty())
+    if (protectedToken.isEmpty()) {
         Prefs::store().remove(kApiToken);
-    else
+        Prefs::store().remove(kSessionUser);
+    } else {
         Prefs::store().setValue(kApiToken, protectedToken);
+        keepSessionUser(userInfo);
+    }
     Prefs::store().sync();
 }
 
@@ -216,6 +239,7 @@ QCoro::Task<bool> UserProvider::restore() {
         if (!self)
             co_return false;
         bool restored = false;
+        bool unreachable = false;
         if (token && !token->isEmpty()) {
             Net::session().setToken(*token);
             try {
@@ -225,15 +249,29 @@ QCoro::Task<bool> UserProvider::restore() {
                 // An answer that is not a session record is as good as no answer: the token goes.
                 if (!data.isObject())
                     throw std::runtime_error("the session answer is not a map");
-                _userInfo = decodeUserInfo(data.toObject().value(QStringLiteral("userInfo")));
+                const QJsonValue user = data.toObject().value(QStringLiteral("userInfo"));
+                _userInfo = decodeUserInfo(user);
+                keepSessionUser(user);
                 emit changed();
                 restored = true;
+            } catch (const HttpException& e) {
+                // No answer at all is no verdict on the session: it stays, and the server judges it once
+                // it answers again (a session it no longer knows signs the learner out then).
+                unreachable = e.serverUnreachable || e.errCode == 503;
             } catch (const std::exception&) {
                 restored = false;
             }
         }
         if (!self)
             co_return false;
+        if (!restored && unreachable) {
+            if (const std::optional<UserInfoItemModel> kept = keptSessionUser()) {
+                debugPrint(QStringLiteral("无法连接服务器，以保存的登录状态离线使用"));
+                _userInfo = *kept;
+                emit changed();
+                restored = true;
+            }
+        }
         if (restored)
             co_return true;
         Net::session().clear();
@@ -256,6 +294,7 @@ QCoro::Task<void> UserProvider::logout() {
     Net::session().clear();
     _userInfo.reset();
     Prefs::store().remove(kApiToken);
+    Prefs::store().remove(kSessionUser);
     Prefs::store().sync();
     emit changed();
     co_return;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <random>
 #include <simdjson.h>
+#include <stdexcept>
 
 QString BankScope::key() const {
     return lang + QLatin1Char('|') + QString::number(exam) + QLatin1Char('|') + car;
@@ -348,13 +349,16 @@ void LocalBank::clear() {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
         QSqlQuery q(db);
         db.transaction();
-        for (const char* table : {"banks", "bank_downloads", "bank_pages", "replies"})
+        // The kept answers stay: they are what an offline start needs, and they are small.
+        for (const char* table : {"banks", "bank_downloads", "bank_pages"})
             q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         db.commit();
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         q.exec(QStringLiteral("VACUUM"));
     }
     _loaded.clear();
+    _picturesKept.clear();
+    ++_clears;
     emit cleared();
 }
 
@@ -633,6 +637,7 @@ QCoro::Task<void> LocalBank::keepPictures(BankScope scope) {
 
 QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
     QPointer<LocalBank> self(this);
+    const int clearsAtStart = _clears;
     const QString key = scope.key();
     // Go on from where a cut download of the same revision and page size stopped; anything else starts
     // afresh.
@@ -684,6 +689,9 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
         const QByteArray reply = co_await next;
         if (!self)
             co_return false;
+        // Emptied meanwhile (the learner cleared the cache): nothing of this download may come back.
+        if (_clears != clearsAtStart)
+            throw std::runtime_error("the bank was cleared during the download");
         ++pagesThisRun;
         auto [questions, pageTotal] = readPage(reply, false);
         if (pageTotal >= 0)
@@ -692,9 +700,12 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
         const bool last =
             questions.isEmpty() || stored + questions.size() >= total || page > total / _pageSize + 1;
         const bool cut = !last && _pageLimitForTest > 0 && pagesThisRun >= _pageLimitForTest;
-        if (last)
+        // Signed out meanwhile: the bank is served to a signed-in learner only, and a request without a
+        // session would sign out whoever signs in next. The next refresh goes on from the next page.
+        const bool signedOut = !Net::session().hasToken();
+        if (last && !signedOut)
             selectedTask = askSelected();
-        else if (!cut)
+        else if (!last && !cut && !signedOut)
             next = askPage(page + 1);
         stored += int(questions.size());
         {
@@ -723,6 +734,8 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
         emit progress(scope, total > 0 ? std::clamp(stored * 100 / total, 0, 99) : 50);
         if (cut)
             throw HttpException::unreachable(QStringLiteral("download stopped for the test"));
+        if (signedOut)
+            throw std::runtime_error("signed out during the download");
         if (last)
             break;
         ++page;
@@ -731,6 +744,8 @@ QCoro::Task<bool> LocalBank::download(BankScope scope, qint64 revision) {
     const QByteArray selectedReply = co_await selectedTask;
     if (!self)
         co_return false;
+    if (_clears != clearsAtStart)
+        throw std::runtime_error("the bank was cleared during the download");
     readPage(selectedReply, false); // throws on a reply this version cannot read
     {
         QSqlQuery q(QSqlDatabase::database(_connection, false));

@@ -79,7 +79,7 @@ public:
     bool isComplete(const BankScope& scope) const { return status(scope).complete; }
     // Bytes on disk (the database and its log).
     qint64 diskBytes() const;
-    // Forgets every bank and kept answer (the file is emptied, not deleted).
+    // Forgets every bank (the kept answers stay); a download under way stops without storing more.
     void clear();
 
     // The answer the server would give to `path` with `fields`, from a complete local bank; none when
@@ -134,6 +134,7 @@ private:
     int _pageSize = kDownloadPage;
     QSet<QString> _running;
     mutable QHash<QString, std::shared_ptr<const Loaded>> _loaded;
+    int _clears = 0; // how often the bank was emptied: a download that sees it change stops
     QHash<QString, qint64> _picturesKept; // revision whose pictures were fetched, per scope
 };
 

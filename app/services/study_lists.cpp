@@ -40,6 +40,14 @@ QList<int> StudyLists::storedCollection(const QString& lan, const QString& exam,
     return question_service::localIds(question_service::recordKey(kCollection, lan, exam, vehicleId));
 }
 
+bool StudyLists::hasPendingChanges(const QString& lan, const QString& exam, int vehicleId) const {
+    for (const QString& list : {kWrongBook, kCollection})
+        if (!question_service::pendingChanges(question_service::recordKey(list, lan, exam, vehicleId))
+                 .isEmpty())
+            return true;
+    return false;
+}
+
 void StudyLists::keepWrongBookChange(const QString& lan, const QString& exam, int vehicleId, int id,
                                      bool inList) {
     keepWrongQuestionChange(lan, exam, vehicleId, id, inList);

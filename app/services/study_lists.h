@@ -35,6 +35,8 @@ public:
     // A decision of a running session (`inList`: put the id in, or take it out), kept as pending at once.
     void keepWrongBookChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
     void keepCollectionChange(const QString& lan, const QString& exam, int vehicleId, int id, bool inList);
+    // Whether changes of the wrong book or the collection of this scope wait to be sent.
+    bool hasPendingChanges(const QString& lan, const QString& exam, int vehicleId) const;
     // Sends what a session changed, and what earlier saves left pending (see saveWrongQuestionChanges).
     QCoro::Task<void> saveWrongBook(const QString& lan, const QString& exam, int vehicleId,
                                     StudyListChanges changes);

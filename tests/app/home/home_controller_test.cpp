@@ -9,6 +9,7 @@
 
 #include "home/home_controller.h"
 #include "provider/config_provider.h"
+#include "services/local_bank.h"
 #include "services/net.h"
 #include "services/study_lists.h"
 #include "utils/registry.h"
@@ -120,10 +121,13 @@ public:
                 out.push_back(r);
         return out;
     }
+    // Reads of a list by sessions and counts; the pages of the local bank's background download (pages of
+    // its own size) are not counted.
     int listReads(const QString& mode) const {
         int n = 0;
         for (const RecordedRequest& r : requests(kQuestions))
-            n += r.form.value("mode") == mode && !r.form.contains("countOnly");
+            n += r.form.value("mode") == mode && !r.form.contains("countOnly") &&
+                 r.form.value("limit") != QString::number(LocalBank::kDownloadPage);
         return n;
     }
     void clear() { _http.clearRequests(); }

@@ -234,18 +234,50 @@ private slots:
         QCOMPARE(Net::session().token(), QStringLiteral("tok-A"));
     }
 
-    void restoreWithServerDownRemovesTokenAndTriesOnce() {
+    // Without the server a remembered session goes on offline, as the account it was (the server judges the
+    // token once it answers). A stored token without that account record (kept by an older version) cannot:
+    // it goes, and the remembered password is tried once.
+    void restoreWithServerDown() {
         acceptLogin();
         {
             UserProvider first;
             QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
         }
         server.reset();
+        {
+            Net::session().clear();
+            UserProvider users;
+            QVERIFY(runTask(users.restore()));
+            QCOMPARE(users.userInfo()->username, std::optional<QString>(QStringLiteral("lihua")));
+            QCOMPARE(Net::session().token(), QStringLiteral("tok-A"));
+            QVERIFY(prefs().contains("api_token"));
+        }
+        Net::session().clear();
+        prefs().remove("session_user");
         UserProvider users;
         QVERIFY(!runTask(users.restore()));
         QVERIFY(!prefs().contains("api_token"));
         QVERIFY(Net::session().token().isEmpty());
         QVERIFY(users.errorMessage().contains(QStringLiteral("网络连接失败")));
+    }
+
+    // Logging out of a session restored offline forgets it here as online: the token and its account record.
+    void logoutOfflineForgetsTheSession() {
+        acceptLogin();
+        {
+            UserProvider first;
+            QVERIFY(runTask(first.login(QStringLiteral("lihua"), QStringLiteral("pa55word"), true)));
+        }
+        server.reset();
+        Net::session().clear();
+        UserProvider users;
+        QVERIFY(runTask(users.restore()));
+        runTask(users.logout());
+        QVERIFY(!users.userInfo());
+        QVERIFY(Net::session().token().isEmpty());
+        QVERIFY(!prefs().contains("api_token"));
+        QVERIFY(!prefs().contains("session_user"));
+        QVERIFY(!runTask(users.restore())); // nothing left to go on
     }
 
     void rememberedLoginWithoutFlagSignsIn() {
