@@ -20,10 +20,10 @@
 #include "practice/practice_bottom_bar.h"
 #include "practice/practice_controller.h"
 #include "practice/practice_page.h"
+#include "question_views/question_body_view.h"
 #include "question_views/question_header_bar.h"
 #include "question_views/question_options.h"
 #include "question_views/tap_button.h"
-#include "question_views/question_body_view.h"
 #include "services/local_bank.h"
 #include "services/net.h"
 #include "services/question_service.h"
@@ -41,8 +41,9 @@ class OfflineStudyE2eTest : public PageTest {
     // What the server holds for the learner.
     int serverCount(const QString& table) const {
         return server
-            ->query(QStringLiteral("SELECT COUNT(*) FROM %1 t JOIN users u ON u.id = t.user_id WHERE u.username = "
-                                   "'lixian'")
+            ->query(QStringLiteral(
+                        "SELECT COUNT(*) FROM %1 t JOIN users u ON u.id = t.user_id WHERE u.username = "
+                        "'lixian'")
                         .arg(table))
             .value(0)
             .value(0)
@@ -52,7 +53,9 @@ class OfflineStudyE2eTest : public PageTest {
     void leave(QWidget* page, HomePage* home, QWidget* backButton) {
         QPointer<QWidget> guard(page);
         clickOn(backButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
+        if (!QTest::qWaitFor([&] { return !guard; }, 8000))
+            saveScreenshot(window.get(), QStringLiteral("offline_study_leave_failed"));
+        QVERIFY(!guard);
         QTRY_COMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(home));
     }
 
@@ -62,7 +65,8 @@ class OfflineStudyE2eTest : public PageTest {
         PracticeController* controller = page->controller();
         int wrongId = 0;
         for (int answered = 0; answered < count;) {
-            if (!QTest::qWaitFor([&] { return page->body()->content().number == controller->currentIndex() + 1; }))
+            if (!QTest::qWaitFor(
+                    [&] { return page->body()->content().number == controller->currentIndex() + 1; }))
                 return 0;
             const QuestionModel q = *controller->currentQuestion();
             if (q.isMultiple()) {
@@ -75,7 +79,8 @@ class OfflineStudyE2eTest : public PageTest {
             ++answered;
             if (wrong) {
                 wrongId = q.id.value_or(0);
-                if (!QTest::qWaitFor([this] { return app->findChild<QWidget*>("skillTipDialog") != nullptr; }))
+                if (!QTest::qWaitFor(
+                        [this] { return app->findChild<QWidget*>("skillTipDialog") != nullptr; }))
                     return 0;
                 QTest::qWait(DialogLayer::kTransitionMs + 80);
                 clickOn(app->findChild<QWidget*>("skillTipDialog")->findChild<QWidget*>("skillClose"));
@@ -144,7 +149,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(book->isReady() && book->body()->isVisible(), 8000);
         QCOMPARE(int(book->controller()->questions()->size()), 1);
         QCOMPARE(book->controller()->questions()->at(0).id, std::optional<int>(wrongId));
-        leave(book, home, book->header()->backButton());
+        // Out with the keyboard this time.
+        {
+            QPointer<PracticePage> guard(book);
+            press(book, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
+            QTRY_COMPARE(app->navigator()->currentPage(), static_cast<QWidget*>(home));
+        }
 
         // A mock exam from the bank, handed in after one answer.
         clickOn(home->examButton());
@@ -155,7 +166,8 @@ private slots:
         QTRY_VERIFY(sitting->currentQuestion());
         QCOMPARE(sitting->questions().size(), 100); // the car's subject-1 paper: 40 true/false, 60 single
         const QString letter = letterJudged(*sitting->currentQuestion(), true);
-        QTRY_VERIFY(exam->answerRow()->answerButton(letter) && exam->answerRow()->answerButton(letter)->isVisible());
+        QTRY_VERIFY(exam->answerRow()->answerButton(letter) &&
+                    exam->answerRow()->answerButton(letter)->isVisible());
         clickOn(exam->answerRow()->answerButton(letter));
         clickOn(exam->operationBar()->submitButton());
         QTRY_VERIFY(app->findChild<QWidget*>("examFinishDialog"));
