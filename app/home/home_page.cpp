@@ -1,5 +1,7 @@
 #include "home/home_page.h"
 
+#include "question_views/text_style.h"
+
 #include "generated/intl/l10n.h"
 #include "home/home_faces_p.h"
 #include "home/home_widgets_p.h"
@@ -701,7 +703,9 @@ void HomePage::refreshStatus() {
                                        ? QStringLiteral("MM-dd HH:mm")
                                        : QStringLiteral("yyyy-MM-dd HH:mm");
             //% "离线 · 题库更新于 %1"
-            text = qtTrId("home_offline_bank_updated").arg(updated.toLocalTime().toString(format));
+            // In Uyghur one left-to-right unit: the date and the time would otherwise swap places.
+            const QString when = updated.toLocalTime().toString(format);
+            text = qtTrId("home_offline_bank_updated").arg(zh ? when : leftToRightUnit(when));
         } else {
             //% "离线 · 尚未下载题库"
             text = qtTrId("home_offline_no_bank");

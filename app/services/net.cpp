@@ -208,77 +208,73 @@ void Net::noteReachable(bool reachable) {
     emit reachabilityChanged(reachable);
 }
 
-namespace {
-// What identifies a request for the local bank and the kept answers: the body's fields, else the query's.
-QVariantMap requestFields(const QVariantMap& params, const std::optional<QVariantMap>& data) {
-    return data ? *data : params;
+std::optional<QByteArray> Net::localAnswer(const QString& path, const QVariantMap& fields) const {
+    // Bank questions come from a complete local bank without asking (signed in only, as on the server).
+    if (!_session.hasToken())
+        return std::nullopt;
+    std::optional<QByteArray> local = LocalBank::current().answer(path, fields);
+    if (local)
+        debugPrint(QStringLiteral("本地题库: ") + path);
+    return local;
 }
 
-// No answer at all, or the server's "try again later": the learner is offline as far as study goes.
-bool meansOffline(const HttpException& e) {
-    return e.serverUnreachable || e.errCode == 503;
+void Net::noteAnswered(const QString& path, const QVariantMap& fields, const QByteArray& envelope) {
+    noteReachable(true);
+    if (isKeptPath(path))
+        LocalBank::current().keepReply(path, fields, envelope);
 }
-} // namespace
+
+std::optional<QByteArray> Net::keptAfter(const HttpException& failure, const QString& path,
+                                         const QVariantMap& fields) {
+    // No answer at all, or the server's "try again later": the learner is offline as far as study goes.
+    const bool offline = failure.serverUnreachable || failure.errCode == 503;
+    noteReachable(!offline);
+    if (!offline || !isKeptPath(path))
+        return std::nullopt;
+    std::optional<QByteArray> kept = LocalBank::current().keptReply(path, fields);
+    if (kept)
+        debugPrint(QStringLiteral("离线，使用上次的回答: ") + path);
+    return kept;
+}
 
 QCoro::Task<QByteArray> Net::answerRaw(QString path, QVariantMap params, Method method,
                                        std::optional<QVariantMap> data, bool localFirst) {
-    const QVariantMap fields = requestFields(params, data);
-    // Bank questions come from a complete local bank without asking (signed in only, as on the server).
-    if (localFirst && _session.hasToken()) {
-        if (std::optional<QByteArray> local = LocalBank::current().answer(path, fields)) {
-            debugPrint(QStringLiteral("本地题库: ") + path);
+    const QVariantMap fields = data ? *data : params;
+    if (localFirst)
+        if (std::optional<QByteArray> local = localAnswer(path, fields))
             co_return std::move(*local);
-        }
-    }
     std::optional<HttpException> failure;
     try {
         QByteArray bytes = co_await requestRaw(path, params, method, data);
-        noteReachable(true);
-        if (isKeptPath(path))
-            LocalBank::current().keepReply(path, fields, bytes);
+        noteAnswered(path, fields, bytes);
         co_return bytes;
     } catch (const HttpException& e) {
         failure = e;
     }
-    noteReachable(!meansOffline(*failure));
-    if (meansOffline(*failure) && isKeptPath(path)) {
-        if (std::optional<QByteArray> kept = LocalBank::current().keptReply(path, fields)) {
-            debugPrint(QStringLiteral("离线，使用上次的回答: ") + path);
-            co_return std::move(*kept);
-        }
-    }
+    if (std::optional<QByteArray> kept = keptAfter(*failure, path, fields))
+        co_return std::move(*kept);
     throw *failure;
 }
 
 QCoro::Task<QJsonValue> Net::answerJson(QString path, QVariantMap params, Method method,
                                         std::optional<QVariantMap> data) {
-    const QVariantMap fields = requestFields(params, data);
-    if (_session.hasToken()) {
-        if (std::optional<QByteArray> local = LocalBank::current().answer(path, fields))
-            co_return ReplyEnvelope::fromBytes(*local).data;
-    }
+    const QVariantMap fields = data ? *data : params;
+    if (std::optional<QByteArray> local = localAnswer(path, fields))
+        co_return ReplyEnvelope::fromBytes(*local).data;
     std::optional<HttpException> failure;
     try {
         QJsonValue value = co_await request(path, params, method, data);
-        noteReachable(true);
-        if (isKeptPath(path)) {
-            const QJsonObject kept{{QStringLiteral("code"), 1},
+        const QJsonObject envelope{{QStringLiteral("code"), 1},
                                    {QStringLiteral("msg"), QStringLiteral("ok")},
                                    {QStringLiteral("time"), QStringLiteral("0")},
                                    {QStringLiteral("data"), value}};
-            LocalBank::current().keepReply(path, fields, QJsonDocument(kept).toJson(QJsonDocument::Compact));
-        }
+        noteAnswered(path, fields, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
         co_return value;
     } catch (const HttpException& e) {
         failure = e;
     }
-    noteReachable(!meansOffline(*failure));
-    if (meansOffline(*failure) && isKeptPath(path)) {
-        if (std::optional<QByteArray> kept = LocalBank::current().keptReply(path, fields)) {
-            debugPrint(QStringLiteral("离线，使用上次的回答: ") + path);
-            co_return ReplyEnvelope::fromBytes(*kept).data;
-        }
-    }
+    if (std::optional<QByteArray> kept = keptAfter(*failure, path, fields))
+        co_return ReplyEnvelope::fromBytes(*kept).data;
     throw *failure;
 }
 

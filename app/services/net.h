@@ -109,6 +109,13 @@ private:
     QCoro::Task<QJsonValue> answerJson(QString path, QVariantMap params, Method method,
                                        std::optional<QVariantMap> data);
     void noteReachable(bool reachable);
+    // The local bank's answer to a bank request; none when it holds none (or nobody is signed in).
+    std::optional<QByteArray> localAnswer(const QString& path, const QVariantMap& fields) const;
+    // A request was answered: the server is reachable, and a read-only answer is kept.
+    void noteAnswered(const QString& path, const QVariantMap& fields, const QByteArray& envelope);
+    // A request failed: notes whether the server is reachable, and gives the kept answer when it is not.
+    std::optional<QByteArray> keptAfter(const HttpException& failure, const QString& path,
+                                        const QVariantMap& fields);
 
     Session _session;
     bool _reachable = true;

@@ -79,6 +79,7 @@ private:
     }
 
     void initPage() override {
+        LocalBank::setEnabled(true); // off after every reset, so that other tests keep their own answers
         // A test that failed half way may have left the server down.
         QVERIFY2(server->restart(), qPrintable(server->error()));
         proxy->releaseReplies();

@@ -71,6 +71,7 @@ private:
 
     // Signed in with "remember me": the start restores that session.
     void initPage() override {
+        LocalBank::setEnabled(true); // off after every reset, so that other tests keep their own answers
         QVERIFY2(server->restart(), qPrintable(server->error()));
         proxy->releaseReplies();
         UserProvider users;
