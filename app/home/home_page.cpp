@@ -702,9 +702,9 @@ void HomePage::refreshStatus() {
             const QString format = updated.date().year() == QDate::currentDate().year()
                                        ? QStringLiteral("MM-dd HH:mm")
                                        : QStringLiteral("yyyy-MM-dd HH:mm");
-            //% "离线 · 题库更新于 %1"
             // In Uyghur one left-to-right unit: the date and the time would otherwise swap places.
             const QString when = updated.toLocalTime().toString(format);
+            //% "离线 · 题库更新于 %1"
             text = qtTrId("home_offline_bank_updated").arg(zh ? when : leftToRightUnit(when));
         } else {
             //% "离线 · 尚未下载题库"
