@@ -4,6 +4,7 @@
 #include "bank_import.h"
 #include "drovana_version.h"
 #include "names.h"
+#include "operator_store.h"
 #include "package_signing.h"
 #include "release_store.h"
 #include "schema.h"
@@ -119,6 +120,7 @@ Commands:
   init      create a database (optionally with the demo bank)
   import    replace the question bank with a JSON bank file
   user      add, lock or unlock an account
+  operator  add an operator of the console
   set       change a server setting (register_enabled 0|1)
   publish   publish an update package for the version check
   version   print the version
@@ -453,6 +455,49 @@ int cmdUser(const std::vector<std::string>& in) {
     throw UsageError("unknown user action: " + action);
 }
 
+// ---------------------------------------------------------------- operator
+int cmdOperator(const std::vector<std::string>& in) {
+    Args a = parse(in, kDbOnly);
+    if (a.help || a.positional.size() != 2 || a.positional[0] != "add") {
+        std::cout
+            << "Usage: drovana-server operator add NAME --db PATH     (password read from standard input)\n"
+               "Operators sign in to the console; they are not learners' accounts.\n";
+        return a.help ? 0 : 2;
+    }
+    std::string db = requireDb(a);
+    openExisting(db);
+    Database d(db);
+    std::string name = trim(a.positional[1]);
+    if (auto normal = normalizedAccountName(name))
+        name = *normal;
+    else
+        throw UsageError(
+            "the operator name holds invalid characters (control, invisible or direction marks)");
+    if (utf8Length(name) < 3)
+        throw UsageError("the operator name needs at least 3 characters");
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    // Operators change the bank and the releases every learner gets: a longer password than learners'.
+    if (utf8Length(password) < 10)
+        throw UsageError("the password (standard input) needs at least 10 characters");
+    auto& c = d.conn();
+    OperatorStore operators(c);
+    const std::string key = accountKey(name);
+    if (operators.operatorByNameKey(key))
+        throw UsageError("operator already exists: " + name);
+    const std::string hash = hashPassword(password);
+    Transaction tx(c);
+    if (operators.operatorByNameKey(key))
+        throw UsageError("operator already exists: " + name);
+    const std::int64_t id = operators.addOperator(name, key, hash, nowSeconds());
+    operators.addAudit(AuditEntry{0, 0, "(command line)", "operator add", name, nowSeconds()});
+    tx.commit();
+    std::cout << "added operator " << name << " (id " << id << ")\n";
+    return 0;
+}
+
 // ---------------------------------------------------------------- set
 int cmdSet(const std::vector<std::string>& in) {
     Args a = parse(in, kDbOnly);
@@ -564,6 +609,8 @@ int runCommand(const std::vector<std::string>& args) {
             return cmdUser(rest);
         if (cmd == "set")
             return cmdSet(rest);
+        if (cmd == "operator")
+            return cmdOperator(rest);
         if (cmd == "publish")
             return cmdPublish(rest);
         if (cmd == "version" || cmd == "--version") {

@@ -70,6 +70,14 @@ const Table kTables[] = {
     enforce {int} NOT NULL DEFAULT 0, file TEXT NOT NULL, size {int} NOT NULL, md5 TEXT NOT NULL,
     published_at {int} NOT NULL, signature TEXT NOT NULL DEFAULT '')"},
     {"throttle", "key TEXT PRIMARY KEY, hits {int} NOT NULL, expires_at {int} NOT NULL"},
+    // The console's operators: accounts of their own, never the learners'.
+    {"operators", R"(
+    id {id}, name TEXT NOT NULL, name_key TEXT NOT NULL, password_hash TEXT NOT NULL,
+    created_at {int} NOT NULL)"},
+    // Every operator action: who (0 and "(command line)" for the shell), what, when.
+    {"audit_log", R"(
+    id {id}, operator_id {int} NOT NULL DEFAULT 0, operator TEXT NOT NULL, action TEXT NOT NULL,
+    detail TEXT NOT NULL DEFAULT '', at {int} NOT NULL)"},
 };
 
 // Columns added after the first databases were made; an upgrade adds them where they are missing.
@@ -122,6 +130,8 @@ const Index kIndexes[] = {
     // conflict: both engines keep NULLs apart in a unique index).
     {"exam_logs_client", "exam_logs(user_id, client_id)", true},
     {"throttle_expiry", "throttle(expires_at)"},
+    {"operators_name_key", "operators(name_key)", true},
+    {"audit_log_at", "audit_log(at)"},
 };
 
 const char* kDefaultSettings[][2] = {

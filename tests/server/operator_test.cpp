@@ -416,7 +416,7 @@ TEST(Operator, TheDocumentedServiceStarts) {
 TEST(Operator, EveryOptionTheHelpListsIsTaken) {
     std::string dir = makeTempDir();
     int checked = 0;
-    for (std::string command : {"serve", "init", "import", "user", "set", "publish"}) {
+    for (std::string command : {"serve", "init", "import", "user", "operator", "set", "publish"}) {
         auto help = runServerCommand({command, "--help"});
         ASSERT_EQ(help.exitCode, 0) << command;
         std::istringstream lines(help.out);
@@ -502,5 +502,56 @@ TEST(Operator, BothEnginesHaveTheSameTables) {
     EXPECT_EQ(postgres.queryInt("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
                                 "current_schema() AND column_name <> 'seq'"),
               columns);
+    std::filesystem::remove_all(dir);
+}
+
+// Console operators are accounts of their own: argon2id like learners, a longer password, names
+// normalised and unique, every addition in the audit log; a learner of the same name is another person.
+TEST(Operator, OperatorsAreAccountsOfTheirOwnAndAudited) {
+    std::string dir = makeTempDir();
+    std::string db = freshDatabase(dir);
+    ASSERT_EQ(runServerCommand(initArgs(db, dir)).exitCode, 0);
+    auto add = [&](const std::string& name, const std::string& password) {
+        return runServerCommand({"operator", "add", name, "--db", db}, password + "\n");
+    };
+    auto added = add("banzhang", "kongzhitai-2026");
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_NE(added.out.find("added operator banzhang"), std::string::npos);
+
+    struct Case {
+        std::string name, password, message;
+    } refused[] = {
+        {"BanZhang", "kongzhitai-2026", "operator already exists"}, // names differ in case only
+        {"ab", "kongzhitai-2026", "at least 3 characters"},
+        {"xiaozhang", "short-pw", "at least 10 characters"},
+        {std::string("ban\xe2\x80\x8bzhang"), "kongzhitai-2026", "invalid characters"},
+    };
+    for (const Case& c : refused) {
+        auto r = add(c.name, c.password);
+        EXPECT_EQ(r.exitCode, 2) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+
+    // What was stored, read straight from the file (the PostgreSQL run checks the commands alone).
+    if (!usingPostgres()) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+        auto text = [&](const char* sql) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+            std::string out;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "\n";
+            sqlite3_finalize(st);
+            return out;
+        };
+        EXPECT_EQ(text("SELECT substr(password_hash, 1, 10) FROM operators"), "$argon2id$\n");
+        EXPECT_EQ(text("SELECT operator || ' ' || action || ' ' || detail FROM audit_log"),
+                  "(command line) operator add banzhang\n");
+        // No learner account came with it, and a learner of the same name is a separate account.
+        EXPECT_EQ(text("SELECT COUNT(*) FROM users"), "0\n");
+        sqlite3_close(h);
+    }
+    EXPECT_EQ(runServerCommand({"user", "add", "banzhang", "--db", db}, "xuesheng1\n").exitCode, 0);
     std::filesystem::remove_all(dir);
 }
