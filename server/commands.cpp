@@ -382,6 +382,11 @@ int cmdInit(const std::vector<std::string>& in) {
 
 const Options kDbOnly = {{"--db", "PATH|URL", "the server's database"}};
 
+// An action taken from the shell, in the audit log next to the console's.
+void auditCommandLine(Connection& c, const std::string& action, const std::string& detail) {
+    OperatorStore(c).addAudit(AuditEntry{0, 0, "(command line)", action, detail, nowSeconds()});
+}
+
 // ---------------------------------------------------------------- import
 int cmdImport(const std::vector<std::string>& in) {
     Args a = parse(in, kDbOnly);
@@ -398,6 +403,9 @@ int cmdImport(const std::vector<std::string>& in) {
     openExisting(db);
     auto c = openConnection(db);
     auto sum = importBankFile(*c, a.positional[0]);
+    auditCommandLine(*c, "import",
+                     fs::path(a.positional[0]).filename().string() + ", " + std::to_string(sum.questions) +
+                         " questions");
     std::cout << "imported " << sum.questions << " questions, " << sum.manfenxuexi << " full-score, "
               << sum.zhuxiaohuifu << " cancellation-recovery, " << sum.sanli << " three-ability questions, "
               << sum.signTypes << " sign types, " << sum.signs << " signs, " << sum.categories
@@ -434,6 +442,7 @@ int cmdUser(const std::vector<std::string>& in) {
             throw UsageError("the password (standard input) needs at least 6 characters");
         try {
             auto u = createUser(d, name, password);
+            auditCommandLine(d.conn(), "user add", u.username);
             std::cout << "added user " << u.username << " (id " << u.id << ")\n";
         } catch (const std::invalid_argument&) {
             throw UsageError("user already exists: " + name);
@@ -445,6 +454,7 @@ int cmdUser(const std::vector<std::string>& in) {
         if (!u)
             throw UsageError("no such user: " + name);
         setUserLocked(d, u->id, action == "lock");
+        auditCommandLine(d.conn(), "user " + action, u->username);
         // A running server trusts a session it has checked for a moment; once this command
         // returns, no server accepts the locked account's tokens any more.
         if (action == "lock")
@@ -492,7 +502,7 @@ int cmdOperator(const std::vector<std::string>& in) {
     if (operators.operatorByNameKey(key))
         throw UsageError("operator already exists: " + name);
     const std::int64_t id = operators.addOperator(name, key, hash, nowSeconds());
-    operators.addAudit(AuditEntry{0, 0, "(command line)", "operator add", name, nowSeconds()});
+    auditCommandLine(c, "operator add", name);
     tx.commit();
     std::cout << "added operator " << name << " (id " << id << ")\n";
     return 0;
@@ -513,6 +523,7 @@ int cmdSet(const std::vector<std::string>& in) {
     openExisting(db);
     Database d(db);
     d.setSetting("register_enabled", a.positional[1]);
+    auditCommandLine(d.conn(), "set", "register_enabled = " + a.positional[1]);
     std::cout << "register_enabled = " << a.positional[1] << "\n";
     return 0;
 }
@@ -583,6 +594,7 @@ int cmdPublish(const std::vector<std::string>& in) {
     Database d(db);
     ReleaseStore(d.conn()).add(
         Release{version, notes, name, md5, signature, size, a.flags.count("--enforce") > 0, nowSeconds()});
+    auditCommandLine(d.conn(), "publish", version + (a.flags.count("--enforce") ? ", mandatory" : ""));
     std::cout << "published " << version << ": " << dest.string() << " (" << size << " bytes, md5 " << md5
               << ")" << (a.flags.count("--enforce") ? ", mandatory" : "") << "\n";
     if (signingKey)

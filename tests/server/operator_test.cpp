@@ -555,3 +555,37 @@ TEST(Operator, OperatorsAreAccountsOfTheirOwnAndAudited) {
     EXPECT_EQ(runServerCommand({"user", "add", "banzhang", "--db", db}, "xuesheng1\n").exitCode, 0);
     std::filesystem::remove_all(dir);
 }
+
+// What the shell changes is audited like the console's actions: accounts, the registration switch, an
+// import, a release; a refused import records nothing.
+TEST(Operator, ShellActionsAreAudited) {
+    if (usingPostgres())
+        GTEST_SKIP() << "reads the SQLite file";
+    std::string dir = makeTempDir();
+    std::string db = freshDatabase(dir);
+    ASSERT_EQ(runServerCommand(initArgs(db, dir)).exitCode, 0);
+    ASSERT_EQ(runServerCommand({"user", "add", "xuesheng", "--db", db}, "mima12345\n").exitCode, 0);
+    ASSERT_EQ(runServerCommand({"user", "lock", "xuesheng", "--db", db}).exitCode, 0);
+    ASSERT_EQ(runServerCommand({"set", "register_enabled", "0", "--db", db}).exitCode, 0);
+    const std::string bad = writeFile(dir, "bad.json", R"({"questions":[{"id":1}]})");
+    ASSERT_NE(runServerCommand({"import", bad, "--db", db}).exitCode, 0);
+    const std::string bank =
+        writeFile(dir, "bank.json",
+                  R"({"questions":[{"id":1,"kemu":1,"type":1,"question":"Q","a":"x","b":"y","right":"A"}]})");
+    auto imported = runServerCommand({"import", bank, "--db", db});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT action || ': ' || detail FROM audit_log ORDER BY id", -1, &st, nullptr);
+    std::vector<std::string> rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"user add: xuesheng", "user lock: xuesheng",
+                                        "set: register_enabled = 0", "import: bank.json, 1 questions"}));
+    std::filesystem::remove_all(dir);
+}
